@@ -1,0 +1,35 @@
+// What is on the stage at one moment: the root timeline's display list, each placed sprite
+// holding a display list of its own. The timeline player builds it; the renderer only reads it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "swf/Character.h"
+#include "swf/Geometry.h"
+
+namespace swf {
+
+struct Filter;  // parsed and kept; drawn by a later renderer
+
+struct DisplayObject {
+    std::uint16_t depth = 0;
+    CharacterPtr character;
+    Matrix matrix;
+    ColorTransform colorTransform;
+    std::uint16_t ratio = 0;      // morph position 0..65535
+    std::uint16_t clipDepth = 0;  // nonzero: a mask over depths up to and including this one
+    std::string name;
+    std::uint8_t blendMode = 0;
+    std::vector<std::shared_ptr<const Filter>> filters;
+    // Children of a placed sprite, by depth, and its own playhead.
+    std::map<std::uint16_t, DisplayObject> children;
+    std::uint32_t currentFrame = 0;
+};
+
+using DisplayList = std::map<std::uint16_t, DisplayObject>;
+
+}  // namespace swf
