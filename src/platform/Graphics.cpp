@@ -75,8 +75,12 @@ int NearestColor(const std::vector<RGBQUAD>& colors, std::uint32_t rgb) {
     return best;
 }
 
-std::uint32_t Expand5(std::uint32_t v) { return (v << 3) | (v >> 2); }
-std::uint32_t Expand6(std::uint32_t v) { return (v << 2) | (v >> 4); }
+std::uint32_t Expand5(std::uint32_t v) {
+    return (v << 3) | (v >> 2);
+}
+std::uint32_t Expand6(std::uint32_t v) {
+    return (v << 2) | (v >> 4);
+}
 
 std::uint32_t ColorToRGB(TColor color) {
     return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
@@ -116,8 +120,12 @@ TBitmap::~TBitmap() {
     Registry().erase(this);
 }
 
-void TBitmap::SetWidth(int width) { SetSize(width, height_); }
-void TBitmap::SetHeight(int height) { SetSize(width_, height); }
+void TBitmap::SetWidth(int width) {
+    SetSize(width, height_);
+}
+void TBitmap::SetHeight(int height) {
+    SetSize(width_, height);
+}
 
 void TBitmap::SetSize(int width, int height) {
     if (width < 0 || height < 0) throw std::invalid_argument("Bitmap size must not be negative");
@@ -127,7 +135,8 @@ void TBitmap::SetSize(int width, int height) {
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
-    if (format == pfCustom) throw std::invalid_argument("Bitmap pixel format pfCustom has no layout");
+    if (format == pfCustom)
+        throw std::invalid_argument("Bitmap pixel format pfCustom has no layout");
     format_ = format;
     Recreate();
 }
@@ -253,7 +262,9 @@ void TBitmap::SetPixelRGB(int x, int y, std::uint32_t rgb) {
     }
 }
 
-TRect TCanvas::ClipRect() const { return Rect(0, 0, owner_.Width(), owner_.Height()); }
+TRect TCanvas::ClipRect() const {
+    return Rect(0, 0, owner_.Width(), owner_.Height());
+}
 
 void TCanvas::FillRect(const TRect& rect) {
     FillPixels(owner_, rect, ColorToRGB(BrushColor));
@@ -313,7 +324,8 @@ bool GetDIB(HBITMAP handle, HPALETTE, void* bitmapInfo, void* bits) {
     if (bitmap->PixelFormat() == pf16bit) {
         std::memcpy(out, kMasks565, sizeof kMasks565);
     } else if (!bitmap->ColorTable().empty()) {
-        std::memcpy(out, bitmap->ColorTable().data(), bitmap->ColorTable().size() * sizeof(RGBQUAD));
+        std::memcpy(out, bitmap->ColorTable().data(),
+                    bitmap->ColorTable().size() * sizeof(RGBQUAD));
     }
     std::memcpy(bits, bitmap->Bits(), bitmap->ImageSize());
     return true;
@@ -338,7 +350,8 @@ int GetObjectA(HGDIOBJ object, int bufferSize, void* buffer) {
     DIBSECTION section{};
     section.dsBm = part;
     section.dsBmih = HeaderOf(*bitmap);
-    if (bitmap->PixelFormat() == pf16bit) std::memcpy(section.dsBitfields, kMasks565, sizeof kMasks565);
+    if (bitmap->PixelFormat() == pf16bit)
+        std::memcpy(section.dsBitfields, kMasks565, sizeof kMasks565);
     std::memcpy(buffer, &section, sizeof section);
     return sizeof section;
 }

@@ -41,12 +41,14 @@ struct TRect {
     int Width() const { return Right - Left; }
     int Height() const { return Bottom - Top; }
 };
-inline TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
+inline TRect Rect(int left, int top, int right, int bottom) {
+    return {left, top, right, bottom};
+}
 
 class TBitmap;
 
 class TCanvas {
-public:
+  public:
     explicit TCanvas(TBitmap& owner) : owner_(owner) {}
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
@@ -67,13 +69,13 @@ public:
 
     TBitmap& Bitmap() const { return owner_; }
 
-private:
+  private:
     TBitmap& owner_;
     std::recursive_mutex lock_;
 };
 
 class TBitmap {
-public:
+  public:
     TBitmap();
     ~TBitmap();
     TBitmap(const TBitmap&) = delete;
@@ -114,7 +116,7 @@ public:
     std::uint32_t PixelRGB(int x, int y) const;
     void SetPixelRGB(int x, int y, std::uint32_t rgb);
 
-private:
+  private:
     void Recreate();
 
     int width_ = 0;

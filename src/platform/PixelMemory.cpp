@@ -16,7 +16,7 @@ constexpr std::size_t kMaxPooledBytes = std::size_t{256} << 20;
 constexpr std::size_t kMaxBlocksPerSize = 16;
 
 class Pool {
-public:
+  public:
     std::uint8_t* Take(std::size_t size) {
         std::lock_guard guard(mutex_);
         auto it = free_.find(size);
@@ -47,7 +47,7 @@ public:
             for (std::uint8_t* block : blocks) std::free(block);
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::unordered_map<std::size_t, std::vector<std::uint8_t*>> free_;
     std::size_t pooled_ = 0;
@@ -71,7 +71,9 @@ PixelMemory::PixelMemory(std::size_t size) : size_(size) {
     std::memset(data_, 0, size);
 }
 
-PixelMemory::~PixelMemory() { Release(); }
+PixelMemory::~PixelMemory() {
+    Release();
+}
 
 PixelMemory::PixelMemory(PixelMemory&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
@@ -91,4 +93,6 @@ void PixelMemory::Release() {
     size_ = 0;
 }
 
-std::size_t PixelMemory::PooledBytes() { return ThePool().Pooled(); }
+std::size_t PixelMemory::PooledBytes() {
+    return ThePool().Pooled();
+}

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class PixelMemory {
-public:
+  public:
     PixelMemory() = default;
     // A zero-filled block of the given size, from the pool when one is free.
     explicit PixelMemory(std::size_t size);
@@ -23,7 +23,7 @@ public:
     // Blocks held by the pool right now, for tests and benchmarks.
     static std::size_t PooledBytes();
 
-private:
+  private:
     void Release();
 
     std::uint8_t* data_ = nullptr;

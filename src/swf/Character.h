@@ -22,7 +22,7 @@ enum class CharacterKind {
 };
 
 class Character {
-public:
+  public:
     explicit Character(std::uint16_t id) : id_(id) {}
     virtual ~Character() = default;
     Character(const Character&) = delete;
@@ -31,7 +31,7 @@ public:
     std::uint16_t Id() const { return id_; }
     virtual CharacterKind Kind() const = 0;
 
-private:
+  private:
     std::uint16_t id_;
 };
 

@@ -28,8 +28,8 @@ struct Matrix {
 
     // this applied after inner: result(p) = this(inner(p)).
     Matrix operator*(const Matrix& inner) const {
-        return {a * inner.a + c * inner.b,       b * inner.a + d * inner.b,
-                a * inner.c + c * inner.d,       b * inner.c + d * inner.d,
+        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
                 a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
     double MapX(double x, double y) const { return a * x + c * y + tx; }
@@ -56,10 +56,10 @@ struct ColorTransform {
     }
     // this applied after inner (a parent's transform over a child's).
     ColorTransform operator*(const ColorTransform& inner) const {
-        return {inner.rMult * rMult / 256,        inner.gMult * gMult / 256,
-                inner.bMult * bMult / 256,        inner.aMult * aMult / 256,
-                inner.rAdd * rMult / 256 + rAdd,  inner.gAdd * gMult / 256 + gAdd,
-                inner.bAdd * bMult / 256 + bAdd,  inner.aAdd * aMult / 256 + aAdd};
+        return {inner.rMult * rMult / 256,       inner.gMult * gMult / 256,
+                inner.bMult * bMult / 256,       inner.aMult * aMult / 256,
+                inner.rAdd * rMult / 256 + rAdd, inner.gAdd * gMult / 256 + gAdd,
+                inner.bAdd * bMult / 256 + bAdd, inner.aAdd * aMult / 256 + aAdd};
     }
     friend bool operator==(const ColorTransform&, const ColorTransform&) = default;
 };
