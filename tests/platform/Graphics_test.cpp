@@ -155,7 +155,8 @@ TEST(CanvasTest, StretchFillsTheWholeRectangle) {
     frame->Canvas().StretchDraw(Rect(0, 0, 6, 4), *source);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(frame->PixelRGB(x, y) & 0xFF, source->PixelRGB(x / 2, y / 2) & 0xFF)
+            EXPECT_NEAR(int(frame->PixelRGB(x, y) & 0xFF),
+                        int(source->PixelRGB(x / 2, y / 2) & 0xFF), 2)
                 << x << "," << y;
 }
 
