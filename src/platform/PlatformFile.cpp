@@ -1,0 +1,232 @@
+#include "platform/PlatformFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// Takes the exclusive lock; a busy file reports EBUSY, which is what a user understands.
+bool LockExclusive(int fd) {
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) errno = EBUSY;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PlatformFile::~PlatformFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+PlatformFile::PlatformFile(PlatformFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), lastError_(other.lastError_) {}
+
+PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        lastError_ = other.lastError_;
+    }
+    return *this;
+}
+
+bool PlatformFile::Succeeded() {
+    lastError_ = 0;
+    return true;
+}
+
+bool PlatformFile::Failed() {
+    lastError_ = errno != 0 ? errno : EIO;
+    return false;
+}
+
+PlatformFile PlatformFile::Create(const std::string& path) {
+    // Opened without truncating so that a file another handle holds is left as it is.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        PlatformFile failed;
+        failed.Failed();
+        return failed;
+    }
+    if (!LockExclusive(fd) || ::ftruncate(fd, 0) != 0) {
+        int error = errno;
+        ::close(fd);
+        PlatformFile failed;
+        failed.lastError_ = error;
+        return failed;
+    }
+    return PlatformFile(fd);
+}
+
+PlatformFile PlatformFile::OpenRead(const std::string& path, bool exclusive) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        PlatformFile failed;
+        failed.Failed();
+        return failed;
+    }
+    if (exclusive && !LockExclusive(fd)) {
+        int error = errno;
+        ::close(fd);
+        PlatformFile failed;
+        failed.lastError_ = error;
+        return failed;
+    }
+    return PlatformFile(fd);
+}
+
+std::size_t PlatformFile::Write(const void* data, std::size_t count) {
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return 0;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd_, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            Failed();
+            return done;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    Succeeded();
+    return done;
+}
+
+std::size_t PlatformFile::WriteAt(std::int64_t offset, const void* data, std::size_t count) {
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return 0;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pwrite(fd_, bytes + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            Failed();
+            return done;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    Succeeded();
+    return done;
+}
+
+std::size_t PlatformFile::Read(void* data, std::size_t count) {
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return 0;
+    }
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd_, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            Failed();
+            return done;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    Succeeded();
+    return done;
+}
+
+std::int64_t PlatformFile::Position() {
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return -1;
+    }
+    off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) {
+        Failed();
+        return -1;
+    }
+    Succeeded();
+    return at;
+}
+
+std::int64_t PlatformFile::Size() {
+    struct stat info {};
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return -1;
+    }
+    if (::fstat(fd_, &info) != 0) {
+        Failed();
+        return -1;
+    }
+    Succeeded();
+    return S_ISREG(info.st_mode) ? info.st_size : 0;
+}
+
+bool PlatformFile::Seek(std::int64_t offset) {
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return false;
+    }
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return Failed();
+    return Succeeded();
+}
+
+bool PlatformFile::Close() {
+    if (fd_ < 0) return Succeeded();
+    int fd = std::exchange(fd_, -1);
+    // The descriptor is gone even when close reports an error, so it is never closed twice.
+    if (::close(fd) != 0) return Failed();
+    return Succeeded();
+}
+
+bool PlatformFile::Delete(const std::string& path, int* error) {
+    bool deleted = ::unlink(path.c_str()) == 0;
+    if (error != nullptr) *error = deleted ? 0 : errno;
+    return deleted;
+}
+
+bool PlatformFile::Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string PlatformFile::FullPath(const std::string& path) {
+    std::error_code ignored;
+    auto absolute = std::filesystem::absolute(path, ignored);
+    return absolute.empty() ? path : absolute.lexically_normal().string();
+}
+
+std::string PlatformFile::ReasonText(int error) {
+    switch (error) {
+        case EBUSY:
+            return "The file is being used by another program.";
+        case EACCES:
+        case EPERM:
+            return "Access is denied.";
+        case ENOENT:
+            return "The file or its folder does not exist.";
+        case ENOSPC:
+            return "There is not enough space on the disk.";
+        case EFBIG:
+            return "The file has reached the largest size allowed.";
+        default: {
+            std::string text = std::strerror(error);
+            return text + ".";
+        }
+    }
+}
