@@ -1,0 +1,110 @@
+// A movie as read from its file: header values, the dictionary of characters and the root
+// timeline. Timelines hold only the control tags that change the display list, already
+// resolved to characters, so playing them back touches no file bytes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "swf/Character.h"
+#include "swf/DisplayTree.h"
+#include "swf/Geometry.h"
+
+namespace swf {
+
+enum class Compression { None, Zlib, Lzma };
+
+struct MovieHeader {
+    Compression compression = Compression::None;
+    std::uint8_t version = 0;
+    std::uint32_t fileLength = 0;  // as stored: the uncompressed length of the whole file
+    Rect stage;
+    double frameRate = 0;  // frames per second (8.8 fixed point in the file)
+    std::uint16_t frameCount = 0;
+};
+
+// Filters of PlaceObject3, kept for a later renderer. Only the kind and the raw bytes are kept.
+struct Filter {
+    std::uint8_t type = 0;  // 0 drop shadow, 1 blur, 2 glow, 3 bevel, 4 gradient glow,
+                            // 5 convolution, 6 colour matrix, 7 gradient bevel
+    std::vector<std::uint8_t> data;
+};
+
+// One PlaceObject, PlaceObject2/3 or RemoveObject/2 tag.
+struct DisplayCommand {
+    enum class Type { Place, Remove } type = Type::Place;
+    std::uint16_t depth = 0;
+    bool move = false;       // modify the object at this depth (PlaceObject2/3 "move" flag)
+    CharacterPtr character;  // new character, or null to keep the one at this depth
+    std::optional<Matrix> matrix;
+    std::optional<ColorTransform> colorTransform;
+    std::optional<std::uint16_t> ratio;
+    std::optional<std::string> name;
+    std::optional<std::uint16_t> clipDepth;
+    std::optional<std::uint8_t> blendMode;
+    std::optional<std::vector<std::shared_ptr<const Filter>>> filters;
+};
+
+struct Frame {
+    std::vector<DisplayCommand> commands;
+    std::string label;
+};
+
+struct Timeline {
+    std::vector<Frame> frames;  // at least one
+};
+
+class SpriteCharacter : public Character {
+  public:
+    SpriteCharacter(std::uint16_t id, Timeline timeline)
+        : Character(id), timeline_(std::move(timeline)) {}
+    CharacterKind Kind() const override { return CharacterKind::Sprite; }
+    const Timeline& Frames() const { return timeline_; }
+
+  private:
+    Timeline timeline_;
+};
+
+// A character the engine reads past without drawing (buttons, sounds, edit text, video).
+class OpaqueCharacter : public Character {
+  public:
+    OpaqueCharacter(std::uint16_t id, CharacterKind kind) : Character(id), kind_(kind) {}
+    CharacterKind Kind() const override { return kind_; }
+
+  private:
+    CharacterKind kind_;
+};
+
+struct Movie {
+    MovieHeader header;
+    Rgba background{255, 255, 255, 255};  // white until SetBackgroundColor says otherwise
+    std::unordered_map<std::uint16_t, CharacterPtr> dictionary;
+    Timeline root;
+};
+
+// Limits that keep a hostile file from taking the machine.
+struct LoadLimits {
+    // Largest decompressed body accepted, whatever the header claims.
+    std::size_t maxBodyBytes = 512u * 1024 * 1024;
+};
+
+// Reads a whole movie. Throws FormatError with a message naming what is wrong for data that is
+// not a movie (bad signature, truncated header, a body that cannot be decompressed). Damage after
+// the header is tolerated: the movie ends at the first tag that cannot be read.
+std::shared_ptr<const Movie> LoadMovie(std::span<const std::uint8_t> file,
+                                       const LoadLimits& limits = {});
+// Reads a movie file; std::runtime_error (FormatError for bad content) naming the file.
+std::shared_ptr<const Movie> LoadMovieFile(const std::filesystem::path& path,
+                                           const LoadLimits& limits = {});
+
+// Only the header: signature, version, length, stage, frame rate and frame count. Reads (and
+// decompresses) no more of the body than these need. Throws FormatError.
+MovieHeader ReadMovieHeader(std::span<const std::uint8_t> file);
+
+}  // namespace swf

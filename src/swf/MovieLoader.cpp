@@ -1,0 +1,235 @@
+#include <fstream>
+#include <iterator>
+
+#include "swf/BitReader.h"
+#include "swf/BitmapTags.h"
+#include "swf/Decompress.h"
+#include "swf/Movie.h"
+#include "swf/PlaceObjectParser.h"
+#include "swf/TagReader.h"
+
+namespace swf {
+
+namespace {
+
+constexpr std::size_t kSignatureBytes = 8;
+// The stage rectangle (at most 17 bytes), frame rate and frame count.
+constexpr std::size_t kMaxHeaderBodyBytes = 21;
+
+struct Head {
+    Compression compression = Compression::None;
+    std::uint8_t version = 0;
+    std::uint32_t fileLength = 0;
+};
+
+Head ReadSignature(std::span<const std::uint8_t> file) {
+    if (file.size() < kSignatureBytes) throw FormatError("the file is too short to be a movie");
+    Head head;
+    if (file[1] != 'W' || file[2] != 'S') throw FormatError("the file is not a Flash movie");
+    switch (file[0]) {
+        case 'F':
+            head.compression = Compression::None;
+            break;
+        case 'C':
+            head.compression = Compression::Zlib;
+            break;
+        case 'Z':
+            head.compression = Compression::Lzma;
+            break;
+        default:
+            throw FormatError("the file is not a Flash movie");
+    }
+    head.version = file[3];
+    BitReader r(file.subspan(4, 4));
+    head.fileLength = r.U32();
+    return head;
+}
+
+// The body after the 8-byte signature, decompressed up to `limit` bytes.
+std::vector<std::uint8_t> Body(const Head& head, std::span<const std::uint8_t> file,
+                               std::size_t limit) {
+    const auto rest = file.subspan(kSignatureBytes);
+    switch (head.compression) {
+        case Compression::None:
+            return {rest.begin(),
+                    rest.begin() + static_cast<std::ptrdiff_t>(std::min(limit, rest.size()))};
+        case Compression::Zlib: {
+            auto out = InflateZlib(rest, limit);
+            if (out.bytes.empty()) throw FormatError("the compressed movie data is damaged");
+            return std::move(out.bytes);
+        }
+        case Compression::Lzma: {
+            // Compressed length (4 bytes) before the LZMA properties; the length is not needed.
+            if (rest.size() < 4 + 5) throw FormatError("the compressed movie data is damaged");
+            const std::uint64_t expected =
+                head.fileLength > kSignatureBytes ? head.fileLength - kSignatureBytes : 0;
+            auto out = InflateLzma(rest.subspan(4), expected, limit);
+            if (out.bytes.empty()) throw FormatError("the compressed movie data is damaged");
+            return std::move(out.bytes);
+        }
+    }
+    return {};
+}
+
+MovieHeader ParseHeader(const Head& head, BitReader& body) {
+    MovieHeader h;
+    h.compression = head.compression;
+    h.version = head.version;
+    h.fileLength = head.fileLength;
+    h.stage = body.ReadRect();
+    h.frameRate = body.U16() / 256.0;
+    h.frameCount = body.U16();
+    if (body.Failed()) throw FormatError("the movie header is truncated");
+    return h;
+}
+
+class Loader {
+  public:
+    explicit Loader(Movie& movie) : movie_(movie) {}
+
+    // Reads control and definition tags until End or the end of the data. Sprites read their
+    // own control tags through the same loop with definitions ignored.
+    Timeline ReadTimeline(BitReader& stream, bool isSprite) {
+        Timeline timeline;
+        Frame frame;
+        while (auto record = NextTag(stream)) {
+            if (record->code == tag::End) break;
+            Handle(*record, frame, isSprite);
+            if (record->code == tag::ShowFrame) {
+                timeline.frames.push_back(std::move(frame));
+                frame = {};
+            }
+            if (record->truncated) break;
+        }
+        // Commands after the last ShowFrame are never shown; a timeline keeps at least one frame.
+        if (timeline.frames.empty()) timeline.frames.emplace_back();
+        return timeline;
+    }
+
+  private:
+    void Handle(TagRecord& record, Frame& frame, bool isSprite) {
+        BitReader& body = record.body;
+        switch (record.code) {
+            case tag::ShowFrame:
+                return;
+            case tag::PlaceObject:
+            case tag::PlaceObject2:
+            case tag::PlaceObject3:
+            case tag::RemoveObject:
+            case tag::RemoveObject2:
+                if (auto cmd = ParseDisplayCommand(record.code, body, Lookup()))
+                    frame.commands.push_back(std::move(*cmd));
+                return;
+            case tag::FrameLabel:
+                frame.label = body.ReadString();
+                return;
+            default:
+                break;
+        }
+        if (isSprite) return;  // definitions inside a sprite are not allowed; skipped
+        switch (record.code) {
+            case tag::SetBackgroundColor:
+                if (!backgroundSet_) {
+                    movie_.background = body.ReadRgb();
+                    backgroundSet_ = !body.Failed();
+                }
+                return;
+            case tag::JpegTables:
+                if (!jpegTables_) {
+                    const auto bytes = body.Rest();
+                    jpegTables_ =
+                        std::make_shared<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+                }
+                return;
+            case tag::DefineSprite: {
+                const std::uint16_t id = body.U16();
+                body.U16();  // the stored frame count; the ShowFrame tags decide
+                if (body.Failed() || Known(id)) return;
+                auto timeline = ReadTimeline(body, true);
+                Define(std::make_shared<SpriteCharacter>(id, std::move(timeline)));
+                return;
+            }
+            case tag::DefineButton:
+            case tag::DefineButton2:
+                DefineOpaque(body, CharacterKind::Button);
+                return;
+            case tag::DefineEditText:
+                DefineOpaque(body, CharacterKind::EditText);
+                return;
+            case tag::DefineSound:
+                DefineOpaque(body, CharacterKind::Sound);
+                return;
+            case tag::DefineVideoStream:
+                DefineOpaque(body, CharacterKind::Video);
+                return;
+            default:
+                break;
+        }
+        if (IsBitmapTag(record.code)) {
+            if (auto bitmap = ParseBitmapTag(record.code, body, jpegTables_)) Define(bitmap);
+        }
+    }
+
+    void DefineOpaque(BitReader& body, CharacterKind kind) {
+        const std::uint16_t id = body.U16();
+        if (!body.Failed()) Define(std::make_shared<OpaqueCharacter>(id, kind));
+    }
+
+    bool Known(std::uint16_t id) const { return movie_.dictionary.count(id) != 0; }
+
+    // The reference player keeps the first definition of an id.
+    void Define(CharacterPtr character) {
+        movie_.dictionary.emplace(character->Id(), std::move(character));
+    }
+
+    CharacterLookup Lookup() {
+        return [this](std::uint16_t id) -> CharacterPtr {
+            const auto it = movie_.dictionary.find(id);
+            return it == movie_.dictionary.end() ? nullptr : it->second;
+        };
+    }
+
+    Movie& movie_;
+    std::shared_ptr<const std::vector<std::uint8_t>> jpegTables_;
+    bool backgroundSet_ = false;
+};
+
+}  // namespace
+
+MovieHeader ReadMovieHeader(std::span<const std::uint8_t> file) {
+    const Head head = ReadSignature(file);
+    const auto body = Body(head, file, kMaxHeaderBodyBytes);
+    BitReader reader(body);
+    return ParseHeader(head, reader);
+}
+
+std::shared_ptr<const Movie> LoadMovie(std::span<const std::uint8_t> file,
+                                       const LoadLimits& limits) {
+    const Head head = ReadSignature(file);
+    // The stored length bounds the body as it bounds the reference player's buffer.
+    const std::size_t declared =
+        head.fileLength > kSignatureBytes ? head.fileLength - kSignatureBytes : 0;
+    const auto body = Body(head, file, std::min(declared, limits.maxBodyBytes));
+    BitReader reader(body);
+    auto movie = std::make_shared<Movie>();
+    movie->header = ParseHeader(head, reader);
+    Loader loader(*movie);
+    movie->root = loader.ReadTimeline(reader, false);
+    return movie;
+}
+
+std::shared_ptr<const Movie> LoadMovieFile(const std::filesystem::path& path,
+                                           const LoadLimits& limits) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open \"" + path.string() + "\"");
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("cannot read \"" + path.string() + "\"");
+    try {
+        return LoadMovie(bytes, limits);
+    } catch (const FormatError& e) {
+        throw FormatError("\"" + path.string() + "\": " + e.what());
+    }
+}
+
+}  // namespace swf
