@@ -1,0 +1,212 @@
+#include "swf/render/FillRasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace swf {
+
+namespace {
+
+// Output coordinates are clamped to this range so that float arithmetic stays exact enough
+// and no infinity reaches the scan; anything beyond is far off any canvas.
+constexpr double kCoordinateLimit = 1 << 22;
+
+int SubsamplesFor(RenderQuality quality) {
+    switch (quality) {
+        case RenderQuality::Low:
+            return 1;
+        case RenderQuality::Medium:
+            return 2;
+        case RenderQuality::High:
+            return 4;
+        case RenderQuality::Best:
+            return 16;
+    }
+    return 4;
+}
+
+float Clamp(double v) {
+    if (!std::isfinite(v)) return 0.f;
+    return static_cast<float>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
+}
+
+}  // namespace
+
+void FillRasterizer::Begin(int width, int height, RenderQuality quality) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    subsamples_ = SubsamplesFor(quality);
+    antialias_ = quality != RenderQuality::Low;
+    edges_.clear();
+    maxStyle_ = 0;
+}
+
+void FillRasterizer::AddEdge(double x0, double y0, double x1, double y1, std::uint16_t a,
+                             std::uint16_t b) {
+    if (a == b) return;  // same style on both sides: the edge changes nothing
+    Edge e{Clamp(x0), Clamp(y0), Clamp(x1), Clamp(y1), 0, 0, a, b};
+    if (e.y0 == e.y1) return;
+    if (e.y0 > e.y1) {
+        std::swap(e.x0, e.x1);
+        std::swap(e.y0, e.y1);
+    }
+    if (e.y1 <= 0 || e.y0 >= height_) return;
+    e.dxdy = (e.x1 - e.x0) / (e.y1 - e.y0);
+    edges_.push_back(e);
+    maxStyle_ = std::max({maxStyle_, a, b});
+}
+
+void FillRasterizer::Fill(Canvas& canvas, const std::vector<Paint>& paints) {
+    if (edges_.empty() || width_ == 0 || height_ == 0) return;
+    std::sort(edges_.begin(), edges_.end(),
+              [](const Edge& l, const Edge& r) { return l.y0 < r.y0; });
+    parity_.assign(maxStyle_ + 1u, 0);
+    area_.resize(width_ + 2);
+    delta_.resize(width_ + 2);
+    accumulated_.assign(4 * static_cast<std::size_t>(width_), 0.f);
+    colors_.resize(width_);
+    active_.clear();
+
+    float top = edges_.front().y0;
+    float bottom = top;
+    for (const Edge& e : edges_) bottom = std::max(bottom, e.y1);
+    const int yStart = std::max(0, static_cast<int>(std::floor(top)));
+    const int yEnd = std::min(height_, static_cast<int>(std::ceil(bottom)));
+    std::size_t next = 0;
+    for (int y = yStart; y < yEnd; ++y) {
+        spans_.clear();
+        for (int s = 0; s < subsamples_; ++s) {
+            const float sy = y + (s + 0.5f) / subsamples_;
+            while (next < edges_.size() && edges_[next].y0 <= sy) {
+                if (edges_[next].y1 > sy) active_.push_back(&edges_[next]);
+                ++next;
+            }
+            ScanSubline(sy);
+        }
+        FlushRow(canvas, y, paints);
+    }
+    canvas.MarkDirty();
+}
+
+void FillRasterizer::ScanSubline(float sy) {
+    std::erase_if(active_, [sy](const Edge* e) { return e->y1 <= sy; });
+    for (Edge* e : active_) e->x = e->x0 + (sy - e->y0) * e->dxdy;
+    // Edges keep their order from one sub-scanline to the next except where they cross, so an
+    // insertion sort is nearly linear.
+    for (std::size_t i = 1; i < active_.size(); ++i) {
+        Edge* e = active_[i];
+        std::size_t j = i;
+        while (j > 0 && active_[j - 1]->x > e->x) {
+            active_[j] = active_[j - 1];
+            --j;
+        }
+        active_[j] = e;
+    }
+
+    std::uint16_t topStyle = 0;
+    float spanStart = 0;
+    auto toggle = [&](std::uint16_t style) {
+        if (style == 0) return;
+        parity_[style] ^= 1;
+        if (parity_[style]) {
+            topStyle = std::max(topStyle, style);
+        } else if (style == topStyle) {
+            while (topStyle > 0 && !parity_[topStyle]) --topStyle;
+        }
+    };
+    for (const Edge* e : active_) {
+        const std::uint16_t before = topStyle;
+        toggle(e->a);
+        toggle(e->b);
+        if (topStyle != before) {
+            if (before != 0) EmitSpan(before, spanStart, e->x);
+            spanStart = e->x;
+        }
+    }
+    // A region left open by broken data would run to infinity; it is dropped.
+    for (const Edge* e : active_) parity_[e->a] = parity_[e->b] = 0;
+}
+
+void FillRasterizer::EmitSpan(std::uint16_t style, float xa, float xb) {
+    xa = std::clamp(xa, 0.f, static_cast<float>(width_));
+    xb = std::clamp(xb, 0.f, static_cast<float>(width_));
+    if (!antialias_) {
+        // A pixel is in when its centre is.
+        xa = std::ceil(xa - 0.5f);
+        xb = std::ceil(xb - 0.5f);
+    }
+    if (xb > xa) spans_.push_back({style, xa, xb});
+}
+
+void FillRasterizer::FlushRow(Canvas& canvas, int y, const std::vector<Paint>& paints) {
+    if (spans_.empty()) return;
+    std::sort(spans_.begin(), spans_.end(),
+              [](const Span& l, const Span& r) { return l.style < r.style; });
+    const float weight = 1.f / subsamples_;
+    int rowLo = width_, rowHi = -1;
+    for (std::size_t first = 0; first < spans_.size();) {
+        const std::uint16_t style = spans_[first].style;
+        std::size_t last = first;
+        float xMin = spans_[first].xa, xMax = spans_[first].xb;
+        while (last < spans_.size() && spans_[last].style == style) {
+            xMin = std::min(xMin, spans_[last].xa);
+            xMax = std::max(xMax, spans_[last].xb);
+            ++last;
+        }
+        if (style >= paints.size() || !paints[style].Visible()) {
+            first = last;
+            continue;
+        }
+        const int lo = static_cast<int>(xMin);
+        const int hi = std::min(width_ - 1, static_cast<int>(xMax));
+        std::fill(area_.begin() + lo, area_.begin() + hi + 2, 0.f);
+        std::fill(delta_.begin() + lo, delta_.begin() + hi + 2, 0.f);
+        auto cross = [&](float x, float w) {
+            const int i = static_cast<int>(x);
+            if (i >= width_) return;
+            area_[i] += w * (1.f - (x - i));
+            delta_[i + 1] += w;
+        };
+        for (std::size_t k = first; k < last; ++k) {
+            cross(spans_[k].xa, weight);
+            cross(spans_[k].xb, -weight);
+        }
+        const Paint& paint = paints[style];
+        const bool solid = paint.IsSolid();
+        if (!solid) paint.Shade(y, lo, hi - lo + 1, colors_.data() + lo);
+        float running = 0;
+        for (int x = lo; x <= hi; ++x) {
+            running += delta_[x];
+            const float cover = std::clamp(running + area_[x], 0.f, 1.f);
+            if (cover <= 0.f) continue;
+            const std::uint32_t c = solid ? paint.SolidColor() : colors_[x];
+            float* acc = &accumulated_[4 * static_cast<std::size_t>(x)];
+            acc[0] += cover * static_cast<float>(c >> 24);
+            acc[1] += cover * static_cast<float>((c >> 16) & 0xFF);
+            acc[2] += cover * static_cast<float>((c >> 8) & 0xFF);
+            acc[3] += cover * static_cast<float>(c & 0xFF);
+        }
+        rowLo = std::min(rowLo, lo);
+        rowHi = std::max(rowHi, hi);
+        first = last;
+    }
+
+    std::uint32_t* row = canvas.Row(y);
+    for (int x = rowLo; x <= rowHi; ++x) {
+        float* acc = &accumulated_[4 * static_cast<std::size_t>(x)];
+        const float alpha = std::min(acc[0], 255.f);
+        if (alpha > 0.f) {
+            const float keep = 1.f - alpha / 255.f;
+            const std::uint32_t d = row[x];
+            auto channel = [&](float src, int shift) {
+                const float v = src + keep * static_cast<float>((d >> shift) & 0xFF) + 0.5f;
+                return static_cast<std::uint32_t>(std::min(v, 255.f)) << shift;
+            };
+            row[x] =
+                channel(alpha, 24) | channel(acc[1], 16) | channel(acc[2], 8) | channel(acc[3], 0);
+        }
+        acc[0] = acc[1] = acc[2] = acc[3] = 0.f;
+    }
+}
+
+}  // namespace swf

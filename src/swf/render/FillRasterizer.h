@@ -1,0 +1,58 @@
+// Scanline rasterizer for all fill styles of a shape at once. Each edge borders up to two
+// styles; along a scanline, a point belongs to the highest style it is inside of (even-odd per
+// style). Coverage is exact across a scanline and sampled on 1, 2, 4 or 16 sub-scanlines per
+// pixel row by quality. The coverages of all styles are summed in a pixel before it is
+// composited, so neighbouring fills that share an edge cover it completely: no seam shows
+// through, which drawing each fill as its own anti-aliased path cannot avoid.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "swf/RenderTarget.h"
+#include "swf/render/Canvas.h"
+#include "swf/render/Paint.h"
+
+namespace swf {
+
+class FillRasterizer {
+  public:
+    // Starts a new shape drawn into an area of the given size.
+    void Begin(int width, int height, RenderQuality quality);
+    // A straight edge in output pixels between styles a and b (0 for none).
+    void AddEdge(double x0, double y0, double x1, double y1, std::uint16_t a, std::uint16_t b);
+    // Composites the shape over the canvas; paints[s] colours style s (paints[0] is unused).
+    void Fill(Canvas& canvas, const std::vector<Paint>& paints);
+
+  private:
+    struct Edge {
+        float x0, y0, x1, y1;
+        float dxdy;
+        float x;  // crossing at the current sub-scanline
+        std::uint16_t a, b;
+    };
+    struct Span {
+        std::uint16_t style;
+        float xa, xb;
+    };
+
+    void ScanSubline(float sy);
+    void EmitSpan(std::uint16_t style, float xa, float xb);
+    void FlushRow(Canvas& canvas, int y, const std::vector<Paint>& paints);
+
+    int width_ = 0;
+    int height_ = 0;
+    int subsamples_ = 4;
+    bool antialias_ = true;
+    std::vector<Edge> edges_;
+    std::vector<Edge*> active_;
+    std::vector<Span> spans_;
+    std::vector<std::uint8_t> parity_;
+    std::vector<float> area_;
+    std::vector<float> delta_;
+    std::vector<float> accumulated_;  // premultiplied A, R, G, B per pixel
+    std::vector<std::uint32_t> colors_;
+    std::uint16_t maxStyle_ = 0;
+};
+
+}  // namespace swf

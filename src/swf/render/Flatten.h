@@ -1,0 +1,34 @@
+// Quadratic curves to straight segments, in output pixels.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace swf {
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+// Calls emit(point) for each segment end after p0, with the segments within tolerance pixels
+// of the curve. The segment count is bounded so that a huge curve cannot stall a frame.
+template <class Emit>
+void FlattenQuad(Point p0, Point c, Point p1, double tolerance, Emit&& emit) {
+    const double ddx = p0.x - 2 * c.x + p1.x;
+    const double ddy = p0.y - 2 * c.y + p1.y;
+    const double dd = std::sqrt(ddx * ddx + ddy * ddy);
+    int n = 1;
+    if (std::isfinite(dd) && dd > 4 * tolerance) {
+        n = static_cast<int>(std::ceil(std::sqrt(dd / (4 * tolerance))));
+        n = std::min(n, 256);
+    }
+    for (int i = 1; i < n; ++i) {
+        const double t = static_cast<double>(i) / n;
+        const double u = 1 - t;
+        emit(Point{u * u * p0.x + 2 * u * t * c.x + t * t * p1.x,
+                   u * u * p0.y + 2 * u * t * c.y + t * t * p1.y});
+    }
+    emit(p1);
+}
+
+}  // namespace swf

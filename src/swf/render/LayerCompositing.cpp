@@ -1,0 +1,43 @@
+#include "swf/render/LayerCompositing.h"
+
+namespace swf {
+
+namespace {
+
+// x * y / 255, rounded, for bytes.
+inline std::uint32_t MulDiv255(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+}  // namespace
+
+void CompositeMasked(const Canvas& content, const Canvas& mask, Canvas& dst) {
+    for (int y = 0; y < dst.Height(); ++y) {
+        const std::uint32_t* c = content.Row(y);
+        const std::uint32_t* m = mask.Row(y);
+        std::uint32_t* d = dst.Row(y);
+        for (int x = 0; x < dst.Width(); ++x) {
+            const std::uint32_t coverage = m[x] >> 24;
+            if (coverage == 0 || c[x] == 0) continue;
+            std::uint32_t src = c[x];
+            if (coverage != 255) {
+                src = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    src |= MulDiv255((c[x] >> shift) & 0xFF, coverage) << shift;
+                }
+            }
+            const std::uint32_t keep = 255 - (src >> 24);
+            std::uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const std::uint32_t v =
+                    ((src >> shift) & 0xFF) + MulDiv255((d[x] >> shift) & 0xFF, keep);
+                out |= std::min<std::uint32_t>(v, 255) << shift;
+            }
+            d[x] = out;
+        }
+    }
+    dst.MarkDirty();
+}
+
+}  // namespace swf

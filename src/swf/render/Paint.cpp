@@ -1,0 +1,238 @@
+#include "swf/render/Paint.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace swf {
+
+namespace {
+
+constexpr double kGradientHalf = 16384.0;
+
+std::uint32_t Pack(int a, int r, int g, int b) {
+    return (static_cast<std::uint32_t>(a) << 24) | (static_cast<std::uint32_t>(r) << 16) |
+           (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+}
+
+double ToLinear(double c) {
+    c /= 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double FromLinear(double c) {
+    c = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+    return std::clamp(c * 255.0, 0.0, 255.0);
+}
+
+double ApplySpread(double t, Gradient::Spread spread) {
+    switch (spread) {
+        case Gradient::Spread::Repeat:
+            return t - std::floor(t);
+        case Gradient::Spread::Reflect: {
+            t = std::fmod(std::fabs(t), 2.0);
+            return t > 1 ? 2 - t : t;
+        }
+        case Gradient::Spread::Pad:
+            break;
+    }
+    return std::clamp(t, 0.0, 1.0);
+}
+
+// Unpremultiplies, transforms and premultiplies one pixel.
+std::uint32_t TransformPremultiplied(std::uint32_t p, const ColorTransform& cx) {
+    const int a = static_cast<int>(p >> 24);
+    if (a == 0 && cx.aAdd <= 0) return 0;
+    Rgba c{0, 0, 0, static_cast<std::uint8_t>(a)};
+    if (a > 0) {
+        c.r = static_cast<std::uint8_t>(std::min<int>(255, ((p >> 16) & 0xFF) * 255 / a));
+        c.g = static_cast<std::uint8_t>(std::min<int>(255, ((p >> 8) & 0xFF) * 255 / a));
+        c.b = static_cast<std::uint8_t>(std::min<int>(255, (p & 0xFF) * 255 / a));
+    }
+    return Premultiply(cx.Apply(c));
+}
+
+}  // namespace
+
+std::uint32_t Premultiply(Rgba c) {
+    auto mul = [&](int v) { return (v * c.a + 127) / 255; };
+    return Pack(c.a, mul(c.r), mul(c.g), mul(c.b));
+}
+
+bool Invert(const Matrix& m, Matrix& inverse) {
+    const double det = m.a * m.d - m.b * m.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
+    inverse.a = m.d / det;
+    inverse.b = -m.b / det;
+    inverse.c = -m.c / det;
+    inverse.d = m.a / det;
+    inverse.tx = (m.c * m.ty - m.d * m.tx) / det;
+    inverse.ty = (m.b * m.tx - m.a * m.ty) / det;
+    return true;
+}
+
+void Paint::Setup(const FillStyle& style, const Matrix& shapeToDevice, const ColorTransform& cx,
+                  RenderQuality quality, bool mask) {
+    kind_ = Kind::None;
+    if (mask) {
+        kind_ = Kind::Solid;
+        color_ = 0xFFFFFFFFu;
+        return;
+    }
+    switch (style.type) {
+        case FillStyle::Type::Solid:
+            kind_ = Kind::Solid;
+            color_ = Premultiply(cx.Apply(style.color));
+            return;
+        case FillStyle::Type::Linear:
+        case FillStyle::Type::Radial:
+        case FillStyle::Type::Focal:
+            if (style.gradient.stops.empty()) return;
+            if (!Invert(shapeToDevice * style.matrix, inverse_)) return;
+            kind_ = style.type == FillStyle::Type::Linear   ? Kind::Linear
+                    : style.type == FillStyle::Type::Radial ? Kind::Radial
+                                                            : Kind::Focal;
+            spread_ = style.gradient.spread;
+            focal_ = style.gradient.focalPoint;
+            BuildRamp(style.gradient, cx);
+            return;
+        case FillStyle::Type::Bitmap: {
+            const auto* bitmap = dynamic_cast<const BitmapCharacter*>(style.bitmap.get());
+            image_ = bitmap ? bitmap->Image() : nullptr;
+            if (!image_ || image_->width <= 0 || image_->height <= 0) return;
+            if (!Invert(shapeToDevice * style.matrix, inverse_)) return;
+            kind_ = Kind::Bitmap;
+            repeating_ = style.repeating;
+            smoothed_ = style.smoothed && quality >= RenderQuality::High;
+            transformPixels_ = !cx.IsIdentity();
+            cx_ = cx;
+            return;
+        }
+    }
+}
+
+void Paint::BuildRamp(const Gradient& gradient, const ColorTransform& cx) {
+    const auto& stops = gradient.stops;
+    std::size_t next = 0;
+    for (int i = 0; i < 256; ++i) {
+        while (next < stops.size() && stops[next].ratio < i) ++next;
+        Rgba c;
+        if (next == 0) {
+            c = cx.Apply(stops.front().color);
+        } else if (next == stops.size()) {
+            c = cx.Apply(stops.back().color);
+        } else {
+            const GradientStop& lo = stops[next - 1];
+            const GradientStop& hi = stops[next];
+            const Rgba a = cx.Apply(lo.color);
+            const Rgba b = cx.Apply(hi.color);
+            const double span = hi.ratio - lo.ratio;
+            const double f = span > 0 ? (i - lo.ratio) / span : 1.0;
+            auto mix = [&](std::uint8_t x, std::uint8_t y) {
+                if (gradient.linearRgb) {
+                    return static_cast<std::uint8_t>(
+                        std::lround(FromLinear(ToLinear(x) + (ToLinear(y) - ToLinear(x)) * f)));
+                }
+                return static_cast<std::uint8_t>(std::lround(x + (y - x) * f));
+            };
+            c = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b),
+                 static_cast<std::uint8_t>(std::lround(a.a + (b.a - a.a) * f))};
+        }
+        ramp_[i] = Premultiply(c);
+    }
+}
+
+void Paint::Shade(int y, int x0, int n, std::uint32_t* out) const {
+    const double px = x0 + 0.5;
+    const double py = y + 0.5;
+    switch (kind_) {
+        case Kind::None:
+            std::fill(out, out + n, 0u);
+            return;
+        case Kind::Solid:
+            std::fill(out, out + n, color_);
+            return;
+        case Kind::Linear:
+        case Kind::Radial:
+        case Kind::Focal:
+            ShadeGradient(inverse_.MapX(px, py), inverse_.MapY(px, py), n, out);
+            return;
+        case Kind::Bitmap:
+            ShadeBitmap(inverse_.MapX(px, py), inverse_.MapY(px, py), n, out);
+            return;
+    }
+}
+
+void Paint::ShadeGradient(double gx, double gy, int n, std::uint32_t* out) const {
+    const double fx = focal_ * kGradientHalf;
+    for (int i = 0; i < n; ++i, gx += inverse_.a, gy += inverse_.b) {
+        double t = 0;
+        if (kind_ == Kind::Linear) {
+            t = (gx + kGradientHalf) / (2 * kGradientHalf);
+        } else if (kind_ == Kind::Radial) {
+            t = std::sqrt(gx * gx + gy * gy) / kGradientHalf;
+        } else {
+            // Distance from the focal point relative to the distance from the focal point to
+            // the circle along the same ray.
+            const double dx = gx - fx, dy = gy;
+            const double dd = dx * dx + dy * dy;
+            if (dd <= 0) {
+                t = 0;
+            } else {
+                const double fd = fx * dx;
+                const double disc = fd * fd - dd * (fx * fx - kGradientHalf * kGradientHalf);
+                const double s = (-fd + std::sqrt(std::max(disc, 0.0))) / dd;
+                t = s > 0 ? 1 / s : 1;
+            }
+        }
+        t = ApplySpread(t, spread_);
+        out[i] = ramp_[static_cast<int>(t * 255 + 0.5)];
+    }
+}
+
+std::uint32_t Paint::Texel(int x, int y) const {
+    const int w = image_->width, h = image_->height;
+    if (repeating_) {
+        x %= w;
+        y %= h;
+        if (x < 0) x += w;
+        if (y < 0) y += h;
+    } else {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+    }
+    const std::uint8_t* p =
+        image_->pixels.data() + static_cast<std::size_t>(y) * image_->stride + x * 4;
+    return Pack(p[3], p[2], p[1], p[0]);
+}
+
+void Paint::ShadeBitmap(double u, double v, int n, std::uint32_t* out) const {
+    constexpr double kLimit = 1 << 28;  // keeps the integer conversion defined
+    for (int i = 0; i < n; ++i, u += inverse_.a, v += inverse_.b) {
+        const double cu = std::clamp(u, -kLimit, kLimit);
+        const double cv = std::clamp(v, -kLimit, kLimit);
+        std::uint32_t p;
+        if (!smoothed_) {
+            p = Texel(static_cast<int>(std::floor(cu)), static_cast<int>(std::floor(cv)));
+        } else {
+            const double su = cu - 0.5, sv = cv - 0.5;
+            const int x = static_cast<int>(std::floor(su));
+            const int y = static_cast<int>(std::floor(sv));
+            const int fx = static_cast<int>((su - x) * 256);
+            const int fy = static_cast<int>((sv - y) * 256);
+            const std::uint32_t t00 = Texel(x, y), t10 = Texel(x + 1, y);
+            const std::uint32_t t01 = Texel(x, y + 1), t11 = Texel(x + 1, y + 1);
+            p = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int c00 = (t00 >> shift) & 0xFF, c10 = (t10 >> shift) & 0xFF;
+                const int c01 = (t01 >> shift) & 0xFF, c11 = (t11 >> shift) & 0xFF;
+                const int top = c00 * (256 - fx) + c10 * fx;
+                const int bottom = c01 * (256 - fx) + c11 * fx;
+                const int c = (top * (256 - fy) + bottom * fy + 32768) >> 16;
+                p |= static_cast<std::uint32_t>(c) << shift;
+            }
+        }
+        out[i] = transformPixels_ ? TransformPremultiplied(p, cx_) : p;
+    }
+}
+
+}  // namespace swf

@@ -1,0 +1,172 @@
+#include "swf/render/Renderer.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "swf/render/Canvas.h"
+#include "swf/render/LayerCompositing.h"
+#include "swf/render/ShapeDrawer.h"
+#include "swf/render/TextDrawer.h"
+#include "swf/vector/MorphShapeCharacter.h"
+#include "swf/vector/ShapeCharacter.h"
+#include "swf/vector/TextCharacter.h"
+
+namespace swf {
+
+namespace {
+
+// Sprites nest as deep as a file makes them; deeper than this is drawn no further.
+constexpr int kMaxNesting = 64;
+
+Matrix StageToOutput(const Rect& stage, int width, int height, ScaleMode mode) {
+    const double stageW = static_cast<double>(stage.xMax) - stage.xMin;
+    const double stageH = static_cast<double>(stage.yMax) - stage.yMin;
+    double sx = 1 / kTwipsPerPixel, sy = sx;
+    if (stageW > 0 && stageH > 0) {
+        const double fitX = width / stageW, fitY = height / stageH;
+        switch (mode) {
+            case ScaleMode::ExactFit:
+                sx = fitX;
+                sy = fitY;
+                break;
+            case ScaleMode::ShowAll:
+                sx = sy = std::min(fitX, fitY);
+                break;
+            case ScaleMode::NoBorder:
+                sx = sy = std::max(fitX, fitY);
+                break;
+            case ScaleMode::NoScale:
+                break;
+        }
+    }
+    Matrix m;
+    m.a = sx;
+    m.d = sy;
+    m.tx = (width - std::max(stageW, 0.0) * sx) / 2 - stage.xMin * sx;
+    m.ty = (height - std::max(stageH, 0.0) * sy) / 2 - stage.yMin * sy;
+    return m;
+}
+
+void CopyOut(const Canvas& canvas, const RenderTarget& target) {
+    for (int y = 0; y < target.height; ++y) {
+        const std::uint32_t* src = canvas.Row(y);
+        std::uint8_t* dst = target.topRow + static_cast<std::ptrdiff_t>(y) * target.stride;
+        if (target.layout == PixelLayout::Bgra32) {
+            std::memcpy(dst, src, static_cast<std::size_t>(target.width) * 4);
+            continue;
+        }
+        for (int x = 0; x < target.width; ++x, dst += 3) {
+            const std::uint32_t p = src[x];
+            dst[0] = static_cast<std::uint8_t>(p);
+            dst[1] = static_cast<std::uint8_t>(p >> 8);
+            dst[2] = static_cast<std::uint8_t>(p >> 16);
+        }
+    }
+}
+
+}  // namespace
+
+struct Renderer::State {
+    Canvas frame;
+    std::vector<std::unique_ptr<Canvas>> layers;  // by nesting level of masks
+    ShapeDrawer drawer;
+    RenderQuality quality = RenderQuality::High;
+    double stageScale = 1 / kTwipsPerPixel;
+
+    Canvas& Layer(std::size_t level) {
+        while (layers.size() <= level) layers.push_back(std::make_unique<Canvas>());
+        Canvas& c = *layers[level];
+        c.Reset(frame.Width(), frame.Height());
+        return c;
+    }
+
+    DrawContext Context(const Matrix& m, const ColorTransform& cx, bool mask) const {
+        return {m, cx, stageScale, quality, mask};
+    }
+
+    void DrawList(const DisplayList& list, const Matrix& m, const ColorTransform& cx, Canvas& dst,
+                  bool mask, int nesting) {
+        DrawRange(list.begin(), list.end(), m, cx, dst, mask, nesting);
+    }
+
+    void DrawRange(DisplayList::const_iterator it, DisplayList::const_iterator end, const Matrix& m,
+                   const ColorTransform& cx, Canvas& dst, bool mask, int nesting) {
+        while (it != end) {
+            const DisplayObject& obj = it->second;
+            ++it;
+            if (obj.clipDepth == 0) {
+                DrawObject(obj, m, cx, dst, mask, nesting);
+                continue;
+            }
+            auto rangeEnd = it;
+            while (rangeEnd != end && rangeEnd->first <= obj.clipDepth) ++rangeEnd;
+            if (mask) {
+                // Inside a mask only coverage counts; a mask's own mask is not applied.
+                DrawRange(it, rangeEnd, m, cx, dst, true, nesting);
+            } else if (it != rangeEnd) {
+                Canvas& content = Layer(2 * static_cast<std::size_t>(nesting));
+                DrawRange(it, rangeEnd, m, cx, content, false, nesting + 1);
+                Canvas& coverage = Layer(2 * static_cast<std::size_t>(nesting) + 1);
+                DrawObject(obj, m, cx, coverage, true, nesting + 1);
+                CompositeMasked(content, coverage, dst);
+            }
+            it = rangeEnd;
+        }
+    }
+
+    void DrawObject(const DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx,
+                    Canvas& dst, bool mask, int nesting) {
+        if (!obj.character || nesting > kMaxNesting) return;
+        const Matrix m = parent * obj.matrix;
+        const ColorTransform cx = parentCx * obj.colorTransform;
+        switch (obj.character->Kind()) {
+            case CharacterKind::Shape:
+                if (const auto* shape = dynamic_cast<const ShapeCharacter*>(obj.character.get())) {
+                    drawer.Draw(shape->Geometry(), Context(m, cx, mask), dst);
+                }
+                break;
+            case CharacterKind::MorphShape:
+                if (const auto* morph =
+                        dynamic_cast<const MorphShapeCharacter*>(obj.character.get())) {
+                    drawer.Draw(morph->At(obj.ratio), Context(m, cx, mask), dst);
+                }
+                break;
+            case CharacterKind::StaticText:
+                if (const auto* text = dynamic_cast<const TextCharacter*>(obj.character.get())) {
+                    DrawText(*text, Context(m, cx, mask), drawer, dst);
+                }
+                break;
+            case CharacterKind::Sprite:
+                DrawList(obj.children, m, cx, dst, mask, nesting + 1);
+                break;
+            default:
+                break;  // buttons, text fields, video: drawn by later work
+        }
+    }
+};
+
+Renderer::Renderer() : state_(std::make_unique<State>()) {}
+Renderer::~Renderer() = default;
+
+void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba background,
+                      const RenderTarget& target, ScaleMode mode, RenderQuality quality) {
+    if (!target.topRow || target.width <= 0 || target.height <= 0) return;
+    State& s = *state_;
+    s.quality = quality;
+    s.frame.Reset(target.width, target.height);
+    background.a = 255;
+    const std::uint32_t bg = Premultiply(background);
+    for (int y = 0; y < target.height; ++y) {
+        std::uint32_t* row = s.frame.Row(y);
+        std::fill(row, row + target.width, bg);
+    }
+    s.frame.MarkDirty();
+    const Matrix view = StageToOutput(stageTwips, target.width, target.height, mode);
+    s.stageScale = std::sqrt(std::fabs(view.a * view.d));
+    s.DrawList(root, view, ColorTransform{}, s.frame, false, 0);
+    cairo_surface_flush(s.frame.Surface());
+    CopyOut(s.frame, target);
+}
+
+}  // namespace swf

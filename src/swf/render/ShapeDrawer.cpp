@@ -1,0 +1,58 @@
+#include "swf/render/ShapeDrawer.h"
+
+#include "swf/render/Flatten.h"
+#include "swf/render/Strokes.h"
+
+namespace swf {
+
+namespace {
+
+constexpr double kFlatness = 0.1;  // pixels
+
+Point Map(const Matrix& m, std::int32_t x, std::int32_t y) {
+    return {m.MapX(x, y), m.MapY(x, y)};
+}
+
+}  // namespace
+
+void ShapeDrawer::Draw(const ShapeGeometry& geometry, const DrawContext& dc, Canvas& canvas,
+                       const FillStyle* fillOverride) {
+    for (const ShapeLayer& layer : geometry.layers) {
+        std::uint16_t maxFill = 0;
+        for (const ShapeEdge& e : layer.edges) maxFill = std::max({maxFill, e.fill0, e.fill1});
+        if (maxFill > 0) {
+            paints_.resize(maxFill + 1u);
+            for (std::uint16_t i = 1; i <= maxFill; ++i) {
+                const FillStyle* style = fillOverride;
+                if (!style && i <= layer.fills.size()) style = &layer.fills[i - 1];
+                if (style) {
+                    paints_[i].Setup(*style, dc.toDevice, dc.colorTransform, dc.quality, dc.mask);
+                } else {
+                    paints_[i] = Paint();
+                }
+            }
+            rasterizer_.Begin(canvas.Width(), canvas.Height(), dc.quality);
+            AddEdges(layer, dc.toDevice);
+            rasterizer_.Fill(canvas, paints_);
+        }
+        if (!layer.lines.empty()) DrawStrokes(layer, dc, canvas);
+    }
+}
+
+void ShapeDrawer::AddEdges(const ShapeLayer& layer, const Matrix& m) {
+    for (const ShapeEdge& e : layer.edges) {
+        if (e.fill0 == e.fill1) continue;
+        Point from = Map(m, e.x0, e.y0);
+        const Point to = Map(m, e.x1, e.y1);
+        if (!e.curve) {
+            rasterizer_.AddEdge(from.x, from.y, to.x, to.y, e.fill0, e.fill1);
+            continue;
+        }
+        FlattenQuad(from, Map(m, e.cx, e.cy), to, kFlatness, [&](Point p) {
+            rasterizer_.AddEdge(from.x, from.y, p.x, p.y, e.fill0, e.fill1);
+            from = p;
+        });
+    }
+}
+
+}  // namespace swf

@@ -1,0 +1,14 @@
+// The strokes of a shape layer, drawn with cairo.
+#pragma once
+
+#include "swf/render/Canvas.h"
+#include "swf/render/ShapeDrawer.h"
+#include "swf/vector/ShapeGeometry.h"
+
+namespace swf {
+
+// Strokes each line style's edges in style order. Widths thinner than one output pixel are
+// drawn one pixel wide, as the reference player draws hairlines.
+void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas);
+
+}  // namespace swf
