@@ -1,0 +1,350 @@
+#include "cli/BatchRunner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <system_error>
+
+#include "cli/ConvertOutput.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+volatile sig_atomic_t interruptsSeen = 0;
+std::atomic<bool> workerStop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void CountInterrupt(int) {
+    interruptsSeen = interruptsSeen + 1;
+}
+void StopWorker(int) {
+    workerStop = true;
+}
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        char next = text[++i];
+        out += next == 't' ? '\t' : next == 'n' ? '\n' : next;
+    }
+    return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos) return fields;
+        start = tab + 1;
+    }
+}
+
+void WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the batch has gone; nobody is left to tell
+        done += static_cast<size_t>(n);
+    }
+}
+
+void SendResult(int fd, const FileResult& result) {
+    std::string lines;
+    for (const std::string& warning : result.Warnings)
+        lines += "warning\t" + Escape(warning) + "\n";
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "%d\t%d\t%d\t%.6f", static_cast<int>(result.Status),
+                  result.Frames, result.TotalFrames, result.Seconds);
+    lines += std::string("result\t") + numbers + "\t" + Escape(result.Output.string()) + "\t" +
+             Escape(result.Codec) + "\t" + Escape(result.Message) + "\n";
+    WriteAll(fd, lines);
+}
+
+struct Worker {
+    size_t Index = 0;
+    pid_t Pid = -1;
+    int Fd = -1;
+    fs::path Working;
+    std::string Buffer;
+    std::vector<std::string> Warnings;
+    std::optional<FileResult> Result;
+    int FramesDone = 0;
+    bool Killed = false;
+};
+
+[[noreturn]] void RunWorker(const PlannedFile& file, const fs::path& working, int fd, pid_t parent,
+                            const ConvertFunction& convert) {
+    struct sigaction stop {};
+    stop.sa_handler = StopWorker;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    // Ctrl-C at the terminal reaches the batch only, which decides what the workers do.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) workerStop = true;
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    FileResult result;
+    WorkerReport report(fd);
+    try {
+        result = convert(file, working, report, workerStop);
+    } catch (const std::exception& error) {
+        std::error_code ignored;
+        fs::remove(working, ignored);
+        result.Status = FileStatus::Failed;
+        result.Message = error.what();
+    }
+    SendResult(fd, result);
+    _exit(0);
+}
+
+FileResult Outcome(const PlannedFile& file, FileStatus status, std::string message) {
+    FileResult result;
+    result.Status = status;
+    result.Input = file.Input;
+    result.Message = std::move(message);
+    return result;
+}
+
+void HandleLine(Worker& worker, const std::string& line, const PlannedFile& file,
+                ProgressDisplay& display) {
+    std::vector<std::string> fields = SplitTabs(line);
+    if (fields[0] == "progress" && fields.size() == 3) {
+        worker.FramesDone = std::atoi(fields[1].c_str());
+        display.Advanced(static_cast<int>(worker.Index), worker.FramesDone,
+                         std::atoi(fields[2].c_str()));
+    } else if (fields[0] == "warning" && fields.size() == 2) {
+        worker.Warnings.push_back(Unescape(fields[1]));
+    } else if (fields[0] == "result" && fields.size() == 8) {
+        FileResult result;
+        result.Status = static_cast<FileStatus>(std::atoi(fields[1].c_str()));
+        result.Frames = std::atoi(fields[2].c_str());
+        result.TotalFrames = std::atoi(fields[3].c_str());
+        result.Seconds = std::atof(fields[4].c_str());
+        result.Input = file.Input;
+        result.Output = Unescape(fields[5]);
+        result.Codec = Unescape(fields[6]);
+        result.Message = Unescape(fields[7]);
+        result.Warnings = worker.Warnings;
+        worker.Result = std::move(result);
+    }
+}
+
+// The outcome of a worker that has ended: its own report, or what its end says about it.
+FileResult Finish(Worker& worker, const PlannedFile& file) {
+    int status = 0;
+    while (waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::error_code ignored;
+    if (fs::exists(worker.Working, ignored)) fs::remove(worker.Working, ignored);
+    if (worker.Result) return *worker.Result;
+
+    FileResult result = Outcome(file, FileStatus::Failed, "");
+    result.Frames = 0;
+    if (worker.Killed) {
+        result.Status = FileStatus::Interrupted;
+        result.Message = "stopped at once by a second Ctrl-C after " +
+                         std::to_string(worker.FramesDone) +
+                         " frames; its unfinished video was removed";
+    } else if (WIFSIGNALED(status)) {
+        result.Message = std::string("the converter crashed (") + strsignal(WTERMSIG(status)) +
+                         ") after " + std::to_string(worker.FramesDone) +
+                         " frames; no video was written. The movie may be damaged; please "
+                         "report it with the file attached";
+    } else {
+        result.Message = "the converter ended without a result (exit status " +
+                         std::to_string(WEXITSTATUS(status)) + "); no video was written";
+    }
+    result.Warnings = worker.Warnings;
+    return result;
+}
+
+}  // namespace
+
+void WorkerReport::Progress(int done, int total) {
+    WriteAll(fd_, "progress\t" + std::to_string(done) + "\t" + std::to_string(total) + "\n");
+}
+
+BatchTotals RunBatch(const BatchPlan& plan, const BatchOptions& options, ProgressDisplay& display,
+                     const ConvertFunction& convert) {
+    BatchTotals totals;
+    auto count = [&](const FileResult& result) {
+        switch (result.Status) {
+            case FileStatus::Converted:
+                ++totals.Converted;
+                break;
+            case FileStatus::Failed:
+                ++totals.Failed;
+                break;
+            case FileStatus::Skipped:
+                ++totals.Skipped;
+                break;
+            case FileStatus::Interrupted:
+                ++totals.Interrupted;
+                break;
+        }
+    };
+    auto report = [&](size_t index, const FileResult& result) {
+        display.Finished(static_cast<int>(index), result);
+        count(result);
+    };
+
+    interruptsSeen = 0;
+    struct sigaction onInterrupt {
+    }, oldInt{}, oldTerm{};
+    onInterrupt.sa_handler = CountInterrupt;
+    sigemptyset(&onInterrupt.sa_mask);
+    sigaction(SIGINT, &onInterrupt, &oldInt);
+    sigaction(SIGTERM, &onInterrupt, &oldTerm);
+
+    std::deque<size_t> pending;
+    for (size_t i = 0; i < plan.Files.size(); ++i) pending.push_back(i);
+    std::map<int, Worker> workers;  // by pipe
+    int forwarded = 0;
+    const std::string tag = std::to_string(getpid());
+
+    while (!pending.empty() || !workers.empty()) {
+        while (interruptsSeen == 0 && !pending.empty() &&
+               static_cast<int>(workers.size()) < options.Jobs) {
+            size_t index = pending.front();
+            pending.pop_front();
+            const PlannedFile& file = plan.Files[index];
+            std::error_code error;
+            if (!file.Problem.empty()) {
+                report(index, Outcome(file, FileStatus::Failed, file.Problem));
+                continue;
+            }
+            if (!options.Overwrite && fs::exists(file.Output, error)) {
+                report(index, Outcome(file, FileStatus::Skipped,
+                                      file.Output.string() +
+                                          " already exists; add --overwrite to replace it"));
+                continue;
+            }
+            int fds[2];
+            if (pipe2(fds, O_CLOEXEC) != 0) {
+                report(index, Outcome(file, FileStatus::Failed,
+                                      std::string("cannot start a worker: ") + strerror(errno)));
+                continue;
+            }
+            Worker worker;
+            worker.Index = index;
+            worker.Fd = fds[0];
+            worker.Working = WorkingPathFor(file.Output, tag + "-" + std::to_string(index));
+            std::fflush(nullptr);
+            sigset_t block, previous;
+            sigemptyset(&block);
+            sigaddset(&block, SIGINT);
+            sigaddset(&block, SIGTERM);
+            sigprocmask(SIG_BLOCK, &block, &previous);
+            pid_t parent = getpid();
+            pid_t pid = fork();
+            if (pid == 0) {
+                close(fds[0]);
+                for (const auto& [fd, other] : workers) close(fd);
+                RunWorker(file, worker.Working, fds[1], parent, convert);
+            }
+            sigprocmask(SIG_SETMASK, &previous, nullptr);
+            close(fds[1]);
+            if (pid < 0) {
+                close(fds[0]);
+                report(index, Outcome(file, FileStatus::Failed,
+                                      std::string("cannot start a worker: ") + strerror(errno)));
+                continue;
+            }
+            worker.Pid = pid;
+            display.Started(static_cast<int>(index), file.Input.filename().string());
+            workers.emplace(fds[0], std::move(worker));
+        }
+
+        if (interruptsSeen > forwarded) {
+            totals.StoppedByUser = true;
+            if (forwarded == 0) {
+                for (size_t index : pending)
+                    report(index, Outcome(plan.Files[index], FileStatus::Skipped,
+                                          "not started: the run was stopped with Ctrl-C"));
+                pending.clear();
+                if (!workers.empty())
+                    display.Note(
+                        "Stopping: the files in progress keep the frames done so far. Press "
+                        "Ctrl-C again to stop at once and remove them.");
+            }
+            for (auto& [fd, worker] : workers) {
+                if (interruptsSeen >= 2) worker.Killed = true;
+                kill(worker.Pid, interruptsSeen >= 2 ? SIGKILL : SIGINT);
+            }
+            forwarded = interruptsSeen;
+        }
+        if (workers.empty()) continue;
+
+        std::vector<pollfd> fds;
+        for (const auto& [fd, worker] : workers) fds.push_back({fd, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), 500) < 0) continue;  // EINTR: look at Ctrl-C first
+        for (const pollfd& ready : fds) {
+            if (!(ready.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Worker& worker = workers.at(ready.fd);
+            char chunk[4096];
+            ssize_t n = read(ready.fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                worker.Buffer.append(chunk, static_cast<size_t>(n));
+                size_t newline;
+                while ((newline = worker.Buffer.find('\n')) != std::string::npos) {
+                    HandleLine(worker, worker.Buffer.substr(0, newline), plan.Files[worker.Index],
+                               display);
+                    worker.Buffer.erase(0, newline + 1);
+                }
+                continue;
+            }
+            close(ready.fd);
+            FileResult result = Finish(worker, plan.Files[worker.Index]);
+            size_t index = worker.Index;
+            workers.erase(ready.fd);
+            report(index, result);
+        }
+    }
+
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    return totals;
+}
+
+}  // namespace cli

@@ -1,0 +1,45 @@
+// The conversion run without the window: one movie into one AVI file. The writer is set up as
+// the window sets it up (the movie's size, 40 ms a frame unless asked otherwise, frames centred
+// unscaled on the compressed route), every frame is sought on the player control, painted into a
+// 24-bit bitmap of the movie's size and added, and the recording is finished.
+//
+// The video is written under a working name and moved to the output name only once it is whole
+// and reads back with the frames written. On failure the working file is removed. When stop
+// becomes true (Ctrl-C) the run ends after the frame in progress: the frames done so far are
+// finished into a valid video kept as "<name>.partial.avi", never under the output name, and the
+// result says so; with no frame done nothing is kept.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/BatchPlan.h"
+#include "cli/ConvertResult.h"
+
+namespace cli {
+
+// Where the number of frames comes from: the file's header, as the window takes it, or the
+// movie's own frames as the player counts them (some tools write 0 into the header).
+enum class FrameCountSource { Header, Actual };
+
+struct ConvertSettings {
+    std::string Codec;                      // four-character code; empty: uncompressed
+    std::vector<std::string> CodecOptions;  // "KEY=VALUE" settings of the compressor
+    int FrameTime = 40;                     // milliseconds per frame
+    FrameCountSource Frames = FrameCountSource::Header;
+    std::optional<int> From;  // first frame, from 0
+    std::optional<int> To;    // last frame, included
+    bool Overwrite = false;
+};
+
+using ProgressFunction = std::function<void(int done, int total)>;
+
+FileResult ConvertMovie(const PlannedFile& file, const std::filesystem::path& working,
+                        const ConvertSettings& settings, const ProgressFunction& progress,
+                        const std::atomic<bool>& stop);
+
+}  // namespace cli
