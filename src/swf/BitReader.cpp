@@ -13,16 +13,27 @@ std::uint8_t BitReader::U8() {
     return bytes_[pos_++];
 }
 
+bool BitReader::Need(std::size_t n) {
+    Align();
+    if (Remaining() >= n) return true;
+    failed_ = true;
+    pos_ = bytes_.size();
+    return false;
+}
+
 std::uint16_t BitReader::U16() {
-    const std::uint16_t lo = U8();
-    const std::uint16_t hi = U8();
-    return static_cast<std::uint16_t>(lo | hi << 8);
+    if (!Need(2)) return 0;
+    const std::uint16_t value = static_cast<std::uint16_t>(bytes_[pos_] | bytes_[pos_ + 1] << 8);
+    pos_ += 2;
+    return value;
 }
 
 std::uint32_t BitReader::U32() {
-    const std::uint32_t lo = U16();
-    const std::uint32_t hi = U16();
-    return lo | hi << 16;
+    if (!Need(4)) return 0;
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | bytes_[pos_ + i];
+    pos_ += 4;
+    return value;
 }
 
 std::uint32_t BitReader::EncodedU32() {

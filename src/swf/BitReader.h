@@ -73,6 +73,10 @@ class BitReader {
     void SetFailed() { failed_ = true; }
 
   private:
+    // Aligns; false (with the failure flag set and the reader at its end) if fewer than n bytes
+    // are left.
+    bool Need(std::size_t n);
+
     std::span<const std::uint8_t> bytes_;
     std::size_t pos_ = 0;
     std::uint8_t bitBuffer_ = 0;

@@ -7,6 +7,7 @@
 #include "swf/Movie.h"
 #include "swf/PlaceObjectParser.h"
 #include "swf/TagReader.h"
+#include "swf/VectorTags.h"
 
 namespace swf {
 
@@ -167,6 +168,15 @@ class Loader {
         }
         if (IsBitmapTag(record.code)) {
             if (auto bitmap = ParseBitmapTag(record.code, body, jpegTables_)) Define(bitmap);
+            return;
+        }
+        MovieContext context{movie_.header.version, Lookup()};
+        if (auto character = ParseVectorTag(record.code, body, context)) {
+            // Font info completes a font already defined: it replaces that entry.
+            if (record.code == tag::DefineFontInfo || record.code == tag::DefineFontInfo2)
+                movie_.dictionary.insert_or_assign(character->Id(), std::move(character));
+            else
+                Define(std::move(character));
         }
     }
 

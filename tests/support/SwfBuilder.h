@@ -23,6 +23,8 @@ struct TwipsRect {
 struct Transform {
     double a = 1, b = 0, c = 0, d = 1;
     std::int32_t tx = 0, ty = 0;
+
+    static Transform Translate(std::int32_t x, std::int32_t y) { return {1, 0, 0, 1, x, y}; }
 };
 
 struct ColorXform {
@@ -135,6 +137,41 @@ struct Placement {
     // PlaceObject3 only:
     std::optional<std::uint8_t> blendMode;
     Bytes filterList;  // raw FILTERLIST bytes (count byte first); empty for none
+
+    // A new character at a depth, and a change to the object already there.
+    static Placement New(std::uint16_t depth, std::uint16_t character) {
+        Placement p;
+        p.depth = depth;
+        p.character = character;
+        return p;
+    }
+    static Placement Modify(std::uint16_t depth) {
+        Placement p;
+        p.depth = depth;
+        p.move = true;
+        return p;
+    }
+    Placement& WithMatrix(const Transform& m) { return Set(matrix, m); }
+    Placement& At(std::int32_t x, std::int32_t y) {
+        return Set(matrix, Transform::Translate(x, y));
+    }
+    Placement& WithColor(const ColorXform& cx) { return Set(colorTransform, cx); }
+    Placement& WithRatio(std::uint16_t r) { return Set(ratio, r); }
+    Placement& WithName(const std::string& n) { return Set(name, n); }
+    Placement& WithClipDepth(std::uint16_t d) { return Set(clipDepth, d); }
+    Placement& WithBlendMode(std::uint8_t mode) { return Set(blendMode, mode); }
+    Placement& WithCharacter(std::uint16_t id) { return Set(character, id); }
+    Placement& WithFilters(Bytes list) {
+        filterList = std::move(list);
+        return *this;
+    }
+
+  private:
+    template <typename T, typename V>
+    Placement& Set(std::optional<T>& field, const V& value) {
+        field = value;
+        return *this;
+    }
 };
 
 Bytes PlaceObject2Body(const Placement& p);

@@ -1,0 +1,70 @@
+// Plays a movie's timelines into a display tree, with the reference player's semantics: every
+// placed sprite has its own playhead that starts at its first frame when placed, advances one
+// frame per tick and loops, independently of its parent; the root advances one frame per tick
+// and loops when Loop is set.
+//
+// Seeking from frame k to k + 1 is one tick (when frame k was itself reached by playing from
+// the first frame); any other jump replays the root from its first frame, so frame k looks the
+// same however it was reached. Replay applies only display-list commands, with no drawing, so
+// it is cheap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "swf/DisplayTree.h"
+#include "swf/Movie.h"
+
+namespace swf {
+
+class TimelinePlayer {
+  public:
+    // Sprites nested deeper than this show nothing inside.
+    static constexpr int kMaxNesting = 32;
+    // Display objects alive at once; placements beyond it are dropped, so that sprites placing
+    // sprites cannot grow the tree exponentially.
+    static constexpr std::size_t kMaxObjects = 200'000;
+
+    explicit TimelinePlayer(std::shared_ptr<const Movie> movie);
+
+    const Movie& GetMovie() const { return *movie_; }
+    const DisplayList& Stage() const { return stage_; }
+    // Root frame shown, 0 to FrameCount() - 1.
+    std::uint32_t CurrentFrame() const { return frame_; }
+    // Frames of the root timeline as the file holds them (ShowFrame tags).
+    std::uint32_t FrameCount() const;
+    // Ticks since the state was last rebuilt from the first frame.
+    std::uint64_t TicksSinceReset() const { return ticks_; }
+
+    bool loop = true;
+
+    // One frame of time: every sprite playhead advances, and the root moves on unless it is on
+    // its last frame with Loop off.
+    void Tick();
+    // Shows root frame `frame` (clamped to the last frame).
+    void GotoFrame(std::uint32_t frame);
+    // Back to the state right after loading: the first frame.
+    void Reset();
+
+    std::size_t ObjectCount() const { return objects_; }
+
+  private:
+    void EnterFrame(const Timeline& timeline, std::uint32_t frame, DisplayList& list, int nesting);
+    void LoopToStart(const Timeline& timeline, DisplayList& list, int nesting);
+    void Apply(const DisplayCommand& cmd, std::uint32_t frame, DisplayList& list,
+               DisplayList* reusable, int nesting);
+    void InitInstance(DisplayObject& object, int nesting);
+    void AdvanceChildren(DisplayList& list, int nesting);
+    void AdvanceSprite(DisplayObject& sprite, int nesting);
+    void Erase(DisplayList& list, DisplayList::iterator it);
+    std::size_t CountTree(const DisplayList& list) const;
+
+    std::shared_ptr<const Movie> movie_;
+    DisplayList stage_;
+    std::uint32_t frame_ = 0;
+    std::uint64_t ticks_ = 0;
+    std::size_t objects_ = 0;
+};
+
+}  // namespace swf
