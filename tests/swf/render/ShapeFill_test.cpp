@@ -1,0 +1,217 @@
+// Fills of DefineShape: edge assembly, seams, holes, styles, quality and scale modes. The stage
+// is 100 x 100 pixels (2000 twips) unless a test says otherwise, so one pixel is 20 twips.
+#include <gtest/gtest.h>
+
+#include "support/SwfVectorBuilder.h"
+#include "swf/render/RenderHarness.h"
+
+namespace tesmarin::test {
+namespace {
+
+const swf::Rect kStage{0, 2000, 0, 2000};
+const swf::Rgba kWhite{255, 255, 255, 255};
+const swf::Rgba kRed{255, 0, 0, 255};
+const swf::Rgba kBlue{0, 0, 255, 255};
+
+TEST(ShapeFill, SolidRectangleCoversExactlyItsPixels) {
+    Scene scene;
+    scene.Define(32, DefineShapeRawBody(
+                         1, 3, {200, 1200, 400, 1000}, {SolidFill({255, 0, 0})}, {},
+                         Polygon({{200, 400}, {1200, 400}, {1200, 1000}, {200, 1000}}, -1, 1)));
+    scene.Place(1, 1);
+    for (auto quality : {swf::RenderQuality::Low, swf::RenderQuality::Medium,
+                         swf::RenderQuality::High, swf::RenderQuality::Best}) {
+        const Image img = scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, quality);
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const bool inside = x >= 10 && x < 60 && y >= 20 && y < 50;
+                ASSERT_TRUE(ColorNear(img.At(x, y), inside ? kRed : kWhite, 0))
+                    << x << "," << y << " quality " << static_cast<int>(quality);
+            }
+        }
+    }
+}
+
+TEST(ShapeFill, HalfCoveredPixelIsBlendedAtHighAndSnappedAtLow) {
+    Scene scene;
+    // Left edge at x = 10.5 pixels.
+    scene.Define(
+        32, DefineShapeRawBody(1, 3, {210, 1000, 0, 2000}, {SolidFill({0, 0, 0})}, {},
+                               Polygon({{210, 0}, {1000, 0}, {1000, 2000}, {210, 2000}}, -1, 1)));
+    scene.Place(1, 1);
+    const Image high = scene.Render(100, 100, kStage);
+    EXPECT_TRUE(ColorNear(high.At(10, 50), {128, 128, 128, 255}, 1));
+    EXPECT_TRUE(ColorNear(high.At(11, 50), {0, 0, 0, 255}, 0));
+    const Image low =
+        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    // The pixel centre at 10.5 lies on the edge and counts as inside.
+    EXPECT_TRUE(ColorNear(low.At(10, 50), {0, 0, 0, 255}, 0));
+    EXPECT_TRUE(ColorNear(low.At(9, 50), kWhite, 0));
+}
+
+// Two fills meeting on a diagonal, as drawing tools store them: one edge with fill0 on one side
+// and fill1 on the other. Along the shared edge every pixel is made of the two colours only; no
+// background shows through.
+TEST(ShapeFill, NeighbouringFillsLeaveNoSeam) {
+    Scene scene;
+    std::vector<ShapeOp> ops;
+    auto move = [&](int x, int y, int f0, int f1) {
+        ShapeOp op;
+        op.type = ShapeOp::Type::Move;
+        op.x = x;
+        op.y = y;
+        op.fill0 = f0;
+        op.fill1 = f1;
+        ops.push_back(op);
+    };
+    auto line = [&](int x, int y) {
+        ShapeOp op;
+        op.type = ShapeOp::Type::Line;
+        op.x = x;
+        op.y = y;
+        ops.push_back(op);
+    };
+    // Outline of the square with fill 1 inside... the diagonal splits it into 1 and 2.
+    move(0, 0, 0, 1);
+    line(2000, 0);
+    line(2000, 2000);
+    move(2000, 2000, 0, 2);
+    line(0, 2000);
+    line(0, 0);
+    move(0, 0, 2, 1);  // the diagonal: fill 2 on the left, fill 1 on the right
+    line(2000, 2000);
+    for (auto quality :
+         {swf::RenderQuality::Medium, swf::RenderQuality::High, swf::RenderQuality::Best}) {
+        scene.Define(32,
+                     DefineShapeRawBody(1, 3, {0, 2000, 0, 2000},
+                                        {SolidFill({255, 0, 0}), SolidFill({0, 0, 255})}, {}, ops));
+        scene.Place(1, 1);
+        const Image img =
+            scene.Render(100, 100, kStage, {0, 255, 0, 255}, swf::ScaleMode::ExactFit, quality);
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const swf::Rgba p = img.At(x, y);
+                ASSERT_LE(p.g, 1) << "background shows at " << x << "," << y;
+                ASSERT_NEAR(p.r + p.b, 255, 2) << x << "," << y;
+            }
+        }
+        EXPECT_TRUE(ColorNear(img.At(80, 20), kRed, 0));
+        EXPECT_TRUE(ColorNear(img.At(20, 80), kBlue, 0));
+    }
+}
+
+TEST(ShapeFill, InnerContourOfTheSameFillCutsAHole) {
+    Scene scene;
+    std::vector<ShapeOp> ops = Polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, -1, 1);
+    const auto inner = Polygon({{500, 500}, {1500, 500}, {1500, 1500}, {500, 1500}}, -1, 1);
+    ops.insert(ops.end(), inner.begin(), inner.end());
+    scene.Define(32,
+                 DefineShapeRawBody(1, 3, {0, 2000, 0, 2000}, {SolidFill({255, 0, 0})}, {}, ops));
+    scene.Place(1, 1);
+    const Image img = scene.Render(100, 100, kStage);
+    EXPECT_TRUE(ColorNear(img.At(10, 10), kRed, 0));
+    EXPECT_TRUE(ColorNear(img.At(50, 50), kWhite, 0));
+}
+
+TEST(ShapeFill, StyleIndexBeyondTheListDrawsNothing) {
+    Scene scene;
+    // Two fill styles give two index bits, room for the index 3 that names none.
+    const auto ops = Polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, -1, 3);
+    scene.Define(32, DefineShapeRawBody(1, 3, {0, 2000, 0, 2000},
+                                        {SolidFill({255, 0, 0}), SolidFill({0, 0, 255})}, {}, ops));
+    scene.Place(1, 1);
+    const Image img = scene.Render(20, 20, kStage);
+    EXPECT_TRUE(ColorNear(img.At(10, 10), kWhite, 0));
+}
+
+TEST(ShapeFill, CurvedEdgesBoundTheFill) {
+    Scene scene;
+    // A rounded square around (1000, 1000) from four quadratic arcs whose control points are
+    // the corners of the square 200..1800; each arc passes its midpoint at a quarter of the
+    // way to the corner: (1600, 1600) twips, pixel (80, 80).
+    std::vector<ShapeOp> ops;
+    ShapeOp m;
+    m.type = ShapeOp::Type::Move;
+    m.x = 1800;
+    m.y = 1000;
+    m.fill1 = 1;
+    ops.push_back(m);
+    const int pts[4][4] = {{1800, 1800, 1000, 1800},
+                           {200, 1800, 200, 1000},
+                           {200, 200, 1000, 200},
+                           {1800, 200, 1800, 1000}};
+    for (auto& p : pts) {
+        ShapeOp c;
+        c.type = ShapeOp::Type::Curve;
+        c.cx = p[0];
+        c.cy = p[1];
+        c.x = p[2];
+        c.y = p[3];
+        ops.push_back(c);
+    }
+    scene.Define(32,
+                 DefineShapeRawBody(1, 3, {0, 2000, 0, 2000}, {SolidFill({0, 0, 255})}, {}, ops));
+    scene.Place(1, 1);
+    const Image img = scene.Render(100, 100, kStage);
+    EXPECT_TRUE(ColorNear(img.At(50, 50), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(88, 50), kBlue, 0));   // on the axis, inside the rim at 90
+    EXPECT_TRUE(ColorNear(img.At(91, 50), kWhite, 0));  // just outside
+    EXPECT_TRUE(ColorNear(img.At(78, 78), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(81, 81), kWhite, 0));
+}
+
+struct ScaleCase {
+    swf::ScaleMode mode;
+    int insideX, insideY;    // a pixel inside the stage's filled rectangle
+    int outsideX, outsideY;  // a pixel of the border (background)
+};
+
+// The stage is 2000 x 1000 twips, fully covered by a red rectangle, shown in 100 x 100 pixels.
+TEST(ShapeFill, ScaleModesPlaceTheStage) {
+    const ScaleCase cases[] = {
+        {swf::ScaleMode::ExactFit, 50, 1, -1, -1},  // stretched over everything
+        {swf::ScaleMode::ShowAll, 50, 50, 50, 10},  // 100 x 50 band in the middle
+        {swf::ScaleMode::NoBorder, 1, 50, -1, -1},  // 200 x 100, cut at the sides
+        {swf::ScaleMode::NoScale, 50, 50, 50, 10},  // 100 x 50 pixels, centred
+    };
+    for (const auto& c : cases) {
+        Scene scene;
+        scene.Define(
+            32, DefineShapeRawBody(1, 3, {0, 2000, 0, 1000}, {SolidFill({255, 0, 0})}, {},
+                                   Polygon({{0, 0}, {2000, 0}, {2000, 1000}, {0, 1000}}, -1, 1)));
+        scene.Place(1, 1);
+        const Image img = scene.Render(100, 100, {0, 2000, 0, 1000}, kWhite, c.mode);
+        EXPECT_TRUE(ColorNear(img.At(c.insideX, c.insideY), kRed, 0)) << static_cast<int>(c.mode);
+        if (c.outsideX >= 0) {
+            EXPECT_TRUE(ColorNear(img.At(c.outsideX, c.outsideY), kWhite, 0))
+                << static_cast<int>(c.mode);
+        } else {
+            EXPECT_TRUE(ColorNear(img.At(0, 0), kRed, 0)) << static_cast<int>(c.mode);
+        }
+    }
+}
+
+TEST(ShapeFill, BackgroundFillsA24BitBottomUpTarget) {
+    Scene scene;
+    scene.Define(32,
+                 DefineShapeRawBody(1, 3, {0, 1000, 0, 1000}, {SolidFill({255, 0, 0})}, {},
+                                    Polygon({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, -1, 1)));
+    scene.Place(1, 1);
+    // 20 x 20 pixels, rows stored bottom-up with a padded stride.
+    const int stride = 64;
+    std::vector<std::uint8_t> memory(stride * 20, 0xEE);
+    swf::RenderTarget target{memory.data() + stride * 19, 20, 20, -stride, swf::PixelLayout::Bgr24};
+    swf::Renderer renderer;
+    renderer.Render(scene.root, kStage, {10, 20, 30, 255}, target, swf::ScaleMode::ExactFit,
+                    swf::RenderQuality::High);
+    auto pixel = [&](int x, int y) { return &memory[(19 - y) * stride + x * 3]; };
+    EXPECT_EQ(pixel(2, 2)[2], 255);  // top-left: red shape (R is the third byte)
+    EXPECT_EQ(pixel(2, 2)[0], 0);
+    EXPECT_EQ(pixel(15, 15)[0], 30);  // background B, G, R
+    EXPECT_EQ(pixel(15, 15)[1], 20);
+    EXPECT_EQ(pixel(15, 15)[2], 10);
+    EXPECT_EQ(memory[19 * stride + 60], 0xEE);  // padding untouched
+}
+
+}  // namespace
+}  // namespace tesmarin::test
