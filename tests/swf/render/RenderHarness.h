@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/SwfBuilder.h"
+#include "swf/BitmapTags.h"
 #include "swf/DisplayTree.h"
 #include "swf/VectorTags.h"
 #include "swf/render/Renderer.h"
@@ -42,7 +43,12 @@ class Scene {
         if (c) dictionary_[c->Id()] = c;
         return c;
     }
-    void Add(swf::CharacterPtr c) { dictionary_[c->Id()] = std::move(c); }
+    swf::CharacterPtr DefineBitmap(std::uint16_t code, const Bytes& body) {
+        swf::BitReader reader(body);
+        swf::CharacterPtr c = swf::ParseBitmapTag(code, reader, nullptr);
+        if (c) dictionary_[c->Id()] = c;
+        return c;
+    }
 
     swf::DisplayObject& Place(std::uint16_t depth, std::uint16_t id, swf::Matrix m = {},
                               swf::DisplayList* into = nullptr) {
