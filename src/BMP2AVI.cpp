@@ -201,7 +201,7 @@ bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime
     DWORD headerSize = 0;
     DWORD imageSize = 0;
     GetDIBSizes(Bitmap->Handle(), headerSize, imageSize);
-    if (headerSize == 0 || imageSize == 0) {
+    if (headerSize < sizeof(BITMAPINFOHEADER) || imageSize == 0) {
         Discard();
         return false;
     }
@@ -213,6 +213,8 @@ bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime
         return false;
     }
     image.reset();
+    std::memcpy(&FrameFormat, header.get(), sizeof FrameFormat);
+    FrameFormat.biSizeImage = imageSize;
     Put32(stream + 4, Get32(stream + 4) + headerSize);
     PutCode(stream + 84, "strf");
     Put32(stream + 88, headerSize);
@@ -256,16 +258,16 @@ bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime
     return true;
 }
 
-bool TAVICreator::StageFrame(TBitmap* Bitmap, bool& described) {
+bool TAVICreator::StageFrame(TBitmap* Bitmap, BITMAPINFOHEADER& format) {
     std::vector<std::uint8_t>& pixels = *PixelStream;
     pixels.clear();
     DIBSECTION section{};
     int filled = GetObjectA(Bitmap->Handle(), sizeof section, &section);
-    described = filled != 0;
-    if (!described) return false;
+    if (filled == 0) return false;
     if (filled == static_cast<int>(sizeof section) && section.dsBm.bmBits != nullptr) {
         const auto* bits = static_cast<const std::uint8_t*>(section.dsBm.bmBits);
         pixels.insert(pixels.end(), bits, bits + section.dsBmih.biSizeImage);
+        format = section.dsBmih;
         return true;
     }
     // A device-dependent bitmap has no pixel memory of its own to read: take its
@@ -273,22 +275,28 @@ bool TAVICreator::StageFrame(TBitmap* Bitmap, bool& described) {
     DWORD headerSize = 0;
     DWORD imageSize = 0;
     GetDIBSizes(Bitmap->Handle(), headerSize, imageSize);
-    if (headerSize == 0 || imageSize == 0) {
-        described = false;
-        return false;
-    }
+    if (headerSize < sizeof format || imageSize == 0) return false;
     ConversionHeader.resize(headerSize);
     pixels.resize(imageSize);
-    described = GetDIB(Bitmap->Handle(), Bitmap->Palette(), ConversionHeader.data(), pixels.data());
-    return described;
+    if (!GetDIB(Bitmap->Handle(), Bitmap->Palette(), ConversionHeader.data(), pixels.data()))
+        return false;
+    std::memcpy(&format, ConversionHeader.data(), sizeof format);
+    return true;
 }
 
 bool TAVICreator::AddBitmap(TBitmap* Bitmap) {
     if (!Active || Bitmap == nullptr || !PixelStream) return false;
-    bool described = false;
-    if (!StageFrame(Bitmap, described)) return false;
+    BITMAPINFOHEADER format{};
+    if (!StageFrame(Bitmap, format)) return false;
     const std::vector<std::uint8_t>& pixels = *PixelStream;
     auto size = static_cast<std::uint32_t>(pixels.size());
+    // Players read every frame with the format of the first: a frame of another size or depth
+    // would turn the rest of the movie into noise, so the recording fails visibly instead.
+    if (format.biWidth != FrameFormat.biWidth || format.biHeight != FrameFormat.biHeight ||
+        format.biBitCount != FrameFormat.biBitCount || size != FrameFormat.biSizeImage) {
+        Discard();
+        return false;
+    }
     std::uint32_t pad = size & 1;
     if (!MakeRoomFor(std::int64_t{8} + size + pad)) return false;
 

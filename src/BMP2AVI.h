@@ -60,7 +60,9 @@ class TAVICreator {
     // Bitmap (not written as a frame). Width and height must be even and at least 1.
     bool BeginFile(const std::string& fileName, std::uint32_t frameTime, std::int32_t quality,
                    TBitmap* Bitmap);
-    // Appends Bitmap's pixels as the next frame.
+    // Appends Bitmap's pixels as the next frame. A bitmap whose description cannot be read is
+    // skipped (false, the file goes on); one of another size or depth than the first fails the
+    // recording, and the file is deleted.
     bool AddBitmap(TBitmap* Bitmap);
     // With discard false: writes the index, patches the headers and closes; true on success.
     // With discard true: closes and deletes the file; always false.
@@ -78,7 +80,7 @@ class TAVICreator {
     bool WriteBytes(const void* data, std::size_t count);
     bool WriteBytesAt(std::int64_t offset, const void* data, std::size_t count);
     void Discard();
-    bool StageFrame(TBitmap* Bitmap, bool& described);
+    bool StageFrame(TBitmap* Bitmap, BITMAPINFOHEADER& format);
     bool MakeRoomFor(std::int64_t chunkBytes);
     bool WriteIndexChunk();
     bool WriteStandardIndexChunk();
@@ -110,6 +112,8 @@ class TAVICreator {
     std::int64_t RiffStart = 0;
     // Frames in the first RIFF, known once it has been closed.
     std::uint32_t FirstRiffFrames = 0;
+    // The first bitmap's format, with the image size every frame must have.
+    BITMAPINFOHEADER FrameFormat{};
     // Holds a device-dependent bitmap's header while its pixels are converted.
     std::vector<std::uint8_t> ConversionHeader;
 };

@@ -307,6 +307,25 @@ TEST_F(DirectWriterTest, UnreadableBitmapIsSkippedAndLaterFramesAreWritten) {
     EXPECT_EQ(U32At(file, 48), 2u);
 }
 
+TEST_F(DirectWriterTest, FrameUnlikeTheFirstFailsTheRecording) {
+    struct Unlike {
+        int width, height;
+        TPixelFormat format;
+    };
+    auto first = MakeFrame(8, 4, pf24bit, 1);
+    // 6 x 4 pixels of 32 bits take as many bytes as 8 x 4 of 24 bits: only the depth differs.
+    for (Unlike other : {Unlike{10, 4, pf24bit}, Unlike{8, 6, pf24bit}, Unlike{6, 4, pf32bit}}) {
+        auto frame = MakeFrame(other.width, other.height, other.format, 2);
+        TAVICreator writer;
+        ASSERT_TRUE(writer.BeginFile(path, 40, 10000, first.get()));
+        ASSERT_TRUE(writer.AddBitmap(first.get()));
+        EXPECT_FALSE(writer.AddBitmap(frame.get())) << other.width << "x" << other.height;
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_FALSE(writer.AddBitmap(first.get()));
+        EXPECT_FALSE(writer.EndFile(false));
+    }
+}
+
 TEST_F(DirectWriterTest, DestroyedWriterFinishesItsFile) {
     auto frame = MakeFrame(4, 2, pf24bit, 1);
     {
