@@ -43,6 +43,7 @@ class Scene {
         if (c) dictionary_[c->Id()] = c;
         return c;
     }
+    void Add(swf::CharacterPtr c) { dictionary_[c->Id()] = std::move(c); }
     swf::CharacterPtr DefineBitmap(std::uint16_t code, const Bytes& body) {
         swf::BitReader reader(body);
         swf::CharacterPtr c = swf::ParseBitmapTag(code, reader, nullptr);

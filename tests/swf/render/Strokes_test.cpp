@@ -1,0 +1,121 @@
+// Line styles: widths in twips scaled with the object, the one-pixel hairline, caps, the
+// no-scale flags and filled lines. Stage 100 x 100 pixels (2000 twips).
+#include <gtest/gtest.h>
+
+#include "support/SwfVectorBuilder.h"
+#include "swf/render/RenderHarness.h"
+
+namespace tesmarin::test {
+namespace {
+
+const swf::Rect kStage{0, 2000, 0, 2000};
+const swf::Rgba kWhite{255, 255, 255, 255};
+const swf::Rgba kBlack{0, 0, 0, 255};
+
+// A horizontal line at y = 1010 twips (pixel row 50's centre) from x = 500 to 1500.
+std::vector<ShapeOp> HorizontalLine() {
+    ShapeOp move;
+    move.type = ShapeOp::Type::Move;
+    move.x = 500;
+    move.y = 1010;
+    move.line = 1;
+    ShapeOp line;
+    line.type = ShapeOp::Type::Line;
+    line.x = 1500;
+    line.y = 1010;
+    return {move, line};
+}
+
+Image RenderLine(int version, const Bytes& lineStyle, swf::Matrix m = {}) {
+    Scene scene;
+    scene.Define(version == 4 ? 83 : 32, DefineShapeRawBody(1, version, {0, 2000, 0, 2000}, {},
+                                                            {lineStyle}, HorizontalLine()));
+    scene.Place(1, 1, m);
+    return scene.Render(100, 100, kStage);
+}
+
+// Rows of column 50 covered by more than a quarter.
+std::pair<int, int> DarkRows(const Image& img, int column = 50) {
+    int first = -1, last = -1;
+    for (int y = 0; y < img.height; ++y) {
+        if (img.At(column, y).r < 192) {
+            if (first < 0) first = y;
+            last = y;
+        }
+    }
+    return {first, last};
+}
+
+TEST(Strokes, WidthIsInTwipsAndScalesWithTheObject) {
+    // 10 pixels around 50.5: rows 46..54 and half of 45 and 55.
+    EXPECT_EQ(DarkRows(RenderLine(3, LineStyleBytes(200, {0, 0, 0}, 3))), std::make_pair(45, 55));
+    // Scaled by a half about the line's centre (1000, 1010): 5 pixels, 48.0 to 53.0.
+    const swf::Matrix half{0.5, 0, 0, 0.5, 500, 505};
+    EXPECT_EQ(DarkRows(RenderLine(3, LineStyleBytes(200, {0, 0, 0}, 3), half)),
+              std::make_pair(48, 52));
+}
+
+TEST(Strokes, ThinLinesAreDrawnOnePixelWide) {
+    for (std::uint16_t width : {0, 1, 10}) {
+        const Image img = RenderLine(3, LineStyleBytes(width, {0, 0, 0}, 3));
+        EXPECT_TRUE(ColorNear(img.At(50, 50), kBlack, 0)) << width;
+        EXPECT_TRUE(ColorNear(img.At(50, 49), kWhite, 0)) << width;
+        EXPECT_TRUE(ColorNear(img.At(50, 51), kWhite, 0)) << width;
+    }
+    // Shrunk tenfold, a one-pixel line would be a tenth of a pixel: still one pixel.
+    const swf::Matrix tenth{0.1, 0, 0, 0.1, 900, 909};
+    const Image img = RenderLine(3, LineStyleBytes(20, {0, 0, 0}, 3), tenth);
+    EXPECT_TRUE(ColorNear(img.At(50, 50), kBlack, 0));
+}
+
+struct CapCase {
+    std::uint8_t cap;
+    swf::Rgba beyondEnd;  // pixel 22, three pixels past the end at 25
+};
+
+TEST(Strokes, CapsOfLineStyle2) {
+    const CapCase cases[] = {{1, kWhite}, {2, kBlack}, {0, kBlack}};
+    for (const auto& c : cases) {
+        LineStyle2 style;
+        style.width = 200;
+        style.startCap = style.endCap = c.cap;
+        const Image img = RenderLine(4, LineStyle2Bytes(style));
+        EXPECT_TRUE(ColorNear(img.At(22, 50), c.beyondEnd, 0)) << int(c.cap);
+        // Near the corner of the square cap, outside the round one.
+        EXPECT_TRUE(ColorNear(img.At(20, 46), c.cap == 2 ? kBlack : kWhite, 0)) << int(c.cap);
+    }
+}
+
+TEST(Strokes, NoScaleLinesKeepTheirWidth) {
+    const swf::Matrix quadruple{4, 0, 0, 4, -3000, -3030};
+    LineStyle2 style;
+    style.width = 40;  // two pixels, eight when scaled: 46.5 to 54.5
+    EXPECT_EQ(DarkRows(RenderLine(4, LineStyle2Bytes(style), quadruple)), std::make_pair(46, 54));
+    style.noHScale = true;  // 49.5 to 51.5
+    EXPECT_EQ(DarkRows(RenderLine(4, LineStyle2Bytes(style), quadruple)), std::make_pair(49, 51));
+}
+
+TEST(Strokes, GradientFilledLine) {
+    LineStyle2 style;
+    style.width = 200;
+    style.startCap = style.endCap = 1;
+    // Red at the left end of the line, blue at the right: the square spans 500..1500 twips.
+    style.fill = GradientFill(0x10, {1000.0 / 32768, 0, 0, 1000.0 / 32768, 1000, 1000},
+                              {{0, {255, 0, 0}}, {255, {0, 0, 255}}});
+    const Image img = RenderLine(4, LineStyle2Bytes(style));
+    EXPECT_TRUE(ColorNear(img.At(26, 50), {250, 0, 5, 255}, 6));
+    EXPECT_TRUE(ColorNear(img.At(73, 50), {5, 0, 250, 255}, 6));
+    EXPECT_TRUE(ColorNear(img.At(50, 40), kWhite, 0));
+}
+
+TEST(Strokes, LineColourTakesTheColorTransform) {
+    Scene scene;
+    scene.Define(32, DefineShapeRawBody(1, 3, {0, 2000, 0, 2000}, {},
+                                        {LineStyleBytes(200, {0, 0, 0}, 3)}, HorizontalLine()));
+    scene.Place(1, 1).colorTransform = {256, 256, 256, 256, 0, 0, 255, 0};
+    const Image img = scene.Render(100, 100, kStage);
+    EXPECT_TRUE(ColorNear(img.At(50, 50), {0, 0, 255, 255}, 0));
+}
+
+}  // namespace
+}  // namespace tesmarin::test
