@@ -185,15 +185,20 @@ void ProgressDisplay::Redraw(bool force) {
 std::string ProgressDisplay::BarLine(const Bar& bar, int width) const {
     double elapsed = std::chrono::duration<double>(Clock::now() - bar.Start).count();
     double fps = elapsed > 0 ? bar.Done / elapsed : 0;
-    std::string figures = Format(" %d/%d frames", bar.Done, bar.Total);
-    if (bar.Done > 0 && fps > 0)
-        figures +=
-            Format("  %.1f fps  %s left", fps, ClockText((bar.Total - bar.Done) / fps).c_str());
-    int nameWidth = std::min<int>(30, static_cast<int>(bar.Name.size()));
-    int cells = width - 1 - nameWidth - 3 - static_cast<int>(figures.size());
+    // Fixed-width figures keep the bar from jumping as the numbers grow.
+    std::string count = Format("%d/%d", bar.Done, bar.Total);
+    std::string figures;
+    if (bar.Total == 0)
+        figures = Format(" %-46s", "loading the movie");
+    else if (bar.Done == 0 || fps <= 0)
+        figures = Format(" %13s frames %-27s", count.c_str(), "");
+    else
+        figures = Format(" %13s frames %7.1f fps %8s left", count.c_str(), fps,
+                         ClockText((bar.Total - bar.Done) / fps).c_str());
     std::string name =
         bar.Name.size() > 30 ? "..." + bar.Name.substr(bar.Name.size() - 27) : bar.Name;
-    if (cells < 10) return (name + figures).substr(0, width - 1);
+    int cells = width - 1 - static_cast<int>(name.size()) - 3 - static_cast<int>(figures.size());
+    if (cells < 10) return (name + figures).substr(0, static_cast<size_t>(width - 1));
     int filled =
         bar.Total > 0 ? static_cast<int>(static_cast<long>(cells) * bar.Done / bar.Total) : 0;
     return name + " [" + std::string(filled, '#') + std::string(cells - filled, '-') + "]" +

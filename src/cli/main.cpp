@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/CodecsCommand.h"
+#include "cli/ConvertCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/RenderCommand.h"
 
@@ -19,6 +21,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"render", cli::RunRenderCommand, "draw one frame of a movie into a PNG image"},
     {"info", cli::RunInfoCommand, "print a movie's header as the player's status line does"},
+    {"convert", cli::RunConvertCommand, "convert movies into AVI videos, one or a whole archive"},
+    {"codecs", cli::RunCodecsCommand, "list the compressors `convert --codec` can use"},
 };
 
 void PrintUsage(std::FILE* out) {

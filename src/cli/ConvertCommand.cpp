@@ -1,0 +1,230 @@
+#include "cli/ConvertCommand.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "cli/BatchPlan.h"
+#include "cli/BatchRunner.h"
+#include "cli/CodecOptions.h"
+#include "cli/ConvertRun.h"
+#include "cli/Progress.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    R"(usage: orvanel-cli convert MOVIE.swf|FOLDER... [options]
+
+Converts Flash movies into AVI videos, frame by frame, at 25 frames per second unless
+--frame-time says otherwise. Folders are searched, with their sub-folders, for *.swf files.
+
+  -o, --output FILE        the video's name (one movie only; default: the movie's name
+                           with .avi, next to it)
+  --output-dir DIR         put the videos in DIR, keeping the folders' sub-folders
+  --codec CODE             compress with this compressor (four-character code, see
+                           `orvanel-cli codecs`); default: uncompressed
+  --codec-option KEY=VALUE a setting of that compressor, e.g. quality=8000 (repeatable)
+  --frame-time MS          milliseconds per frame (default 40, that is 25 frames per second)
+  --from N, --to M         convert frames N to M only (counted from 0, M included)
+  --frames header|actual   take the frame count from the file's header (default, as the
+                           player window does) or count the movie's real frames
+  --overwrite              replace existing videos (default: skip them)
+  --jobs N                 convert N movies at once (default: the number of cores)
+  --shard I/N              convert only every N-th movie of the sorted list, starting at
+                           the I-th (0 <= I < N), to split an archive across machines
+  --dry-run                list what would be converted, and where to, and stop
+  --quiet                  no progress bars; report only failures and the summary
+  --json                   one JSON line per movie on standard output
+
+Exit status: 0 nothing failed, 1 some movie failed or was stopped part-way, 2 bad usage,
+130 stopped with Ctrl-C.
+)";
+
+struct UsageError {
+    std::string Message;
+};
+
+struct Arguments {
+    BatchRequest Request;
+    ConvertSettings Settings;
+    int Jobs = 0;
+    bool DryRun = false;
+    bool Quiet = false;
+    bool Json = false;
+    bool Help = false;
+};
+
+int WholeNumber(const std::string& option, const std::string& text, int lowest) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < lowest)
+        throw UsageError{option + " wants a whole number of at least " + std::to_string(lowest) +
+                         ", got \"" + text + "\""};
+    return value;
+}
+
+Arguments Parse(const std::vector<std::string>& args) {
+    Arguments parsed;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> attached;
+        if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
+            attached = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+        }
+        auto value = [&]() -> std::string {
+            if (attached) return *attached;
+            if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
+            return args[++i];
+        };
+        if (arg == "-h" || arg == "--help") {
+            parsed.Help = true;
+        } else if (arg == "-o" || arg == "--output") {
+            parsed.Request.Output = value();
+        } else if (arg == "--output-dir") {
+            parsed.Request.OutputDir = value();
+        } else if (arg == "--codec") {
+            parsed.Settings.Codec = value();
+            if (parsed.Settings.Codec.empty() || parsed.Settings.Codec.size() > 4)
+                throw UsageError{
+                    "--codec wants a compressor's code of one to four characters, "
+                    "as `orvanel-cli codecs` lists them"};
+        } else if (arg == "--codec-option") {
+            std::string option = value();
+            try {
+                CheckCodecOptionSyntax(option);
+            } catch (const CodecOptionError& error) {
+                throw UsageError{error.what()};
+            }
+            parsed.Settings.CodecOptions.push_back(option);
+        } else if (arg == "--frame-time") {
+            parsed.Settings.FrameTime = WholeNumber(arg, value(), 1);
+        } else if (arg == "--from") {
+            parsed.Settings.From = WholeNumber(arg, value(), 0);
+        } else if (arg == "--to") {
+            parsed.Settings.To = WholeNumber(arg, value(), 0);
+        } else if (arg == "--frames") {
+            std::string source = value();
+            if (source != "header" && source != "actual")
+                throw UsageError{"--frames wants header or actual, got \"" + source + "\""};
+            parsed.Settings.Frames =
+                source == "header" ? FrameCountSource::Header : FrameCountSource::Actual;
+        } else if (arg == "--overwrite") {
+            parsed.Settings.Overwrite = true;
+        } else if (arg == "--jobs" || arg == "-j") {
+            parsed.Jobs = WholeNumber(arg, value(), 1);
+        } else if (arg == "--shard") {
+            std::string text = value();
+            std::optional<Shard> shard = ParseShard(text);
+            if (!shard)
+                throw UsageError{
+                    "--shard wants I/N with 0 <= I < N (for example 0/4 to 3/4), "
+                    "got \"" +
+                    text + "\""};
+            parsed.Request.Part = *shard;
+        } else if (arg == "--dry-run") {
+            parsed.DryRun = true;
+        } else if (arg == "--quiet" || arg == "-q") {
+            parsed.Quiet = true;
+        } else if (arg == "--json") {
+            parsed.Json = true;
+        } else if (arg.starts_with("-") && arg != "-") {
+            throw UsageError{"unknown option " + arg};
+        } else {
+            parsed.Request.Inputs.push_back(arg);
+        }
+    }
+    if (parsed.Help) return parsed;
+    if (parsed.Request.Inputs.empty()) throw UsageError{"name at least one movie or folder"};
+    if (parsed.Request.Output && parsed.Request.OutputDir)
+        throw UsageError{"-o and --output-dir cannot be used together"};
+    if (parsed.Request.Output &&
+        (parsed.Request.Inputs.size() != 1 || fs::is_directory(parsed.Request.Inputs[0])))
+        throw UsageError{"-o names the video of one movie; for several use --output-dir"};
+    if (!parsed.Settings.CodecOptions.empty() && parsed.Settings.Codec.empty())
+        throw UsageError{"--codec-option needs --codec"};
+    if (parsed.Settings.From && parsed.Settings.To && *parsed.Settings.From > *parsed.Settings.To)
+        throw UsageError{"--from " + std::to_string(*parsed.Settings.From) + " comes after --to " +
+                         std::to_string(*parsed.Settings.To)};
+    return parsed;
+}
+
+int DefaultJobs() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+}  // namespace
+
+int RunConvertCommand(const std::vector<std::string>& args) {
+    Arguments arguments;
+    try {
+        arguments = Parse(args);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr,
+                     "orvanel-cli convert: %s\n(`orvanel-cli convert --help` shows "
+                     "the options)\n",
+                     error.Message.c_str());
+        return 2;
+    }
+    if (arguments.Help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    BatchPlan plan = PlanBatch(arguments.Request);
+    for (const std::string& warning : plan.Warnings)
+        std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    if (plan.TotalFiles == 0) {
+        std::fprintf(stderr,
+                     "orvanel-cli convert: no movies to convert; name .swf files or "
+                     "folders that hold some\n");
+        return 2;
+    }
+    if (arguments.DryRun) {
+        for (const PlannedFile& file : plan.Files) {
+            if (file.Problem.empty())
+                std::printf("%s -> %s\n", file.Input.c_str(), file.Output.c_str());
+            else
+                std::printf("%s: %s\n", file.Input.c_str(), file.Problem.c_str());
+        }
+        return 0;
+    }
+
+    ProgressOptions shown;
+    shown.Quiet = arguments.Quiet;
+    shown.Json = arguments.Json;
+    shown.Bars = !arguments.Quiet && isatty(fileno(stderr));
+    ProgressDisplay display(shown, stderr, stdout);
+    if (plan.Files.empty())
+        display.Note("shard " + std::to_string(arguments.Request.Part.Index) + "/" +
+                     std::to_string(arguments.Request.Part.Count) + " holds none of the " +
+                     std::to_string(plan.TotalFiles) + " movies");
+
+    BatchOptions options;
+    options.Jobs = arguments.Jobs > 0 ? arguments.Jobs : DefaultJobs();
+    options.Overwrite = arguments.Settings.Overwrite;
+    const ConvertSettings& settings = arguments.Settings;
+    BatchTotals totals =
+        RunBatch(plan, options, display,
+                 [&settings](const PlannedFile& file, const fs::path& working, WorkerReport& report,
+                             const std::atomic<bool>& stop) {
+                     return ConvertMovie(
+                         file, working, settings,
+                         [&report](int done, int total) { report.Progress(done, total); }, stop);
+                 });
+    display.Summary(totals.Converted, totals.Failed, totals.Skipped, totals.Interrupted);
+    if (totals.StoppedByUser) return 130;
+    return totals.Failed > 0 || totals.Interrupted > 0 ? 1 : 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,235 @@
+#include "cli/ConvertRun.h"
+
+#include <chrono>
+#include <memory>
+#include <system_error>
+
+#include "AviWriter_2.h"
+#include "SwfFileInfo.h"
+#include "cli/CodecOptions.h"
+#include "cli/ConvertOutput.h"
+#include "platform/Graphics.h"
+#include "platform/flash/ShockwaveFlash.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Stages beyond this are broken headers, not movies; a frame of that size would
+// not fit memory.
+constexpr int kLargestSide = 16384;
+// Progress is passed on at most this often: a frame takes milliseconds.
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+
+// A failure the user can act on; the message names what went wrong and what to
+// do.
+struct ConvertError {
+    std::string Message;
+};
+
+struct Movie {
+    int Width = 0;
+    int Height = 0;
+    int HeaderFrames = 0;
+};
+
+Movie ReadMovie(const fs::path& path) {
+    TSwfHeader header{};
+    bool accepted = false;
+    try {
+        accepted = ReadSwfHeader(path.string(), header);
+    } catch (const std::exception& error) {
+        throw ConvertError{std::string("cannot read the movie: ") + error.what()};
+    }
+    if (!accepted)
+        throw ConvertError{
+            "not a Flash movie this program reads (an .swf file starting with FWS, "
+            "or CWS from version 6 on); check that the file is a whole SWF movie"};
+    Movie movie{(header.XMax - header.XMin) / 20, (header.YMax - header.YMin) / 20,
+                header.FrameCount};
+    if (movie.Width <= 0 || movie.Height <= 0 || movie.Width > kLargestSide ||
+        movie.Height > kLargestSide)
+        throw ConvertError{"the movie's header gives a stage of " + std::to_string(movie.Width) +
+                           "x" + std::to_string(movie.Height) +
+                           " pixels, which cannot be converted; the file is probably damaged"};
+    return movie;
+}
+
+void RemoveQuietly(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+// The frames to write, checked against the movie's frame count.
+std::pair<int, int> FrameRange(const ConvertSettings& settings, int frameCount,
+                               const std::string& countSource) {
+    if (frameCount <= 0)
+        throw ConvertError{"the movie has no frames to convert (" + countSource + " says " +
+                           std::to_string(frameCount) + ")"};
+    int from = settings.From.value_or(0);
+    int to = settings.To.value_or(frameCount - 1);
+    if (from >= frameCount || to >= frameCount)
+        throw ConvertError{"frames " + std::to_string(from) + " to " + std::to_string(to) +
+                           " were asked for, but the movie has frames 0 to " +
+                           std::to_string(frameCount - 1) + " (" + countSource + ")"};
+    return {from, to};
+}
+
+}  // namespace
+
+FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
+                        const ConvertSettings& settings, const ProgressFunction& progress,
+                        const std::atomic<bool>& stop) {
+    FileResult result;
+    result.Input = file.Input;
+    result.Codec = settings.Codec;
+    Clock::time_point start = Clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    int framesDone = 0;
+    bool begun = false;
+
+    try {
+        Movie movie = ReadMovie(file.Input);
+
+        // Set up as the window sets up its control, at the movie's own size.
+        auto control = std::make_unique<TShockwaveFlash>();
+        control->SetBounds(movie.Width, movie.Height);
+        control->SetProperty(flashdispid::Loop, true);
+        control->SetProperty(flashdispid::Scale, std::wstring(L"exactFit"));
+        control->SetProperty(flashdispid::Menu, false);
+        control->SetProperty(flashdispid::BackgroundColor, std::int32_t{-1});
+        control->SetProperty(flashdispid::Playing, false);
+        control->LoadMovie(0, file.Input.wstring());
+
+        int actualFrames = static_cast<int>(control->Movie()->root.frames.size());
+        if (actualFrames != movie.HeaderFrames) {
+            result.Warnings.push_back(
+                "the header says " + std::to_string(movie.HeaderFrames) +
+                " frames but the movie has " + std::to_string(actualFrames) + "; converting " +
+                (settings.Frames == FrameCountSource::Header
+                     ? "the header's count (use --frames actual for the movie's own)"
+                     : "the movie's own frames (--frames actual)"));
+        }
+        auto [from, to] = settings.Frames == FrameCountSource::Header
+                              ? FrameRange(settings, movie.HeaderFrames, "its header")
+                              : FrameRange(settings, actualFrames, "counting its frames");
+        result.TotalFrames = to - from + 1;
+
+        if (file.Output.has_parent_path()) fs::create_directories(file.Output.parent_path());
+
+        auto writer = std::make_unique<TAviWriter_2>();
+        writer->SetWidth(movie.Width);
+        writer->SetHeight(movie.Height);
+        writer->FrameTime = settings.FrameTime;
+        writer->Stretch = false;
+        writer->filename = working.string();
+        if (!settings.Codec.empty()) {
+            if (writer->Width() == 0 || writer->Height() == 0)
+                throw ConvertError{"the movie is " + std::to_string(movie.Width) + "x" +
+                                   std::to_string(movie.Height) +
+                                   " pixels, too small for a compressor (at least 16x16); "
+                                   "convert it without --codec"};
+            try {
+                writer->SelectCompressor(settings.Codec);
+            } catch (const Exception& error) {
+                throw ConvertError{error.Message() + " for " + std::to_string(writer->Width()) +
+                                   "x" + std::to_string(writer->Height()) +
+                                   " frames; `orvanel-cli codecs --size " +
+                                   std::to_string(writer->Width()) + "x" +
+                                   std::to_string(writer->Height()) + "` lists those that are"};
+            }
+            ApplyCodecOptions(*writer, settings.CodecOptions);
+        }
+
+        TBitmap frame;
+        frame.SetPixelFormat(pf24bit);
+        frame.SetSize(movie.Width, movie.Height);
+        Clock::time_point lastProgress = Clock::now();
+        progress(0, result.TotalFrames);
+        for (int k = from; k <= to && !stop; ++k) {
+            if (!begun) {
+                writer->BeginVideo(&frame);
+                begun = true;
+            }
+            control->GotoFrame(k);
+            control->PaintTo(frame.Canvas(), 0, 0);
+            writer->AddVideoFrame(frame);
+            // The uncompressed writer reports a failed write only by removing its
+            // file.
+            if (settings.Codec.empty() && !fs::exists(working))
+                throw ConvertError{"the uncompressed video could not be written to " +
+                                   working.parent_path().string() + " after frame " +
+                                   std::to_string(k) +
+                                   "; check free space and write permission there"};
+            ++framesDone;
+            if (Clock::now() - lastProgress >= kProgressInterval || k == to) {
+                progress(framesDone, result.TotalFrames);
+                lastProgress = Clock::now();
+            }
+        }
+        writer->EndFrames();
+        writer->FinishVideo();
+        writer.reset();
+        control.reset();
+        result.Frames = framesDone;
+        result.Seconds = elapsed();
+
+        if (framesDone == 0) {
+            RemoveQuietly(working);
+            result.Status = FileStatus::Interrupted;
+            result.Message = "stopped before the first frame; nothing was written";
+            return result;
+        }
+        std::optional<AviFileFacts> facts = ReadAviFacts(working);
+        if (!facts || (!facts->MoreSegments && facts->Frames != framesDone)) {
+            RemoveQuietly(working);
+            throw ConvertError{
+                facts ? "the finished video holds " + std::to_string(facts->Frames) +
+                            " frames instead of " + std::to_string(framesDone) +
+                            "; it was removed. Try another --codec, or none"
+                      : "the writer left no complete video (" + working.filename().string() +
+                            "); check free space and write permission in " +
+                            working.parent_path().string() + ", or try another --codec"};
+        }
+        if (stop) {
+            fs::path partial = PartialPathFor(file.Output);
+            MoveIntoPlace(working, partial, true);
+            result.Status = FileStatus::Interrupted;
+            result.Output = partial;
+            result.Message = "stopped with Ctrl-C after " + std::to_string(framesDone) + " of " +
+                             std::to_string(result.TotalFrames) +
+                             " frames; the frames done so far are in " + partial.string() +
+                             " (an incomplete video); " + file.Output.string() + " was not written";
+            return result;
+        }
+        if (!MoveIntoPlace(working, file.Output, settings.Overwrite)) {
+            RemoveQuietly(working);
+            result.Status = FileStatus::Skipped;
+            result.Message = file.Output.string() +
+                             " appeared while converting and was kept; add --overwrite to "
+                             "replace it";
+            return result;
+        }
+        result.Status = FileStatus::Converted;
+        result.Output = file.Output;
+        return result;
+    } catch (const ConvertError& error) {
+        result.Message = error.Message;
+    } catch (const std::exception& error) {
+        result.Message = error.what();
+    }
+    RemoveQuietly(working);
+    result.Status = FileStatus::Failed;
+    result.Frames = 0;
+    result.Seconds = elapsed();
+    if (begun)
+        result.Message += "; stopped after " + std::to_string(framesDone) +
+                          " frames and removed the unfinished video";
+    return result;
+}
+
+}  // namespace cli
