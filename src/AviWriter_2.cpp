@@ -1,0 +1,387 @@
+#include "AviWriter_2.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Exception.h"
+#include "platform/Screen.h"
+#include "platform/WinServices.h"
+
+namespace {
+
+// Bits per pixel of the pixel formats the component accepts (the others never get stored).
+constexpr int BitsPerPixel[] = {0, 1, 4, 8, 0, 0, 24, 32, 0};
+
+constexpr int kProgressEvery = 20;
+constexpr int kDirectQuality = 10000;
+
+std::string Hex8(HRESULT result) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(result));
+    return text;
+}
+
+// A compressor instance that is closed however the code using it ends.
+class OpenCompressor {
+  public:
+    explicit OpenCompressor(HIC instance) : instance_(instance) {}
+    ~OpenCompressor() {
+        if (instance_ != nullptr) ICClose(instance_);
+    }
+    OpenCompressor(const OpenCompressor&) = delete;
+    OpenCompressor& operator=(const OpenCompressor&) = delete;
+    HIC Get() const { return instance_; }
+
+  private:
+    HIC instance_;
+};
+
+class CanvasLock {
+  public:
+    explicit CanvasLock(TCanvas& canvas) : canvas_(canvas) { canvas_.Lock(); }
+    ~CanvasLock() { canvas_.Unlock(); }
+    CanvasLock(const CanvasLock&) = delete;
+    CanvasLock& operator=(const CanvasLock&) = delete;
+
+  private:
+    TCanvas& canvas_;
+};
+
+// A driver's short name as the list shows it: up to its first NUL, all 16 characters when it
+// has none, in the system's narrow encoding (UTF-8).
+std::string ShortNameOf(const ICINFO& info) {
+    std::string name;
+    for (WCHAR unit : info.szName) {
+        auto c = static_cast<std::uint32_t>(unit);
+        if (c == 0) break;
+        if (c < 0x80) {
+            name += static_cast<char>(c);
+        } else if (c < 0x800) {
+            name += static_cast<char>(0xC0 | c >> 6);
+            name += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            // Surrogate halves cannot be paired in 16 characters reliably; show them as '?'.
+            if (c >= 0xD800 && c < 0xE000) {
+                name += '?';
+                continue;
+            }
+            name += static_cast<char>(0xE0 | c >> 12);
+            name += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            name += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return name;
+}
+
+DIBSECTION SectionOf(const TBitmap& bitmap) {
+    DIBSECTION section{};
+    int got = GetObjectA(bitmap.Handle(), sizeof section, &section);
+    if (got == 0 || section.dsBm.bmBits == nullptr)
+        throw Exception("Failed to retrieve bitmap header and pixels. Err: " +
+                        std::to_string(GetLastError()));
+    return section;
+}
+
+}  // namespace
+
+TAviWriter_2::TAviWriter_2() {
+    TScreenSize screen = ScreenSize();
+    SetHeight(screen.Height / 10);
+    SetWidth(screen.Width / 10);
+    AVIFileInit();
+    DirectWriter = std::make_unique<TAVICreator>();
+}
+
+TAviWriter_2::~TAviWriter_2() {
+    DirectWriter.reset();
+    FormatBuffer.clear();
+    ReleaseStreams();
+    ReleaseFile();
+    AVIFileExit();
+}
+
+void TAviWriter_2::SetHeight(int value) {
+    Height_ = value & ~15;
+}
+
+void TAviWriter_2::SetWidth(int value) {
+    Width_ = value & ~15;
+}
+
+void TAviWriter_2::SetPixelFormat(TPixelFormat value) {
+    switch (value) {
+        case pf1bit:
+        case pf4bit:
+        case pf8bit:
+        case pf24bit:
+        case pf32bit:
+            PixelFormat_ = value;
+            return;
+        default:
+            throw Exception("Pixelformat not supported");
+    }
+}
+
+BITMAPINFOHEADER TAviWriter_2::QueryHeader() const {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = Width_;
+    header.biHeight = Height_;
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(BitsPerPixel[PixelFormat_]);
+    header.biCompression = BI_RGB;
+    return header;
+}
+
+FOURCC TAviWriter_2::HandlerCode() const {
+    return mmioStringToFOURCCA(CompressorCode.c_str(), 0);
+}
+
+std::string TAviWriter_2::FourCCToText(FOURCC Code) {
+    std::string text(4, '\0');
+    for (int i = 0; i < 4; ++i) text[i] = static_cast<char>(Code >> (8 * i) & 0xFF);
+    return text;
+}
+
+void TAviWriter_2::FillCompressorList(std::vector<std::string>& Strings) {
+    Strings.clear();
+    Strings.push_back("No Compression");
+    BITMAPINFOHEADER query = QueryHeader();
+    ICINFO info{};
+    info.dwSize = sizeof info;
+    for (DWORD index = 0; index <= 200; ++index) {
+        if (!ICInfo(ICTYPE_VIDEO, index, &info)) continue;
+        OpenCompressor compressor(ICOpen(ICTYPE_VIDEO, info.fccHandler, ICMODE_QUERY));
+        if (compressor.Get() == nullptr) continue;
+        if (ICSendMessage(compressor.Get(), ICM_COMPRESS_QUERY, reinterpret_cast<DWORD_PTR>(&query),
+                          0) != 0)
+            continue;
+        ICGetInfo(compressor.Get(), &info, sizeof info);
+        Strings.push_back(FourCCToText(info.fccHandler) + " " + ShortNameOf(info));
+    }
+}
+
+void TAviWriter_2::SelectCompressor(const std::string& Code) {
+    std::string taken = Code.substr(0, 4);
+    CompressorCode.clear();
+    if (taken.empty()) return;
+    BITMAPINFOHEADER query = QueryHeader();
+    FOURCC handler = mmioStringToFOURCCA(taken.c_str(), 0);
+    OpenCompressor compressor(
+        ICLocate(ICTYPE_VIDEO, handler, &query, nullptr, static_cast<WORD>(ICMODE_COMPRESS)));
+    if (compressor.Get() == nullptr) throw Exception("No compressor for " + taken + " available");
+    CompressorCode = taken;
+}
+
+void TAviWriter_2::ConfigureCompressor(HWND Owner) {
+    if (CompressorCode.empty()) return;
+    OpenCompressor compressor(ICOpen(ICTYPE_VIDEO, HandlerCode(), ICMODE_QUERY));
+    if (compressor.Get() == nullptr) return;
+    if (ICSendMessage(compressor.Get(), ICM_CONFIGURE, static_cast<DWORD_PTR>(-1),
+                      ICMF_CONFIGURE_QUERY) == 0)
+        ICSendMessage(compressor.Get(), ICM_CONFIGURE, reinterpret_cast<DWORD_PTR>(Owner), 0);
+}
+
+void TAviWriter_2::BeginVideo(TBitmap* Bitmap) {
+    if (CompressorCode.empty()) {
+        DirectWriter->BeginFile(filename, static_cast<std::uint32_t>(FrameTime), kDirectQuality,
+                                Bitmap);
+        return;
+    }
+    // An earlier recording that was begun and never finished still holds its file open: close
+    // it with the frames it got, so that nothing leaks and that file stays readable.
+    ReleaseStreams();
+    ReleaseFile();
+    Aborted = false;
+    // Until this recording is set up, frames must not reach handles that are gone.
+    VideoInitialized = false;
+
+    std::error_code error;
+    if (std::filesystem::exists(filename, error) && !std::filesystem::remove(filename, error))
+        throw Exception("Could not delete " + filename +
+                        " file might be in use. Try to close the folder if it's open in Explorer");
+
+    HRESULT result = AVIFileOpenA(&AviFile, filename.c_str(), OF_CREATE | OF_WRITE, nullptr);
+    if (result != 0) {
+        AviFile = nullptr;
+        throw Exception("Failed to create AVI video file. Err: $" + Hex8(result));
+    }
+    RecordingPath = filename;
+
+    StreamInfo = AVISTREAMINFOA{};
+    StreamInfo.fccType = streamtypeVIDEO;
+    StreamInfo.fccHandler = HandlerCode();
+    StreamInfo.dwFlags = 0;
+    StreamInfo.dwScale = static_cast<DWORD>(FrameTime);
+    StreamInfo.dwRate = 1000;
+    StreamInfo.dwSuggestedBufferSize = 0;
+    StreamInfo.dwQuality = static_cast<DWORD>(Quality);
+    StreamInfo.rcFrame = {0, 0, Width_, Height_};
+    // A frame time below 1 ms gives no frame rate a stream can have.
+    if (FrameTime < 1 || AVIFileCreateStreamA(AviFile, &VideoStream, &StreamInfo) != 0) {
+        VideoStream = nullptr;
+        DiscardRecording();
+        throw Exception("Failed to create AVI video stream");
+    }
+    FrameIndex = 0;
+    VideoInitialized = true;
+}
+
+void TAviWriter_2::AddVideoFrame(TBitmap& Bitmap) {
+    if (CompressorCode.empty()) {
+        DirectWriter->AddBitmap(&Bitmap);
+        return;
+    }
+    if (Aborted) return;
+    if (!VideoInitialized) throw Exception("Video must be initialized.");
+    try {
+        TBitmap frame;
+        frame.SetPixelFormat(PixelFormat_);
+        frame.SetWidth(Width_);
+        frame.SetHeight(Height_);
+        DrawFrame(frame, Bitmap);
+        WriteCompressedFrame(frame, true);
+    } catch (...) {
+        // A recording that lost a frame is not a recording of the movie: leave no file that
+        // a player would take for the whole of it.
+        DiscardRecording();
+        throw;
+    }
+}
+
+void TAviWriter_2::DrawFrame(TBitmap& Frame, TBitmap& Source) {
+    CanvasLock frameLock(Frame.Canvas());
+    CanvasLock sourceLock(Source.Canvas());
+    TCanvas& canvas = Frame.Canvas();
+    if (Stretch) {
+        canvas.StretchDraw(Rect(0, 0, Width_, Height_), Source);
+        return;
+    }
+    // Centred without scaling: a smaller picture gets black margins, a larger one is cut on
+    // both sides; an odd difference puts the extra column or row on the right or bottom.
+    canvas.BrushColor = clBlack;
+    canvas.FillRect(canvas.ClipRect());
+    TRect source = Rect(0, 0, Source.Width(), Source.Height());
+    int dx = (Width_ - Source.Width()) / 2;
+    int dy = (Height_ - Source.Height()) / 2;
+    TRect target = Rect(dx, dy, dx + source.Right, dy + source.Bottom);
+    canvas.CopyRect(target, Source.Canvas(), source);
+}
+
+void TAviWriter_2::WriteCompressedFrame(TBitmap& Bitmap, bool KeyFrame) {
+    if (FrameIndex == 0) PrepareVideoFormat(Bitmap);
+    DIBSECTION section = SectionOf(Bitmap);
+    HRESULT result;
+    try {
+        result = AVIStreamWrite(CompressedStream, FrameIndex, 1, section.dsBm.bmBits,
+                                static_cast<LONG>(section.dsBmih.biSizeImage),
+                                KeyFrame ? AVIIF_KEYFRAME : 0, nullptr, nullptr);
+    } catch (...) {
+        result = AVIERR_ERROR;
+    }
+    if (result != 0) throw Exception("Failed to add Frame. Err: " + Hex8(result));
+    ++FrameIndex;
+    if (OnProgress && FrameIndex % kProgressEvery == 0) OnProgress(this, FrameIndex, Aborted);
+}
+
+void TAviWriter_2::PrepareVideoFormat(TBitmap& Bitmap) {
+    DIBSECTION section = SectionOf(Bitmap);
+    int bits = section.dsBmih.biBitCount;
+    FormatSize = static_cast<int>(sizeof(BITMAPINFOHEADER)) + (bits <= 8 ? 4 << bits : 0);
+    FormatBuffer.assign(static_cast<std::size_t>(FormatSize), 0);
+
+    // The query writes the header with the bitmap's whole colour table: make sure it fits.
+    DWORD infoSize = 0;
+    DWORD imageSize = 0;
+    GetDIBSizes(Bitmap.Handle(), infoSize, imageSize);
+    std::vector<std::uint8_t> pixels(section.dsBmih.biSizeImage);
+    if (infoSize > FormatBuffer.size() || imageSize > pixels.size() ||
+        !GetDIB(Bitmap.Handle(), nullptr, FormatBuffer.data(), pixels.data()))
+        throw Exception("Failed to retrieve bitmap info");
+
+    CompressOptions = AVICOMPRESSOPTIONS{};
+    CompressOptions.fccType = streamtypeVIDEO;
+    CompressOptions.fccHandler = HandlerCode();
+    CompressOptions.dwKeyFrameEvery = static_cast<DWORD>(std::nearbyint(1000.0 / FrameTime));
+    CompressOptions.dwQuality = static_cast<DWORD>(Quality);
+    CompressOptions.dwFlags = AVICOMPRESSF_KEYFRAMES | AVICOMPRESSF_VALID;
+    CompressOptions.lpFormat = FormatBuffer.data();
+    CompressOptions.cbFormat = static_cast<DWORD>(FormatSize);
+
+    if (AVIMakeCompressedStream(&CompressedStream, VideoStream, &CompressOptions, nullptr) != 0) {
+        CompressedStream = nullptr;
+        throw Exception("Failed to create compressed stream");
+    }
+    if (AVIStreamSetFormat(CompressedStream, 0, FormatBuffer.data(), FormatSize) != 0)
+        throw Exception("Failed to set AVI stream format");
+}
+
+void TAviWriter_2::EndFrames() {
+    VideoInitialized = false;
+    VideoFinalized = true;
+}
+
+void TAviWriter_2::FinishVideo() {
+    if (CompressorCode.empty()) {
+        DirectWriter->EndFile(false);
+        return;
+    }
+    ReleaseStreams();
+    ReleaseFile();
+    if (!VideoFinalized) throw Exception("Video must be finalized");
+    if (!Aborted) VideoFinalized = false;
+}
+
+void TAviWriter_2::ReleaseStreams() {
+    if (CompressedStream != nullptr) {
+        AVIStreamRelease(CompressedStream);
+        CompressedStream = nullptr;
+    }
+    if (VideoStream != nullptr) {
+        AVIStreamRelease(VideoStream);
+        VideoStream = nullptr;
+    }
+}
+
+// The last release writes the file's headers and index and closes it.
+void TAviWriter_2::ReleaseFile() {
+    if (AviFile == nullptr) return;
+    try {
+        while (AVIFileRelease(AviFile) > 0) {
+        }
+    } catch (...) {
+    }
+    AviFile = nullptr;
+}
+
+void TAviWriter_2::DiscardRecording() {
+    ReleaseStreams();
+    ReleaseFile();
+    std::error_code ignored;
+    std::filesystem::remove(RecordingPath, ignored);
+    VideoInitialized = false;
+}
+
+TAviWriter_2::TRecordingState TAviWriter_2::RecordingState() const {
+    TRecordingState state;
+    state.CompressorCode = CompressorCode;
+    state.FrameIndex = FrameIndex;
+    state.VideoInitialized = VideoInitialized;
+    state.VideoFinalized = VideoFinalized;
+    state.Aborted = Aborted;
+    state.HasAviFile = AviFile != nullptr;
+    state.HasVideoStream = VideoStream != nullptr;
+    state.HasCompressedStream = CompressedStream != nullptr;
+    state.FormatSize = FormatSize;
+    return state;
+}
+
+void ApplyStoredProperties(TAviWriter_2& writer) {
+    writer.SetWidth(128);
+    writer.SetHeight(80);
+    writer.FrameTime = 1000;
+    writer.Stretch = true;
+    writer.SetPixelFormat(pf24bit);
+}
