@@ -1,0 +1,366 @@
+// Renders every frame of three generated movies at 550 x 400 and prints frames per second:
+// a cartoon-like movie (200 curved paths with solid and gradient fills, 50 of them stroked,
+// all moving), a bitmap-heavy one and a text-heavy one. For the cartoon movie the same paths
+// are also filled and stroked directly with cairo in the same run; the ratio of the two times
+// is the engine's overhead over a plain rasterizer. Peak memory is printed after one and after
+// several passes through the cartoon movie: it must not grow with the frames played.
+#include <cairo.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "support/SwfBuilder.h"
+#include "support/SwfVectorBuilder.h"
+#include "swf/Movie.h"
+#include "swf/TimelinePlayer.h"
+#include "swf/render/Renderer.h"
+
+namespace {
+
+using namespace tesmarin::test;
+
+constexpr int kWidth = 550;
+constexpr int kHeight = 400;
+constexpr int kFrames = 60;
+constexpr double kPi = 3.14159265358979323846;
+const TwipsRect kStage{0, kWidth * 20, 0, kHeight * 20};
+
+struct Blob {
+    std::vector<ShapeOp> ops;  // move then curves, absolute twips around (0, 0)
+    int kind = 0;              // 0 solid, 1 linear, 2 radial
+    Color color, color2, color3;
+    double radius = 0;  // twips
+    bool stroked = false;
+    std::uint16_t lineWidth = 0;
+    Color lineColor;
+    double x = 0, y = 0;  // home position
+};
+
+Transform Motion(const Blob& b, int index, int frame) {
+    const double phase = frame * 0.1 + index * 0.37;
+    const double angle = 0.2 * std::sin(phase);
+    return {std::cos(angle),
+            std::sin(angle),
+            -std::sin(angle),
+            std::cos(angle),
+            static_cast<std::int32_t>(b.x + 800 * std::sin(phase)),
+            static_cast<std::int32_t>(b.y + 600 * std::cos(phase * 1.3))};
+}
+
+std::vector<Blob> MakeBlobs() {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto colour = [&] {
+        return Color{static_cast<std::uint8_t>(u(rng) * 255),
+                     static_cast<std::uint8_t>(u(rng) * 255),
+                     static_cast<std::uint8_t>(u(rng) * 255), 255};
+    };
+    std::vector<Blob> blobs(200);
+    for (std::size_t i = 0; i < blobs.size(); ++i) {
+        Blob& b = blobs[i];
+        b.radius = (20 + u(rng) * 60) * 20;
+        b.x = u(rng) * kWidth * 20;
+        b.y = u(rng) * kHeight * 20;
+        b.kind = static_cast<int>(i % 3);
+        b.color = colour();
+        b.color2 = colour();
+        b.color3 = colour();
+        b.stroked = i % 4 == 0;
+        b.lineWidth = static_cast<std::uint16_t>(20 + u(rng) * 60);
+        b.lineColor = colour();
+        constexpr int kPoints = 8;
+        std::vector<double> radii(kPoints);
+        for (auto& r : radii) r = b.radius * (0.7 + 0.3 * u(rng));
+        auto point = [&](int k, double scale) {
+            const double a = 2 * kPi * k / (2 * kPoints);
+            return std::pair{static_cast<std::int32_t>(std::cos(a) * scale),
+                             static_cast<std::int32_t>(std::sin(a) * scale)};
+        };
+        ShapeOp move;
+        move.type = ShapeOp::Type::Move;
+        std::tie(move.x, move.y) = point(0, radii[0]);
+        move.fill1 = 1;
+        move.line = b.stroked ? 1 : 0;
+        b.ops.push_back(move);
+        for (int k = 0; k < kPoints; ++k) {
+            ShapeOp curve;
+            curve.type = ShapeOp::Type::Curve;
+            std::tie(curve.cx, curve.cy) = point(2 * k + 1, b.radius * 1.1);
+            std::tie(curve.x, curve.y) = point(2 * k + 2, radii[(k + 1) % kPoints]);
+            b.ops.push_back(curve);
+        }
+    }
+    return blobs;
+}
+
+Transform GradientMatrix(const Blob& b) {
+    const double s = b.kind == 1 ? 2 * b.radius / 32768 : b.radius / 16384;
+    return {s, 0, 0, s, 0, 0};
+}
+
+Bytes CartoonMovie(const std::vector<Blob>& blobs) {
+    SwfBuilder swf(10, kStage, 25, kFrames);
+    for (std::size_t i = 0; i < blobs.size(); ++i) {
+        const Blob& b = blobs[i];
+        Bytes fill = b.kind == 0 ? SolidFill(b.color)
+                                 : GradientFill(b.kind == 1 ? 0x10 : 0x12, GradientMatrix(b),
+                                                {{0, b.color}, {128, b.color2}, {255, b.color3}});
+        std::vector<Bytes> lines;
+        if (b.stroked) lines.push_back(LineStyleBytes(b.lineWidth, b.lineColor, 3));
+        const auto r = static_cast<std::int32_t>(b.radius * 1.2);
+        swf.Tag(32, DefineShapeRawBody(static_cast<std::uint16_t>(i + 1), 3, {-r, r, -r, r}, {fill},
+                                       lines, b.ops));
+    }
+    for (int f = 0; f < kFrames; ++f) {
+        for (std::size_t i = 0; i < blobs.size(); ++i) {
+            Placement p;
+            p.depth = static_cast<std::uint16_t>(i + 1);
+            if (f == 0) p.character = static_cast<std::uint16_t>(i + 1);
+            p.move = f > 0;
+            p.matrix = Motion(blobs[i], static_cast<int>(i), f);
+            swf.PlaceObject2(p);
+        }
+        swf.ShowFrame();
+    }
+    swf.End();
+    return swf.Build();
+}
+
+// The same frames drawn straight with cairo: one path per blob, filled, then stroked.
+void DrawWithCairo(cairo_t* cr, const std::vector<Blob>& blobs, int frame) {
+    cairo_identity_matrix(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    for (std::size_t i = 0; i < blobs.size(); ++i) {
+        const Blob& b = blobs[i];
+        const Transform m = Motion(b, static_cast<int>(i), frame);
+        cairo_matrix_t cm;
+        cairo_matrix_init(&cm, m.a / 20, m.b / 20, m.c / 20, m.d / 20, m.tx / 20.0, m.ty / 20.0);
+        cairo_set_matrix(cr, &cm);
+        cairo_new_path(cr);
+        double x = b.ops[0].x, y = b.ops[0].y;
+        cairo_move_to(cr, x, y);
+        for (std::size_t k = 1; k < b.ops.size(); ++k) {
+            const ShapeOp& c = b.ops[k];
+            cairo_curve_to(cr, x + 2.0 / 3 * (c.cx - x), y + 2.0 / 3 * (c.cy - y),
+                           c.x + 2.0 / 3 * (c.cx - c.x), c.y + 2.0 / 3 * (c.cy - c.y), c.x, c.y);
+            x = c.x;
+            y = c.y;
+        }
+        cairo_close_path(cr);
+        cairo_pattern_t* pattern = nullptr;
+        if (b.kind == 0) {
+            cairo_set_source_rgb(cr, b.color.r / 255.0, b.color.g / 255.0, b.color.b / 255.0);
+        } else {
+            pattern = b.kind == 1 ? cairo_pattern_create_linear(-16384, 0, 16384, 0)
+                                  : cairo_pattern_create_radial(0, 0, 0, 0, 0, 16384);
+            const Color stops[] = {b.color, b.color2, b.color3};
+            for (int s = 0; s < 3; ++s) {
+                cairo_pattern_add_color_stop_rgb(pattern, s / 2.0, stops[s].r / 255.0,
+                                                 stops[s].g / 255.0, stops[s].b / 255.0);
+            }
+            const Transform g = GradientMatrix(b);
+            cairo_matrix_t pm;
+            cairo_matrix_init(&pm, g.a, g.b, g.c, g.d, g.tx, g.ty);
+            cairo_matrix_invert(&pm);
+            cairo_pattern_set_matrix(pattern, &pm);
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+            cairo_set_source(cr, pattern);
+        }
+        if (b.stroked) {
+            cairo_fill_preserve(cr);
+        } else {
+            cairo_fill(cr);
+        }
+        if (pattern) cairo_pattern_destroy(pattern);
+        if (b.stroked) {
+            cairo_set_source_rgb(cr, b.lineColor.r / 255.0, b.lineColor.g / 255.0,
+                                 b.lineColor.b / 255.0);
+            cairo_set_line_width(cr, b.lineWidth);
+            cairo_stroke(cr);
+        }
+    }
+}
+
+Bytes BitmapMovie() {
+    SwfBuilder swf(10, kStage, 25, kFrames);
+    constexpr int kSize = 128;
+    for (int bmp = 0; bmp < 4; ++bmp) {
+        std::vector<std::uint32_t> argb(kSize * kSize);
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                argb[y * kSize + x] = 0xFF000000u | ((x * 2 + bmp * 60) & 0xFF) << 16 |
+                                      ((y * 2) & 0xFF) << 8 | (((x ^ y) * 4) & 0xFF);
+            }
+        }
+        swf.DefineBitsLossless(static_cast<std::uint16_t>(100 + bmp), kSize, kSize, argb, false);
+    }
+    constexpr int kObjects = 30;
+    for (int i = 0; i < kObjects; ++i) {
+        const std::int32_t half = kSize * 20 / 2;
+        const Transform m{20, 0, 0, 20, -half, -half};
+        swf.Tag(
+            32,
+            DefineShapeRawBody(
+                static_cast<std::uint16_t>(i + 1), 3, {-half, half, -half, half},
+                {BitmapFill(i % 2 ? 0x40 : 0x41, static_cast<std::uint16_t>(100 + i % 4), m)}, {},
+                Polygon({{-half, -half}, {half, -half}, {half, half}, {-half, half}}, -1, 1)));
+    }
+    for (int f = 0; f < kFrames; ++f) {
+        for (int i = 0; i < kObjects; ++i) {
+            Placement p;
+            p.depth = static_cast<std::uint16_t>(i + 1);
+            if (f == 0) p.character = static_cast<std::uint16_t>(i + 1);
+            p.move = f > 0;
+            const double a = f * 0.05 + i;
+            const double s = 0.8 + 0.4 * std::sin(a);
+            p.matrix = Transform{s * std::cos(a), s * std::sin(a),       -s * std::sin(a),
+                                 s * std::cos(a), (i % 6) * 1900 + 1300, (i / 6) * 1500 + 1200};
+            swf.PlaceObject2(p);
+        }
+        swf.ShowFrame();
+    }
+    swf.End();
+    return swf.Build();
+}
+
+Bytes TextMovie() {
+    SwfBuilder swf(10, kStage, 25, kFrames);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> jitter(-60, 60);
+    std::vector<std::vector<ShapeOp>> glyphs;
+    for (int g = 0; g < 26; ++g) {
+        // A letter-like ring: outer and inner contour, curved corners.
+        std::vector<ShapeOp> ops;
+        for (int contour = 0; contour < 2; ++contour) {
+            const int lo = contour == 0 ? 80 : 300, hi = contour == 0 ? 900 : 680;
+            const int top = contour == 0 ? -1000 : -750, bottom = contour == 0 ? 0 : -250;
+            ShapeOp move;
+            move.type = ShapeOp::Type::Move;
+            move.x = lo;
+            move.y = bottom;
+            move.fill0 = 1;
+            ops.push_back(move);
+            const std::pair<int, int> corners[] = {
+                {lo, top}, {hi, top}, {hi, bottom}, {lo, bottom}};
+            std::pair<int, int> from{lo, bottom};
+            for (const auto& c : corners) {
+                ShapeOp curve;
+                curve.type = ShapeOp::Type::Curve;
+                curve.cx = (from.first + c.first) / 2 + jitter(rng);
+                curve.cy = (from.second + c.second) / 2 + jitter(rng);
+                curve.x = c.first;
+                curve.y = c.second;
+                ops.push_back(curve);
+                from = c;
+            }
+        }
+        glyphs.push_back(ops);
+    }
+    swf.Tag(10, DefineFontBody(1, glyphs));
+    constexpr int kLines = 28;
+    for (int line = 0; line < kLines; ++line) {
+        TextRunDef run;
+        run.fontId = 1;
+        run.height = 240;
+        run.color = Color{static_cast<std::uint8_t>(line * 9), 40, 90, 255};
+        run.x = 0;
+        run.y = 240;
+        for (int k = 0; k < 60; ++k) run.glyphs.push_back({(line * 7 + k * 3) % 26, 170});
+        swf.Tag(11, DefineTextBody(static_cast<std::uint16_t>(10 + line), {0, 10400, 0, 300},
+                                   {1, 0, 0, 1, 0, 0}, {run}, false));
+    }
+    for (int f = 0; f < kFrames; ++f) {
+        for (int line = 0; line < kLines; ++line) {
+            Placement p;
+            p.depth = static_cast<std::uint16_t>(line + 1);
+            if (f == 0) p.character = static_cast<std::uint16_t>(10 + line);
+            p.move = f > 0;
+            p.matrix = Transform{1, 0, 0, 1, 200 + (f * 7 + line * 13) % 200, 100 + line * 280};
+            swf.PlaceObject2(p);
+        }
+        swf.ShowFrame();
+    }
+    swf.End();
+    return swf.Build();
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds to render every frame of the movie `passes` times.
+double RenderAll(const Bytes& file, int passes, swf::RenderQuality quality) {
+    auto movie = swf::LoadMovie(file);
+    swf::TimelinePlayer player(movie);
+    swf::Renderer renderer;
+    std::vector<std::uint8_t> pixels(kWidth * kHeight * 4);
+    const swf::RenderTarget target{pixels.data(), kWidth, kHeight, kWidth * 4,
+                                   swf::PixelLayout::Bgra32};
+    const auto start = Clock::now();
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::uint32_t f = 0; f < player.FrameCount(); ++f) {
+            player.GotoFrame(f);
+            renderer.Render(player.Stage(), movie->header.stage, movie->background, target,
+                            swf::ScaleMode::ExactFit, quality);
+        }
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main() {
+    const auto blobs = MakeBlobs();
+    const Bytes cartoon = CartoonMovie(blobs);
+    const Bytes bitmaps = BitmapMovie();
+    const Bytes text = TextMovie();
+
+    RenderAll(cartoon, 1, swf::RenderQuality::High);  // warm-up: decoding, caches, pages
+    const int passes = 3;
+    const double engine = RenderAll(cartoon, passes, swf::RenderQuality::High);
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    for (int f = 0; f < kFrames; ++f) DrawWithCairo(cr, blobs, f);
+    const auto start = Clock::now();
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int f = 0; f < kFrames; ++f) DrawWithCairo(cr, blobs, f);
+    }
+    cairo_surface_flush(surface);
+    const double plain = std::chrono::duration<double>(Clock::now() - start).count();
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+
+    const int frames = passes * kFrames;
+    std::printf(
+        "cartoon (200 paths, 50 strokes): engine %.1f fps, plain cairo %.1f fps, "
+        "ratio %.2f (target <= 1.30)\n",
+        frames / engine, frames / plain, engine / plain);
+    for (auto quality :
+         {swf::RenderQuality::Low, swf::RenderQuality::Medium, swf::RenderQuality::Best}) {
+        static const char* names[] = {"low", "medium", "high", "best"};
+        std::printf("cartoon at quality %s: %.1f fps\n", names[static_cast<int>(quality)],
+                    frames / RenderAll(cartoon, passes, quality));
+    }
+    std::printf("bitmaps (30 rotating smoothed bitmaps): %.1f fps\n",
+                frames / RenderAll(bitmaps, passes, swf::RenderQuality::High));
+    std::printf("text (28 lines of 60 glyphs): %.1f fps\n",
+                frames / RenderAll(text, passes, swf::RenderQuality::High));
+
+    RenderAll(cartoon, 1, swf::RenderQuality::High);
+    const long afterOne = PeakKilobytes();
+    RenderAll(cartoon, 10, swf::RenderQuality::High);
+    const long afterTen = PeakKilobytes();
+    std::printf("peak memory: %ld KiB after one pass of %d frames, %ld KiB after ten more\n",
+                afterOne, kFrames, afterTen);
+    return 0;
+}
