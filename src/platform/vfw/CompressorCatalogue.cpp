@@ -35,7 +35,7 @@ const std::vector<CompressorEntry>& Catalogue() {
          {AV_PIX_FMT_RGB555LE},
          QualityScale::None,
          {},
-         KeyFrameControl::GopSize,
+         KeyFrameControl::GapLength,
          false,
          {}},
         {mmioFOURCC('M', 'J', 'P', 'G'),

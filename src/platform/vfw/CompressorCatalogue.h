@@ -27,7 +27,8 @@ enum class QualityScale {
 enum class KeyFrameControl {
     None,         // every frame is a key frame
     GopSize,      // group-of-pictures size
-    MinInterval,  // the encoder counts its interval in keyint_min
+    MinInterval,  // the encoder takes its interval from keyint_min
+    GapLength,    // keyint_min holds the number of frames between two key frames
 };
 
 // Encoder values at quality 0, at the middle of the scale (5000, also used for "default"), and

@@ -77,6 +77,9 @@ int ApplyEncoderOptions(const CompressorEntry& entry, const StreamOptions& strea
                 context->gop_size = keyFrameEvery;
                 context->keyint_min = keyFrameEvery;
                 break;
+            case KeyFrameControl::GapLength:
+                context->keyint_min = keyFrameEvery - 1;
+                break;
             case KeyFrameControl::None:
                 break;
         }
