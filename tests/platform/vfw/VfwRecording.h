@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -63,11 +64,12 @@ inline BITMAPINFOHEADER DibHeader(int width, int height, int bits) {
     header.biPlanes = 1;
     header.biBitCount = static_cast<WORD>(bits);
     header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<DWORD>((width * bits + 31) / 32 * 4 * height);
+    header.biSizeImage = static_cast<DWORD>((width * bits + 31) / 32 * 4 * std::abs(height));
     return header;
 }
 
-// The frame format as AVIStreamSetFormat takes it: the header, then the colour table.
+// The frame format as AVIStreamSetFormat takes it: the header, then the colour table. A negative
+// height stands for rows stored top-down.
 inline std::vector<std::uint8_t> FormatBlock(int width, int height, int bits) {
     BITMAPINFOHEADER header = DibHeader(width, height, bits);
     std::vector<std::uint8_t> block(sizeof header);
@@ -80,13 +82,14 @@ inline std::vector<std::uint8_t> FormatBlock(int width, int height, int bits) {
     return block;
 }
 
-// The picture as a bottom-up device-independent bitmap of 8 (palette indices), 24 or 32 bits.
+// The picture as a device-independent bitmap of 8 (palette indices), 24 or 32 bits, rows
+// bottom-up, or top-down when topDown.
 inline std::vector<std::uint8_t> DibPixels(const std::vector<std::uint8_t>& bgr, int width,
-                                           int height, int bits) {
+                                           int height, int bits, bool topDown = false) {
     std::size_t stride = static_cast<std::size_t>((width * bits + 31) / 32 * 4);
     std::vector<std::uint8_t> dib(stride * height);
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = &dib[stride * (height - 1 - y)];
+        std::uint8_t* row = &dib[stride * (topDown ? y : height - 1 - y)];
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* p = &bgr[(static_cast<std::size_t>(y) * width + x) * 3];
             if (bits == 8) {
@@ -108,6 +111,7 @@ struct RecordingRequest {
     int width = 544;
     int height = 400;
     int bits = 24;
+    bool topDown = false;
     int frames = 30;
     DWORD scale = 40;
     DWORD rate = 1000;
@@ -157,14 +161,15 @@ inline RecordingResults Record(const std::string& path, const RecordingRequest& 
         results.compressed = AVIMakeCompressedStream(&compressed, video, &options, nullptr);
     }
     if (results.Succeeded()) {
-        std::vector<std::uint8_t> format = FormatBlock(request.width, request.height, request.bits);
+        std::vector<std::uint8_t> format = FormatBlock(
+            request.width, request.topDown ? -request.height : request.height, request.bits);
         results.format =
             AVIStreamSetFormat(compressed, 0, format.data(), static_cast<LONG>(format.size()));
     }
     for (int i = 0; results.Succeeded() && i < request.frames; ++i) {
         std::vector<std::uint8_t> dib =
             DibPixels(Picture(request.width, request.height, i, request.bits == 8), request.width,
-                      request.height, request.bits);
+                      request.height, request.bits, request.topDown);
         results.write = AVIStreamWrite(compressed, i, 1, dib.data(), static_cast<LONG>(dib.size()),
                                        AVIIF_KEYFRAME, nullptr, nullptr);
         if (results.write == AVIERR_OK) ++results.framesWritten;
