@@ -32,7 +32,8 @@ float Clamp(double v) {
 
 }  // namespace
 
-void FillRasterizer::Begin(int width, int height, RenderQuality quality) {
+void FillRasterizer::Begin(int width, int height, RenderQuality quality, bool nonZeroWinding) {
+    nonZero_ = nonZeroWinding;
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     subsamples_ = SubsamplesFor(quality);
@@ -41,26 +42,27 @@ void FillRasterizer::Begin(int width, int height, RenderQuality quality) {
     maxStyle_ = 0;
 }
 
-void FillRasterizer::AddEdge(double x0, double y0, double x1, double y1, std::uint16_t a,
-                             std::uint16_t b) {
-    if (a == b) return;  // same style on both sides: the edge changes nothing
-    Edge e{Clamp(x0), Clamp(y0), Clamp(x1), Clamp(y1), 0, 0, a, b};
+void FillRasterizer::AddEdge(double x0, double y0, double x1, double y1, std::uint16_t left,
+                             std::uint16_t right) {
+    if (left == right) return;  // same style on both sides: the edge changes nothing
+    Edge e{Clamp(x0), Clamp(y0), Clamp(x1), Clamp(y1), 0, 0, left, right, 1};
     if (e.y0 == e.y1) return;
     if (e.y0 > e.y1) {
         std::swap(e.x0, e.x1);
         std::swap(e.y0, e.y1);
+        e.direction = -1;
     }
     if (e.y1 <= 0 || e.y0 >= height_) return;
     e.dxdy = (e.x1 - e.x0) / (e.y1 - e.y0);
     edges_.push_back(e);
-    maxStyle_ = std::max({maxStyle_, a, b});
+    maxStyle_ = std::max({maxStyle_, left, right});
 }
 
 void FillRasterizer::Fill(Canvas& canvas, const std::vector<Paint>& paints) {
     if (edges_.empty() || width_ == 0 || height_ == 0) return;
     std::sort(edges_.begin(), edges_.end(),
               [](const Edge& l, const Edge& r) { return l.y0 < r.y0; });
-    parity_.assign(maxStyle_ + 1u, 0);
+    winding_.assign(maxStyle_ + 1u, 0);
     area_.resize(width_ + 2);
     delta_.resize(width_ + 2);
     accumulated_.assign(4 * static_cast<std::size_t>(width_), 0.f);
@@ -105,26 +107,31 @@ void FillRasterizer::ScanSubline(float sy) {
 
     std::uint16_t topStyle = 0;
     float spanStart = 0;
-    auto toggle = [&](std::uint16_t style) {
+    auto inside = [&](std::uint16_t style) {
+        return nonZero_ ? winding_[style] != 0 : (winding_[style] & 1) != 0;
+    };
+    // Crossing an edge from left to right: a downward edge has its right-hand style (fill1)
+    // on the scan's left, so the scan leaves fill1 and enters fill0; an upward edge the reverse.
+    auto cross = [&](std::uint16_t style, int change) {
         if (style == 0) return;
-        parity_[style] ^= 1;
-        if (parity_[style]) {
+        winding_[style] += change;
+        if (inside(style)) {
             topStyle = std::max(topStyle, style);
         } else if (style == topStyle) {
-            while (topStyle > 0 && !parity_[topStyle]) --topStyle;
+            while (topStyle > 0 && !inside(topStyle)) --topStyle;
         }
     };
     for (const Edge* e : active_) {
         const std::uint16_t before = topStyle;
-        toggle(e->a);
-        toggle(e->b);
+        cross(e->left, e->direction);
+        cross(e->right, -e->direction);
         if (topStyle != before) {
             if (before != 0) EmitSpan(before, spanStart, e->x);
             spanStart = e->x;
         }
     }
     // A region left open by broken data would run to infinity; it is dropped.
-    for (const Edge* e : active_) parity_[e->a] = parity_[e->b] = 0;
+    for (const Edge* e : active_) winding_[e->left] = winding_[e->right] = 0;
 }
 
 void FillRasterizer::EmitSpan(std::uint16_t style, float xa, float xb) {

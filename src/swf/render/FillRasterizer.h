@@ -1,8 +1,8 @@
 // Scanline rasterizer for all fill styles of a shape at once. Each edge borders up to two
-// styles; along a scanline, a point belongs to the highest style it is inside of (even-odd per
-// style). Coverage is exact across a scanline and sampled on 1, 2, 4 or 16 sub-scanlines per
-// pixel row by quality. The coverages of all styles are summed in a pixel before it is
-// composited, so neighbouring fills that share an edge cover it completely: no seam shows
+// styles; along a scanline, a point belongs to the highest style it is inside of (per style,
+// even-odd or non-zero winding). Coverage is exact across a scanline and sampled on 1, 2, 4 or 16
+// sub-scanlines per pixel row by quality. The coverages of all styles are summed in a pixel before
+// it is composited, so neighbouring fills that share an edge cover it completely: no seam shows
 // through, which drawing each fill as its own anti-aliased path cannot avoid.
 #pragma once
 
@@ -18,9 +18,11 @@ namespace swf {
 class FillRasterizer {
   public:
     // Starts a new shape drawn into an area of the given size.
-    void Begin(int width, int height, RenderQuality quality);
-    // A straight edge in output pixels between styles a and b (0 for none).
-    void AddEdge(double x0, double y0, double x1, double y1, std::uint16_t a, std::uint16_t b);
+    void Begin(int width, int height, RenderQuality quality, bool nonZeroWinding = false);
+    // A straight edge in output pixels from (x0, y0) to (x1, y1) with style `left` on its left
+    // and `right` on its right (0 for none), as a shape's fill0 and fill1.
+    void AddEdge(double x0, double y0, double x1, double y1, std::uint16_t left,
+                 std::uint16_t right);
     // Composites the shape over the canvas; paints[s] colours style s (paints[0] is unused).
     void Fill(Canvas& canvas, const std::vector<Paint>& paints);
 
@@ -29,7 +31,8 @@ class FillRasterizer {
         float x0, y0, x1, y1;
         float dxdy;
         float x;  // crossing at the current sub-scanline
-        std::uint16_t a, b;
+        std::uint16_t left, right;
+        std::int16_t direction;  // +1 when the edge runs down, -1 up
     };
     struct Span {
         std::uint16_t style;
@@ -47,7 +50,8 @@ class FillRasterizer {
     std::vector<Edge> edges_;
     std::vector<Edge*> active_;
     std::vector<Span> spans_;
-    std::vector<std::uint8_t> parity_;
+    std::vector<std::int32_t> winding_;
+    bool nonZero_ = false;
     std::vector<float> area_;
     std::vector<float> delta_;
     std::vector<float> accumulated_;  // premultiplied A, R, G, B per pixel

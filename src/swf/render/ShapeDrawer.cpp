@@ -31,7 +31,7 @@ void ShapeDrawer::Draw(const ShapeGeometry& geometry, const DrawContext& dc, Can
                     paints_[i] = Paint();
                 }
             }
-            rasterizer_.Begin(canvas.Width(), canvas.Height(), dc.quality);
+            rasterizer_.Begin(canvas.Width(), canvas.Height(), dc.quality, geometry.nonZeroWinding);
             AddEdges(layer, dc.toDevice);
             rasterizer_.Fill(canvas, paints_);
         }

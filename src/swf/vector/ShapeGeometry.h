@@ -71,6 +71,9 @@ struct ShapeLayer {
 
 struct ShapeGeometry {
     std::vector<ShapeLayer> layers;
+    // DefineShape4 may ask for the non-zero winding rule; otherwise overlapping contours of one
+    // fill cancel out (even-odd).
+    bool nonZeroWinding = false;
 };
 
 }  // namespace swf

@@ -13,12 +13,14 @@ namespace {
 CharacterPtr ParseDefineShape(BitReader& in, int version, const MovieContext& ctx) {
     const std::uint16_t id = in.U16();
     const Rect bounds = in.ReadRect();
+    bool nonZero = false;
     if (version >= 4) {
-        in.ReadRect();  // edge bounds
-        in.U8();        // winding rule and stroke scaling hints
+        in.ReadRect();                    // edge bounds
+        nonZero = (in.U8() & 0x04) != 0;  // the other bits are stroke scaling hints
     }
     if (in.Failed()) return nullptr;
     ShapeGeometry geometry = ReadShapeWithStyle(in, ShapeFormat{version, &ctx});
+    geometry.nonZeroWinding = nonZero;
     return std::make_shared<ShapeCharacter>(id, bounds, std::move(geometry));
 }
 

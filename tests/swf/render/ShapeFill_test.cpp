@@ -113,6 +113,31 @@ TEST(ShapeFill, InnerContourOfTheSameFillCutsAHole) {
     EXPECT_TRUE(ColorNear(img.At(50, 50), kWhite, 0));
 }
 
+// DefineShape4 with the non-zero winding flag: a second clockwise contour with the fill on its
+// right adds to the first and stays filled; a clockwise contour with the fill on its left
+// cancels the first and cuts a hole. Even-odd cuts both.
+TEST(ShapeFill, NonZeroWindingRuleOfDefineShape4) {
+    std::vector<ShapeOp> ops = Polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, -1, 1);
+    const auto same = Polygon({{200, 200}, {800, 200}, {800, 800}, {200, 800}}, 0, 1);
+    const auto opposite = Polygon({{1200, 1200}, {1800, 1200}, {1800, 1800}, {1200, 1800}}, 1, 0);
+    ops.insert(ops.end(), same.begin(), same.end());
+    ops.insert(ops.end(), opposite.begin(), opposite.end());
+    for (bool nonZero : {false, true}) {
+        Bytes body =
+            DefineShapeRawBody(1, 4, {0, 2000, 0, 2000}, {SolidFill({255, 0, 0})}, {}, ops);
+        // After the id and two 7-byte rectangles: the flags byte, bit 2 the winding rule.
+        ASSERT_EQ(body[16], 0);
+        body[16] = nonZero ? 0x04 : 0x00;
+        Scene scene;
+        scene.Define(83, body);
+        scene.Place(1, 1);
+        const Image img = scene.Render(100, 100, kStage);
+        EXPECT_TRUE(ColorNear(img.At(50, 10), kRed, 0));
+        EXPECT_TRUE(ColorNear(img.At(25, 25), nonZero ? kRed : kWhite, 0)) << nonZero;
+        EXPECT_TRUE(ColorNear(img.At(75, 75), kWhite, 0)) << nonZero;
+    }
+}
+
 TEST(ShapeFill, StyleIndexBeyondTheListDrawsNothing) {
     Scene scene;
     // Two fill styles give two index bits, room for the index 3 that names none.
