@@ -117,11 +117,10 @@ void TShockwaveFlash::Play() {
 }
 
 void TShockwaveFlash::Stop() {
-    CatchUp();
     playing_ = false;
 }
 
-void TShockwaveFlash::CatchUp() {
+void TShockwaveFlash::DispatchTimer() {
     if (!playing_ || !player_) return;
     // Rates under one frame per second (0 included) play at one.
     const double rate = std::max(player_->GetMovie().header.frameRate, 1.0);
@@ -136,15 +135,13 @@ void TShockwaveFlash::CatchUp() {
     ticksPlayed_ = target;
 }
 
-int TShockwaveFlash::CurrentFrame() {
+int TShockwaveFlash::CurrentFrame() const {
     if (!player_) return 0;
-    CatchUp();
     return static_cast<int>(player_->CurrentFrame());
 }
 
 void TShockwaveFlash::GotoFrame(int frame) {
     if (!player_) return;
-    CatchUp();
     player_->GotoFrame(static_cast<std::uint32_t>(std::max(frame, 0)));
     playStart_ = clock_();
     ticksPlayed_ = 0;
@@ -168,7 +165,6 @@ void TShockwaveFlash::Render(const swf::RenderTarget& target) {
 
 void TShockwaveFlash::PaintTo(TBitmap& bitmap, int x, int y) {
     if (width_ <= 0 || height_ <= 0) return;
-    CatchUp();
     const TPixelFormat format = bitmap.PixelFormat();
     const bool direct32 = format == pf32bit || format == pfDevice;
     const bool whollyInside =

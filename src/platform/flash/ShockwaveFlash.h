@@ -55,7 +55,12 @@ class TShockwaveFlash {
     void Play();
     void Stop();
     bool IsPlaying() const { return playing_; }
-    int CurrentFrame();
+    // Plays the frames that came due on the clock since the last call. The host calls it from
+    // its event loop, as the reference control plays on its own timer messages: nothing moves
+    // between calls, so a conversion run that dispatches nothing sees only the frames it asks
+    // for.
+    void DispatchTimer();
+    int CurrentFrame() const;
     // On return, that frame is shown (clamped to the movie's last frame).
     void GotoFrame(int frame);
 
@@ -69,8 +74,6 @@ class TShockwaveFlash {
     const swf::Movie* Movie() const { return player_ ? &player_->GetMovie() : nullptr; }
 
   private:
-    // Plays the frames due since the last catch-up.
-    void CatchUp();
     [[noreturn]] void Refuse(HRESULT code, const std::string& text) const;
     void Render(const swf::RenderTarget& target);
 

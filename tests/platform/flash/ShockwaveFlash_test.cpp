@@ -128,24 +128,48 @@ TEST_F(FlashControl, CaptureIsClippedToTheBitmapWithoutRescaling) {
     EXPECT_EQ(small.PixelRGB(2, 25), 0x808080u);
 }
 
-TEST_F(FlashControl, PlayingFollowsTheClockAndStopHolds) {
+TEST_F(FlashControl, PlayingFollowsTheClockWhenTimersAreDispatched) {
     fakeNow = 100;
     TShockwaveFlash flash(FakeClock);
     flash.SetBounds(100, 50);
     SetUpLikeTheWindow(flash);
     flash.LoadMovie(0, MovingSquare(8));
     fakeNow += 1;
+    flash.DispatchTimer();
     EXPECT_EQ(flash.CurrentFrame(), 0);  // Playing is false
     flash.SetProperty(flashdispid::Playing, true);
-    fakeNow += 0.35;  // 10 fps: three frames
+    fakeNow += 0.35;                     // 10 fps: three frames
+    EXPECT_EQ(flash.CurrentFrame(), 0);  // nothing moves until the host dispatches
+    flash.DispatchTimer();
     EXPECT_EQ(flash.CurrentFrame(), 3);
     fakeNow += 0.6;  // six more: 9 wraps to 1
+    flash.DispatchTimer();
     EXPECT_EQ(flash.CurrentFrame(), 1);
     flash.Stop();
     fakeNow += 5;
+    flash.DispatchTimer();
     EXPECT_EQ(flash.CurrentFrame(), 1);
     flash.SetProperty(flashdispid::FrameNum, 6);
     EXPECT_EQ(flash.CurrentFrame(), 6);
+}
+
+TEST_F(FlashControl, CaptureAfterGotoFrameShowsThatFrameEvenWhilePlaying) {
+    fakeNow = 0;
+    TShockwaveFlash flash(FakeClock);
+    flash.SetBounds(100, 50);
+    SetUpLikeTheWindow(flash);
+    flash.LoadMovie(0, MovingSquare());
+    flash.Play();
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf24bit);
+    bitmap.SetSize(100, 50);
+    for (int k = 0; k < 4; ++k) {
+        flash.GotoFrame(k);
+        fakeNow += 0.75;  // a slow frame: the clock runs on, but no timer is dispatched
+        flash.PaintTo(bitmap.Canvas(), 0, 0);
+        EXPECT_EQ(bitmap.PixelRGB(20 + 10 * k, 25), 0xFF0000u) << k;
+        EXPECT_EQ(flash.CurrentFrame(), k);
+    }
 }
 
 TEST_F(FlashControl, RefusedPropertyWritesRaiseOleErrors) {
