@@ -258,38 +258,41 @@ bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime
     return true;
 }
 
-bool TAVICreator::StageFrame(TBitmap* Bitmap, BITMAPINFOHEADER& format) {
-    std::vector<std::uint8_t>& pixels = *PixelStream;
-    pixels.clear();
+bool TAVICreator::ReadFramePixels(TBitmap* Bitmap, FramePixels& frame) {
     DIBSECTION section{};
     int filled = GetObjectA(Bitmap->Handle(), sizeof section, &section);
     if (filled == 0) return false;
     if (filled == static_cast<int>(sizeof section) && section.dsBm.bmBits != nullptr) {
-        const auto* bits = static_cast<const std::uint8_t*>(section.dsBm.bmBits);
-        pixels.insert(pixels.end(), bits, bits + section.dsBmih.biSizeImage);
-        format = section.dsBmih;
+        // Written straight from the section: copying a frame first would cost as much again as
+        // the file write itself.
+        frame.data = static_cast<const std::uint8_t*>(section.dsBm.bmBits);
+        frame.size = section.dsBmih.biSizeImage;
+        frame.format = section.dsBmih;
         return true;
     }
-    // A device-dependent bitmap has no pixel memory of its own to read: take its
-    // device-independent form, the same form the file's format was taken from.
+    // A device-dependent bitmap has no pixel memory of its own to read: its device-independent
+    // form, the same form the file's format was taken from, is staged in PixelStream.
     DWORD headerSize = 0;
     DWORD imageSize = 0;
     GetDIBSizes(Bitmap->Handle(), headerSize, imageSize);
-    if (headerSize < sizeof format || imageSize == 0) return false;
+    if (headerSize < sizeof frame.format || imageSize == 0) return false;
     ConversionHeader.resize(headerSize);
+    std::vector<std::uint8_t>& pixels = *PixelStream;
     pixels.resize(imageSize);
     if (!GetDIB(Bitmap->Handle(), Bitmap->Palette(), ConversionHeader.data(), pixels.data()))
         return false;
-    std::memcpy(&format, ConversionHeader.data(), sizeof format);
+    std::memcpy(&frame.format, ConversionHeader.data(), sizeof frame.format);
+    frame.data = pixels.data();
+    frame.size = imageSize;
     return true;
 }
 
 bool TAVICreator::AddBitmap(TBitmap* Bitmap) {
     if (!Active || Bitmap == nullptr || !PixelStream) return false;
-    BITMAPINFOHEADER format{};
-    if (!StageFrame(Bitmap, format)) return false;
-    const std::vector<std::uint8_t>& pixels = *PixelStream;
-    auto size = static_cast<std::uint32_t>(pixels.size());
+    FramePixels frame;
+    if (!ReadFramePixels(Bitmap, frame)) return false;
+    const BITMAPINFOHEADER& format = frame.format;
+    std::uint32_t size = frame.size;
     // Players read every frame with the format of the first: a frame of another size or depth
     // would turn the rest of the movie into noise, so the recording fails visibly instead.
     if (format.biWidth != FrameFormat.biWidth || format.biHeight != FrameFormat.biHeight ||
@@ -310,7 +313,7 @@ bool TAVICreator::AddBitmap(TBitmap* Bitmap) {
     PutCode(chunkHeader, "00db");
     Put32(chunkHeader + 4, size);
     const std::uint8_t zero = 0;
-    if (!WriteBytes(chunkHeader, sizeof chunkHeader) || !WriteBytes(pixels.data(), size) ||
+    if (!WriteBytes(chunkHeader, sizeof chunkHeader) || !WriteBytes(frame.data, size) ||
         (pad != 0 && !WriteBytes(&zero, 1))) {
         Discard();
         return false;

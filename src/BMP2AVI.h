@@ -80,7 +80,12 @@ class TAVICreator {
     bool WriteBytes(const void* data, std::size_t count);
     bool WriteBytesAt(std::int64_t offset, const void* data, std::size_t count);
     void Discard();
-    bool StageFrame(TBitmap* Bitmap, BITMAPINFOHEADER& format);
+    struct FramePixels {
+        const std::uint8_t* data = nullptr;
+        std::uint32_t size = 0;
+        BITMAPINFOHEADER format{};
+    };
+    bool ReadFramePixels(TBitmap* Bitmap, FramePixels& frame);
     bool MakeRoomFor(std::int64_t chunkBytes);
     bool WriteIndexChunk();
     bool WriteStandardIndexChunk();
@@ -114,6 +119,6 @@ class TAVICreator {
     std::uint32_t FirstRiffFrames = 0;
     // The first bitmap's format, with the image size every frame must have.
     BITMAPINFOHEADER FrameFormat{};
-    // Holds a device-dependent bitmap's header while its pixels are converted.
+    // Holds a device-dependent bitmap's header while its pixels are staged in PixelStream.
     std::vector<std::uint8_t> ConversionHeader;
 };

@@ -59,7 +59,11 @@ PlatformFile PlatformFile::Create(const std::string& path) {
         failed.Failed();
         return failed;
     }
-    if (!LockExclusive(fd) || ::ftruncate(fd, 0) != 0) {
+    // Emptying a file that is already empty is skipped: ext4 takes a truncation to zero as a
+    // file being replaced and then forces all of its data out to disk when it is closed.
+    struct stat info {};
+    if (!LockExclusive(fd) || ::fstat(fd, &info) != 0 ||
+        (info.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
         int error = errno;
         ::close(fd);
         PlatformFile failed;

@@ -1,0 +1,130 @@
+// Writes the same sequence of 550 x 400 24-bit frames once through the direct AVI writer and
+// once as a plain sequential write of the same pixel bytes to the same folder, alternating the
+// two several times, and prints the ratio of their best times (target: at most 1.10). It also
+// prints the peak resident memory after a short and after the full recording, which must not
+// grow with the number of frames beyond the index reserved up front.
+//
+// Usage: direct_writer_bench [frames (default 1000)] [folder (default: a fresh temporary one)]
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BMP2AVI.h"
+#include "platform/Graphics.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+constexpr int Width = 550;
+constexpr int Height = 400;
+constexpr int DistinctFrames = 8;
+constexpr int Rounds = 5;
+
+using Clock = std::chrono::steady_clock;
+
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+double WriterSeconds(const std::string& path, const std::vector<std::unique_ptr<TBitmap>>& frames,
+                     int count) {
+    auto start = Clock::now();
+    TAVICreator writer;
+    if (!writer.BeginFile(path, 40, 10000, frames[0].get())) {
+        std::fprintf(stderr, "cannot begin %s\n", path.c_str());
+        std::exit(1);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!writer.AddBitmap(frames[i % frames.size()].get())) {
+            std::fprintf(stderr, "frame %d failed\n", i);
+            std::exit(1);
+        }
+    }
+    if (!writer.EndFile(false)) {
+        std::fprintf(stderr, "cannot finish %s\n", path.c_str());
+        std::exit(1);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double PlainSeconds(const std::string& path, const std::vector<std::unique_ptr<TBitmap>>& frames,
+                    int count) {
+    auto start = Clock::now();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    for (int i = 0; i < count; ++i) {
+        const TBitmap& frame = *frames[i % frames.size()];
+        if (::write(fd, frame.Bits(), frame.ImageSize()) !=
+            static_cast<ssize_t>(frame.ImageSize())) {
+            std::perror(path.c_str());
+            std::exit(1);
+        }
+    }
+    ::close(fd);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int count = argc > 1 ? std::atoi(argv[1]) : 1000;
+    if (count < 1) {
+        std::fprintf(stderr, "frames must be at least 1\n");
+        return 2;
+    }
+    tesmarin::test::TempFolder temporary;
+    std::string folder = argc > 2 ? argv[2] : temporary.Path();
+    std::string aviPath = folder + "/bench-writer.avi";
+    std::string plainPath = folder + "/bench-plain.bin";
+
+    std::vector<std::unique_ptr<TBitmap>> frames;
+    for (int f = 0; f < DistinctFrames; ++f) {
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->SetPixelFormat(pf24bit);
+        bitmap->SetSize(Width, Height);
+        for (std::size_t i = 0; i < bitmap->ImageSize(); ++i)
+            bitmap->Bits()[i] = static_cast<std::uint8_t>(i * 3 + f * 17);
+        frames.push_back(std::move(bitmap));
+    }
+
+    // A short recording first: the peak after it is the baseline the long one must keep.
+    WriterSeconds(aviPath, frames, 10);
+    ::unlink(aviPath.c_str());
+    long shortPeak = PeakResidentKiB();
+
+    double bestWriter = 1e30;
+    double bestPlain = 1e30;
+    for (int round = 0; round < Rounds; ++round) {
+        bestWriter = std::min(bestWriter, WriterSeconds(aviPath, frames, count));
+        ::unlink(aviPath.c_str());
+        bestPlain = std::min(bestPlain, PlainSeconds(plainPath, frames, count));
+        ::unlink(plainPath.c_str());
+    }
+    long longPeak = PeakResidentKiB();
+
+    double mib = static_cast<double>(frames[0]->ImageSize()) * count / (1024.0 * 1024.0);
+    std::printf("frames: %d of %dx%d, 24-bit (%.0f MiB), best of %d rounds, folder %s\n", count,
+                Width, Height, mib, Rounds, folder.c_str());
+    std::printf("direct writer: %.3f s (%.0f MiB/s)\n", bestWriter, mib / bestWriter);
+    std::printf("plain write:   %.3f s (%.0f MiB/s)\n", bestPlain, mib / bestPlain);
+    std::printf("ratio writer/plain: %.3f (target <= 1.10)\n", bestWriter / bestPlain);
+    std::printf(
+        "peak resident memory: %ld KiB after 10 frames, %ld KiB after %d frames (+%ld KiB)\n",
+        shortPeak, longPeak, count, longPeak - shortPeak);
+    return 0;
+}
