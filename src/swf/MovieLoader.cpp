@@ -3,6 +3,7 @@
 
 #include "swf/BitReader.h"
 #include "swf/BitmapTags.h"
+#include "swf/ButtonTags.h"
 #include "swf/Decompress.h"
 #include "swf/Movie.h"
 #include "swf/PlaceObjectParser.h"
@@ -152,7 +153,7 @@ class Loader {
             }
             case tag::DefineButton:
             case tag::DefineButton2:
-                DefineOpaque(body, CharacterKind::Button);
+                if (auto button = ParseButtonTag(record.code, body, Lookup())) Define(button);
                 return;
             case tag::DefineEditText:
                 DefineOpaque(body, CharacterKind::EditText);

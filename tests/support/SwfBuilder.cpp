@@ -342,6 +342,22 @@ Bytes PlaceBody(const Placement& p, bool version3) {
 
 }  // namespace
 
+Bytes DefineButton2Body(std::uint16_t id, const std::vector<ButtonRecord>& records) {
+    BitWriter w;
+    w.U16(id);
+    w.U8(0);   // not tracked as a menu
+    w.U16(0);  // no actions
+    for (const auto& r : records) {
+        w.U8(r.states);
+        w.U16(r.character);
+        w.U16(r.depth);
+        w.Matrix(r.matrix);
+        w.Cxform(r.colorTransform, true);
+    }
+    w.U8(0);
+    return w.Take();
+}
+
 Bytes PlaceObject2Body(const Placement& p) {
     return PlaceBody(p, false);
 }

@@ -174,6 +174,17 @@ struct Placement {
     }
 };
 
+struct ButtonRecord {
+    std::uint8_t states = 0x01;  // 1 up, 2 over, 4 down, 8 hit test
+    std::uint16_t character = 0;
+    std::uint16_t depth = 1;
+    Transform matrix;
+    ColorXform colorTransform;
+};
+
+// DefineButton2 without actions.
+Bytes DefineButton2Body(std::uint16_t id, const std::vector<ButtonRecord>& records);
+
 Bytes PlaceObject2Body(const Placement& p);
 Bytes PlaceObject3Body(const Placement& p);
 
@@ -196,6 +207,9 @@ class TagList {
     void RemoveObject2(std::uint16_t depth);
     void RemoveObject(std::uint16_t character, std::uint16_t depth);
     void FrameLabel(const std::string& label);
+    void DefineButton2(std::uint16_t id, const std::vector<ButtonRecord>& records) {
+        Tag(34, DefineButton2Body(id, records));
+    }
     void DefineShape(const ShapeDef& shape) {
         Tag(DefineShapeCode(shape.version), DefineShapeBody(shape));
     }

@@ -150,6 +150,24 @@ TEST(TimelinePlayer, RemoveAndReplace) {
     EXPECT_TRUE(player.Stage().empty());
 }
 
+TEST(TimelinePlayer, ButtonsShowTheirUpState) {
+    SwfBuilder b(8, {0, 4000, 0, 4000}, 12, 1);
+    DefineBox(b, 1);
+    DefineBox(b, 2);
+    b.DefineButton2(3, {{0x01, 1, 1, Transform::Translate(50, 60), {}},
+                        {0x0E, 2, 2, {}, {}}});  // over, down and hit states only
+    b.PlaceObject2(Placement::New(1, 3));
+    b.ShowFrame();
+    b.End();
+    TimelinePlayer player(LoadMovie(b.Build()));
+    const DisplayObject& button = At(player.Stage(), 1);
+    ASSERT_EQ(button.children.size(), 1u);
+    EXPECT_EQ(At(button.children, 1).character->Id(), 1);
+    EXPECT_EQ(At(button.children, 1).matrix.tx, 50);
+    player.Tick();
+    EXPECT_EQ(At(player.Stage(), 1).children.size(), 1u);
+}
+
 TEST(TimelinePlayer, GotoPastTheLastFrameShowsTheLastFrame) {
     TimelinePlayer player(NestedMovie());
     player.GotoFrame(1000);
