@@ -125,7 +125,8 @@ void ApplyCodecOptions(TAviWriter_2& writer, const std::vector<std::string>& opt
         });
     if (problem) throw CodecOptionError(*problem);
     if (!shown)
-        throw CodecOptionError("the chosen compressor has no settings; leave out --codec-option");
+        throw CodecOptionError("the " + writer.RecordingState().CompressorCode +
+                               " compressor has no settings; leave out --codec-option");
 }
 
 }  // namespace cli

@@ -119,6 +119,14 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
                               : FrameRange(settings, actualFrames, "counting its frames");
         result.TotalFrames = to - from + 1;
 
+        if (settings.Codec.empty() && (movie.Width % 2 != 0 || movie.Height % 2 != 0))
+            throw ConvertError{"the movie is " + std::to_string(movie.Width) + "x" +
+                               std::to_string(movie.Height) +
+                               " pixels, and uncompressed videos are written only in even "
+                               "sizes; convert it with a compressor (--codec MPNG loses no "
+                               "colour, but keeps only the middle " +
+                               std::to_string(movie.Width / 16 * 16) + "x" +
+                               std::to_string(movie.Height / 16 * 16) + " pixels)"};
         if (file.Output.has_parent_path()) fs::create_directories(file.Output.parent_path());
 
         auto writer = std::make_unique<TAviWriter_2>();
