@@ -1,5 +1,6 @@
 // A premultiplied ARGB32 pixel buffer (cairo's layout) that the renderer draws into: the frame
-// itself or a layer for masked content. The memory is kept when the canvas is reused.
+// itself or a layer for masked content. The memory is kept when the canvas is reused, and the
+// rows drawn into are tracked so that clearing and compositing a layer cost only what was drawn.
 #pragma once
 
 #include <cairo.h>
@@ -23,10 +24,28 @@ class Canvas {
             ReleaseSurface();
             width_ = width;
             height_ = height;
-            pixels_.resize(static_cast<std::size_t>(width) * height);
+            pixels_.assign(static_cast<std::size_t>(width) * height, 0u);
+        } else if (dirtyBottom_ > dirtyTop_) {
+            std::fill(Row(dirtyTop_), Row(dirtyBottom_), 0u);
         }
-        std::fill(pixels_.begin(), pixels_.end(), 0u);
+        dirtyTop_ = dirtyBottom_ = 0;
     }
+
+    // Records that rows top .. bottom - 1 may have been drawn into.
+    void Touch(int top, int bottom) {
+        top = std::clamp(top, 0, height_);
+        bottom = std::clamp(bottom, 0, height_);
+        if (bottom <= top) return;
+        if (dirtyBottom_ <= dirtyTop_) {
+            dirtyTop_ = top;
+            dirtyBottom_ = bottom;
+        } else {
+            dirtyTop_ = std::min(dirtyTop_, top);
+            dirtyBottom_ = std::max(dirtyBottom_, bottom);
+        }
+    }
+    int DirtyTop() const { return dirtyTop_; }
+    int DirtyBottom() const { return dirtyBottom_; }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -57,6 +76,8 @@ class Canvas {
 
     int width_ = 0;
     int height_ = 0;
+    int dirtyTop_ = 0;
+    int dirtyBottom_ = 0;
     std::vector<std::uint32_t> pixels_;
     cairo_surface_t* surface_ = nullptr;
 };

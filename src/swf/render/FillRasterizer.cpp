@@ -65,7 +65,8 @@ void FillRasterizer::Fill(Canvas& canvas, const std::vector<Paint>& paints) {
     winding_.assign(maxStyle_ + 1u, 0);
     area_.resize(width_ + 2);
     delta_.resize(width_ + 2);
-    accumulated_.assign(4 * static_cast<std::size_t>(width_), 0.f);
+    // Every row leaves the accumulator zeroed, so it is only grown here.
+    accumulated_.resize(4 * static_cast<std::size_t>(width_), 0.f);
     colors_.resize(width_);
     active_.clear();
 
@@ -87,6 +88,7 @@ void FillRasterizer::Fill(Canvas& canvas, const std::vector<Paint>& paints) {
         }
         FlushRow(canvas, y, paints);
     }
+    canvas.Touch(yStart, yEnd);
     canvas.MarkDirty();
 }
 

@@ -13,7 +13,9 @@ inline std::uint32_t MulDiv255(std::uint32_t x, std::uint32_t y) {
 }  // namespace
 
 void CompositeMasked(const Canvas& content, const Canvas& mask, Canvas& dst) {
-    for (int y = 0; y < dst.Height(); ++y) {
+    const int top = std::max(content.DirtyTop(), mask.DirtyTop());
+    const int bottom = std::min(content.DirtyBottom(), mask.DirtyBottom());
+    for (int y = top; y < bottom; ++y) {
         const std::uint32_t* c = content.Row(y);
         const std::uint32_t* m = mask.Row(y);
         std::uint32_t* d = dst.Row(y);
@@ -37,6 +39,7 @@ void CompositeMasked(const Canvas& content, const Canvas& mask, Canvas& dst) {
             d[x] = out;
         }
     }
+    dst.Touch(top, bottom);
     dst.MarkDirty();
 }
 

@@ -161,6 +161,7 @@ void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba back
         std::uint32_t* row = s.frame.Row(y);
         std::fill(row, row + target.width, bg);
     }
+    s.frame.Touch(0, target.height);
     s.frame.MarkDirty();
     const Matrix view = StageToOutput(stageTwips, target.width, target.height, mode);
     s.stageScale = std::sqrt(std::fabs(view.a * view.d));

@@ -149,6 +149,9 @@ void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas)
             const Rgba c = dc.colorTransform.Apply(style.hasFill ? style.fill.color : style.color);
             cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
         }
+        double x0, y0, x1, y1;
+        cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+        canvas.Touch(static_cast<int>(std::floor(y0)) - 1, static_cast<int>(std::ceil(y1)) + 1);
         cairo_stroke(cr);
         if (source) cairo_surface_destroy(source);
     }

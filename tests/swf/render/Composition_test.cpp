@@ -65,6 +65,21 @@ TEST(Composition, MaskClipsTheDepthsUpToItsClipDepth) {
     EXPECT_TRUE(ColorNear(img.At(50, 75), kWhite, 0));
 }
 
+// Layers are reused from frame to frame; what a frame drew into them must not show in the next.
+TEST(Composition, MaskLayersStartEmptyEachFrame) {
+    Scene scene;
+    DefineRect(scene, 1, {0, 2000, 0, 2000}, {0, 0, 0});
+    DefineRect(scene, 2, {0, 2000, 0, 400}, {255, 0, 0});
+    scene.Place(1, 1).clipDepth = 2;
+    swf::DisplayObject& content = scene.Place(2, 2);
+    const Image first = scene.Render(100, 100, kStage);
+    EXPECT_TRUE(ColorNear(first.At(50, 10), kRed, 0));
+    content.matrix = Translate(0, 1600);
+    const Image second = scene.Render(100, 100, kStage);
+    EXPECT_TRUE(ColorNear(second.At(50, 10), kWhite, 0));
+    EXPECT_TRUE(ColorNear(second.At(50, 90), kRed, 0));
+}
+
 TEST(Composition, NestedMasksIntersect) {
     Scene scene;
     DefineRect(scene, 1, {0, 1000, 0, 2000}, {0, 0, 0});    // left half
