@@ -1,0 +1,225 @@
+// `orvanel-cli convert` on many movies at once, through the real binary: folders, parallel
+// workers, shards, clashing outputs, usage errors and the exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "cli/ConvertTestSupport.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using namespace convert_test;
+using tesmarin::test::TempFolder;
+namespace fs = std::filesystem;
+
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& param) {
+    return param.param.Name;
+}
+
+int Count(const std::vector<std::string>& values, const std::string& value) {
+    return static_cast<int>(std::count(values.begin(), values.end(), value));
+}
+
+// An archive with good movies in sub-folders, broken ones beside them, and a file that is no
+// movie at all and must be left alone.
+struct Archive {
+    std::vector<std::string> Good{"a/one.swf", "a/deep/two.swf", "b/three.SWF"};
+    std::vector<std::string> Bad{"b/garbage.swf", "empty.swf", "a/truncated.swf"};
+};
+
+void WriteArchive(const fs::path& root, const Archive& archive) {
+    int frames = 4;
+    for (const std::string& name : archive.Good)
+        WriteBytes(root / name, MovingSquareMovie(frames++, 64, 48));
+    WriteBytes(root / "b/garbage.swf", Bytes(300, 'g'));
+    WriteBytes(root / "empty.swf", Bytes{});
+    Bytes truncated = MovingSquareMovie(4, 64, 48);
+    truncated.resize(12);
+    WriteBytes(root / "a/truncated.swf", truncated);
+    WriteBytes(root / "a/notes.txt", Bytes(10, 'n'));
+}
+
+TEST(Batch, ConvertsTheGoodMoviesAndReportsTheBadOnes) {
+    TempFolder folder;
+    fs::path archive = fs::path(folder.Path()) / "archive";
+    fs::path out = fs::path(folder.Path()) / "out";
+    Archive files;
+    WriteArchive(archive, files);
+
+    CliRun run = RunCli(
+        {"convert", archive.string(), "--output-dir", out.string(), "--jobs", "2", "--json"});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    std::vector<std::string> statuses = JsonField(run.Out, "status");
+    EXPECT_EQ(Count(statuses, "converted"), 3) << run.Out;
+    EXPECT_EQ(Count(statuses, "failed"), 3) << run.Out;
+    EXPECT_EQ(statuses.size(), 6u) << run.Out;
+    EXPECT_NE(run.Err.find("3 converted, 3 failed, 0 skipped"), std::string::npos) << run.Err;
+
+    int frames = 4;
+    for (const std::string& name : files.Good) {
+        fs::path video = (out / name).replace_extension(".avi");
+        std::optional<AviVideoFacts> facts = ProbeAviVideo(video.string());
+        ASSERT_TRUE(facts) << video;
+        EXPECT_EQ(facts->frames, frames++) << video;
+    }
+    for (const std::string& name : files.Bad) {
+        EXPECT_NE(run.Err.find((archive / name).string() + ": "), std::string::npos)
+            << name << " is not named in\n"
+            << run.Err;
+        EXPECT_FALSE(fs::exists((out / name).replace_extension(".avi")));
+    }
+    EXPECT_TRUE(FilesNamed(out, "incomplete").empty());
+    EXPECT_TRUE(FilesNamed(out, "notes").empty());
+
+    // Run again: the finished videos are kept and skipped, the bad movies fail again.
+    CliRun again = RunCli(
+        {"convert", archive.string(), "--output-dir", out.string(), "--jobs", "2", "--json"});
+    EXPECT_EQ(again.ExitCode, 1);
+    EXPECT_EQ(Count(JsonField(again.Out, "status"), "skipped"), 3) << again.Out;
+}
+
+TEST(Batch, AllGoodMeansExitZero) {
+    TempFolder folder;
+    for (const char* name : {"x.swf", "y.swf", "z.swf"})
+        WriteBytes(folder.File(name), MovingSquareMovie(3, 32, 32));
+    CliRun run = RunCli({"convert", folder.File("x.swf"), folder.File("y.swf"),
+                         folder.File("z.swf"), "--jobs", "2", "--quiet"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    for (const char* name : {"x.avi", "y.avi", "z.avi"}) EXPECT_TRUE(fs::exists(folder.File(name)));
+    // --quiet reports no converted movie, only the summary.
+    EXPECT_EQ(run.Err, "3 converted, 0 failed, 0 skipped\n");
+}
+
+// Two movies whose videos would land on the same name: the first in sorted order is converted,
+// the other fails with a message naming both, on every shard alike.
+TEST(Batch, ClashingOutputsFailInsteadOfOverwritingEachOther) {
+    TempFolder folder;
+    WriteBytes(folder.File("a/clip.swf"), MovingSquareMovie(3, 32, 32));
+    WriteBytes(folder.File("b/clip.swf"), MovingSquareMovie(5, 32, 32));
+    std::string out = folder.File("out");
+    CliRun run = RunCli({"convert", folder.File("b/clip.swf"), folder.File("a/clip.swf"),
+                         "--output-dir", out, "--json"});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    std::optional<AviVideoFacts> facts = ProbeAviVideo(out + "/clip.avi");
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->frames, 3);
+    EXPECT_NE(run.Err.find("would also be written from " + folder.File("a/clip.swf")),
+              std::string::npos)
+        << run.Err;
+}
+
+// --shard I/N takes every N-th movie of the sorted list from the I-th on: the shards of one N
+// split the archive with nothing missed and nothing twice.
+struct ShardCase {
+    const char* Name;
+    int Count;
+};
+
+class Shards : public testing::TestWithParam<ShardCase> {};
+
+std::vector<std::string> PlannedInputs(const std::string& dryRun) {
+    std::vector<std::string> inputs;
+    std::istringstream lines(dryRun);
+    for (std::string line; std::getline(lines, line);)
+        inputs.push_back(line.substr(0, line.find(" -> ")));
+    return inputs;
+}
+
+TEST_P(Shards, SplitTheSortedListWithoutGapsOrOverlap) {
+    TempFolder folder;
+    std::vector<std::string> names;
+    for (int i = 0; i < 7; ++i) names.push_back(folder.File("m" + std::to_string(i) + ".swf"));
+    for (const std::string& name : names) WriteBytes(name, MovingSquareMovie(2, 32, 32));
+
+    std::vector<std::string> seen;
+    for (int index = 0; index < GetParam().Count; ++index) {
+        std::string shard = std::to_string(index) + "/" + std::to_string(GetParam().Count);
+        CliRun run = RunCli({"convert", folder.Path(), "--shard", shard, "--dry-run"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        std::vector<std::string> inputs = PlannedInputs(run.Out);
+        for (size_t k = 0; k < inputs.size(); ++k)
+            EXPECT_EQ(inputs[k], names[index + k * GetParam().Count]) << "shard " << shard;
+        seen.insert(seen.end(), inputs.begin(), inputs.end());
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Shards,
+                         testing::Values(ShardCase{"Whole", 1}, ShardCase{"Halves", 2},
+                                         ShardCase{"Thirds", 3}, ShardCase{"OnePerMovie", 7},
+                                         ShardCase{"MoreShardsThanMovies", 9}),
+                         CaseName<ShardCase>);
+
+TEST(Shards, ConvertOnlyTheirOwnMovies) {
+    TempFolder folder;
+    for (const char* name : {"a.swf", "b.swf", "c.swf", "d.swf"})
+        WriteBytes(folder.File(name), MovingSquareMovie(2, 32, 32));
+    CliRun run = RunCli({"convert", folder.Path(), "--shard", "1/2", "--quiet"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_FALSE(fs::exists(folder.File("a.avi")));
+    EXPECT_TRUE(fs::exists(folder.File("b.avi")));
+    EXPECT_FALSE(fs::exists(folder.File("c.avi")));
+    EXPECT_TRUE(fs::exists(folder.File("d.avi")));
+}
+
+// Command lines that cannot be run: exit status 2, a message saying what is wrong, nothing
+// written.
+struct UsageCase {
+    const char* Name;
+    std::vector<std::string> Args;  // "DIR" and "MOVIE" stand for a folder and a movie in it
+    const char* Message;
+};
+
+class Usage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(Usage, ExitsWithTwoAndSaysWhy) {
+    TempFolder folder;
+    std::string movie = folder.File("movie.swf");
+    WriteBytes(movie, MovingSquareMovie(2, 32, 32));
+    fs::create_directories(folder.File("empty"));
+    std::vector<std::string> args{"convert"};
+    for (const std::string& arg : GetParam().Args)
+        args.push_back(arg == "DIR"     ? folder.Path()
+                       : arg == "MOVIE" ? movie
+                       : arg == "EMPTY" ? folder.File("empty")
+                                        : arg);
+    CliRun run = RunCli(args);
+    EXPECT_EQ(run.ExitCode, 2) << run.Err;
+    EXPECT_NE(run.Err.find(GetParam().Message), std::string::npos) << run.Err;
+    EXPECT_TRUE(FilesNamed(folder.Path(), ".avi").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Usage,
+    testing::Values(
+        UsageCase{"NoInput", {}, "name at least one movie"},
+        UsageCase{"OutputForAFolder", {"DIR", "-o", "x.avi"}, "-o names the video of one movie"},
+        UsageCase{"OutputForTwoMovies", {"MOVIE", "MOVIE", "-o", "x.avi"}, "-o names the video"},
+        UsageCase{"OutputAndOutputDir", {"MOVIE", "-o", "x.avi", "--output-dir", "d"}, "together"},
+        UsageCase{"ZeroJobs", {"MOVIE", "--jobs", "0"}, "--jobs wants a whole number"},
+        UsageCase{"ShardPastCount", {"MOVIE", "--shard", "3/3"}, "--shard wants I/N"},
+        UsageCase{"ShardOfNone", {"MOVIE", "--shard", "0/0"}, "--shard wants I/N"},
+        UsageCase{"ShardNotNumbers", {"MOVIE", "--shard", "a/b"}, "--shard wants I/N"},
+        UsageCase{"FramesUnknown", {"MOVIE", "--frames", "all"}, "--frames wants header or actual"},
+        UsageCase{"FrameTimeZero", {"MOVIE", "--frame-time", "0"}, "--frame-time wants"},
+        UsageCase{"RangeBackwards", {"MOVIE", "--from", "5", "--to", "2"}, "comes after"},
+        UsageCase{"CodecTooLong", {"MOVIE", "--codec", "MJPEG"}, "one to four characters"},
+        UsageCase{"CodecOptionAlone", {"MOVIE", "--codec-option", "quality=1"}, "needs --codec"},
+        UsageCase{"CodecOptionUnknown",
+                  {"MOVIE", "--codec", "MJPG", "--codec-option", "speed=1"},
+                  "not a compressor setting"},
+        UsageCase{"CodecOptionNoValue",
+                  {"MOVIE", "--codec", "MJPG", "--codec-option", "quality"},
+                  "KEY=VALUE"},
+        UsageCase{"UnknownOption", {"MOVIE", "--fast"}, "unknown option --fast"},
+        UsageCase{"MissingValue", {"MOVIE", "--jobs"}, "--jobs needs a value"},
+        UsageCase{"FolderWithoutMovies", {"EMPTY"}, "no movies to convert"}),
+    CaseName<UsageCase>);
+
+}  // namespace
