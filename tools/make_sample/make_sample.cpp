@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/SwfBuilder.h"
+#include "support/SwfVectorBuilder.h"
 
 using namespace tesmarin::test;
 
@@ -89,6 +90,74 @@ std::vector<std::uint32_t> PicturePixels() {
     return argb;
 }
 
+// The title's letters on a 5 x 7 grid, '#' for ink.
+struct Letter {
+    char Code;
+    const char* Rows[7];
+};
+constexpr Letter kLetters[] = {
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
+    {'N', {"#...#", "##..#", "#.#.#", "#.#.#", "#..##", "#...#", "#...#"}},
+};
+constexpr const char* kTitle = "TESMARIN";
+// Font units: 1024 to the em, a grid cell of 128, letters standing on the baseline.
+constexpr int kCell = 128;
+
+// One rectangle per run of ink in a row. Runs never touch side by side, and rows meet only
+// along horizontal edges, so the outlines fill exactly the ink whatever the fill rule.
+std::vector<ShapeOp> Glyph(const Letter& letter) {
+    std::vector<ShapeOp> ops;
+    for (int row = 0; row < 7; ++row) {
+        const char* ink = letter.Rows[row];
+        for (int start = 0; start < 5; ++start) {
+            if (ink[start] != '#' || (start > 0 && ink[start - 1] == '#')) continue;
+            int end = start;
+            while (end < 5 && ink[end] == '#') ++end;
+            std::int32_t top = (row - 7) * kCell;
+            std::vector<ShapeOp> box = Polygon({{start * kCell, top},
+                                                {end * kCell, top},
+                                                {end * kCell, top + kCell},
+                                                {start * kCell, top + kCell}},
+                                               ops.empty() ? 1 : -1, -1);
+            ops.insert(ops.end(), box.begin(), box.end());
+        }
+    }
+    return ops;
+}
+
+void DefineTitle(SwfBuilder& movie) {
+    std::vector<std::vector<ShapeOp>> glyphs;
+    std::vector<std::uint16_t> codes;
+    for (const Letter& letter : kLetters) {
+        glyphs.push_back(Glyph(letter));
+        codes.push_back(static_cast<std::uint16_t>(letter.Code));
+    }
+    movie.Tag(48, DefineFont2Body(Font, glyphs, codes), true);
+
+    // 40-pixel letters, six grid cells apart.
+    constexpr std::uint16_t height = 40 * kTwips;
+    constexpr std::int32_t advance = 6 * kCell * height / 1024;
+    TextRunDef run;
+    run.fontId = Font;
+    run.height = height;
+    run.color = Color{255, 255, 255};
+    run.x = 0;
+    run.y = 0;
+    for (const char* c = kTitle; *c; ++c) {
+        std::uint32_t index = 0;
+        while (kLetters[index].Code != *c) ++index;
+        run.glyphs.push_back({index, advance});
+    }
+    const std::int32_t width = advance * 8;
+    movie.Tag(33, DefineTextBody(Title, {0, width, -height, 0}, Transform{}, {run}, true), true);
+}
+
 void DefineCharacters(SwfBuilder& movie) {
     // The gradient runs along the box's x axis; a quarter turn makes it run top to bottom.
     FillStyle sky{FillStyle::Type::Linear, {}, {}, {}, 0};
@@ -138,6 +207,8 @@ void DefineCharacters(SwfBuilder& movie) {
     }
     wheel.End();
     movie.DefineSprite(Wheel, 12, wheel);
+
+    DefineTitle(movie);
 }
 
 void PlaceFrame(SwfBuilder& movie, int frame) {
@@ -161,7 +232,11 @@ void PlaceFrame(SwfBuilder& movie, int frame) {
     ColorXform fade;
     fade.aMult = static_cast<std::int16_t>(std::lround(256 * (0.55 + 0.45 * std::cos(t * 12))));
     place(PictureDepth, PictureShape, Placed(60 + 430 * t, 300 + 40 * std::sin(t * 20)), fade);
-    place(WheelDepth, Wheel, Placed(500 - 450 * t, 220, 1.0));
+    place(WheelDepth, Wheel, Placed(500 - 450 * t, 220, 1.6));
+    // The title bobs and glows from white to gold.
+    ColorXform glow;
+    glow.bMult = static_cast<std::int16_t>(std::lround(256 * (0.6 + 0.4 * std::cos(t * 30))));
+    place(TitleDepth, Title, Placed(155, 60 + 6 * std::sin(t * 25)), glow);
 }
 
 }  // namespace
