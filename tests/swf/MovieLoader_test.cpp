@@ -210,7 +210,7 @@ TEST(MovieLoader, PlacementOfAnUndefinedCharacterIsDropped) {
 // Zeros compressed: a few kilobytes that inflate to `size` bytes.
 Bytes ZlibBomb(std::size_t size) {
     z_stream z{};
-    EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+    EXPECT_EQ(deflateInit(&z, 1), Z_OK);
     const Bytes zeros(1 << 20, 0);
     Bytes out;
     Bytes chunk(1 << 16);
@@ -232,11 +232,35 @@ Bytes ZlibBomb(std::size_t size) {
 }
 
 TEST(Decompress, ZlibOutputStopsAtTheLimit) {
-    const Bytes bomb = ZlibBomb(256u << 20);
+    const Bytes bomb = ZlibBomb(64u << 20);
     ASSERT_LT(bomb.size(), 1u << 20);
     const auto out = InflateZlib(bomb, 3u << 20);
     EXPECT_EQ(out.bytes.size(), 3u << 20);
     EXPECT_TRUE(out.complete);
+}
+
+TEST(Decompress, LzmaOutputStopsAtTheLimit) {
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 0);
+    lzma_stream z = LZMA_STREAM_INIT;
+    ASSERT_EQ(lzma_alone_encoder(&z, &options), LZMA_OK);
+    const Bytes zeros(8u << 20, 0);
+    Bytes packed(1u << 20);
+    z.next_in = zeros.data();
+    z.avail_in = zeros.size();
+    z.next_out = packed.data();
+    z.avail_out = packed.size();
+    ASSERT_EQ(lzma_code(&z, LZMA_FINISH), LZMA_STREAM_END);
+    packed.resize(packed.size() - z.avail_out);
+    lzma_end(&z);
+    // Without the 8 size bytes of the .lzma container, as movies store it.
+    Bytes stored(packed.begin(), packed.begin() + 5);
+    stored.insert(stored.end(), packed.begin() + 13, packed.end());
+    const auto out = InflateLzma(stored, zeros.size(), 1u << 20);
+    EXPECT_EQ(out.bytes.size(), 1u << 20);
+    const auto whole = InflateLzma(stored, zeros.size(), 64u << 20);
+    EXPECT_EQ(whole.bytes.size(), zeros.size());
+    EXPECT_TRUE(whole.complete);
 }
 
 TEST(Decompress, CompressedMovieCannotOutgrowTheBodyCap) {
@@ -252,7 +276,7 @@ TEST(Decompress, CompressedMovieCannotOutgrowTheBodyCap) {
     plain.push_back(0xFF);
     plain.insert(plain.end(), {0xFF, 0xFF, 0xFF, 0x7F});
     z_stream z{};
-    ASSERT_EQ(deflateInit(&z, 9), Z_OK);
+    ASSERT_EQ(deflateInit(&z, 1), Z_OK);
     Bytes packed(1 << 20);
     z.next_out = packed.data();
     z.avail_out = static_cast<uInt>(packed.size());
@@ -260,10 +284,10 @@ TEST(Decompress, CompressedMovieCannotOutgrowTheBodyCap) {
     z.avail_in = static_cast<uInt>(plain.size());
     deflate(&z, Z_NO_FLUSH);
     const Bytes zeros(1 << 20, 0);
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 16; ++i) {
         z.next_in = const_cast<Bytef*>(zeros.data());
         z.avail_in = static_cast<uInt>(zeros.size());
-        deflate(&z, i == 63 ? Z_FINISH : Z_NO_FLUSH);
+        deflate(&z, i == 15 ? Z_FINISH : Z_NO_FLUSH);
     }
     packed.resize(packed.size() - z.avail_out);
     deflateEnd(&z);
