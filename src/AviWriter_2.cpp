@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "platform/Exception.h"
@@ -49,28 +50,38 @@ class CanvasLock {
     TCanvas& canvas_;
 };
 
+void AppendUtf8(std::string& text, std::uint32_t c) {
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | c >> 6);
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | c >> 12);
+        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | c >> 18);
+        text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 // A driver's short name as the list shows it: up to its first NUL, all 16 characters when it
-// has none, in the system's narrow encoding (UTF-8).
+// has none, in the system's narrow encoding (UTF-8); a character that is not one becomes '?'.
 std::string ShortNameOf(const ICINFO& info) {
     std::string name;
-    for (WCHAR unit : info.szName) {
-        auto c = static_cast<std::uint32_t>(unit);
-        if (c == 0) break;
-        if (c < 0x80) {
-            name += static_cast<char>(c);
-        } else if (c < 0x800) {
-            name += static_cast<char>(0xC0 | c >> 6);
-            name += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            // Surrogate halves cannot be paired in 16 characters reliably; show them as '?'.
-            if (c >= 0xD800 && c < 0xE000) {
-                name += '?';
-                continue;
-            }
-            name += static_cast<char>(0xE0 | c >> 12);
-            name += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            name += static_cast<char>(0x80 | (c & 0x3F));
+    const std::size_t length = std::size(info.szName);
+    for (std::size_t i = 0; i < length && info.szName[i] != 0; ++i) {
+        std::uint32_t c = info.szName[i];
+        bool high = c >= 0xD800 && c < 0xDC00;
+        if (high && i + 1 < length && info.szName[i + 1] >= 0xDC00 && info.szName[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (info.szName[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = '?';
         }
+        AppendUtf8(name, c);
     }
     return name;
 }
@@ -198,8 +209,11 @@ void TAviWriter_2::BeginVideo(TBitmap* Bitmap) {
     // Until this recording is set up, frames must not reach handles that are gone.
     VideoInitialized = false;
 
+    // Only a file is replaced: a folder of that name is in the way like a file in use.
     std::error_code error;
-    if (std::filesystem::exists(filename, error) && !std::filesystem::remove(filename, error))
+    auto existing = std::filesystem::symlink_status(filename, error);
+    if (std::filesystem::exists(existing) &&
+        (std::filesystem::is_directory(existing) || !std::filesystem::remove(filename, error)))
         throw Exception("Could not delete " + filename +
                         " file might be in use. Try to close the folder if it's open in Explorer");
 

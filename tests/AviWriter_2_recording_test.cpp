@@ -235,14 +235,14 @@ TEST(AviWriter2Failures, OutputThatCannotBeCreatedOrReplacedIsReportedAtBeginVid
     EXPECT_EQ(MessageOf([&] { writer.AddVideoFrame(*PatternBitmap(64, 48, 0)); }),
               "Video must be initialized.");
 
-    // A folder in the way cannot be deleted like a file.
+    // A folder in the way is not a file to replace, even an empty one.
     std::string blocked = folder.File("blocked.avi");
-    std::filesystem::create_directories(blocked + "/inside");
+    std::filesystem::create_directories(blocked);
     writer.filename = blocked;
     EXPECT_EQ(MessageOf([&] { writer.BeginVideo(nullptr); }),
               "Could not delete " + blocked +
                   " file might be in use. Try to close the folder if it's open in Explorer");
-    EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
+    EXPECT_TRUE(std::filesystem::is_directory(blocked));
 }
 
 TEST(AviWriter2Failures, ExistingFileIsReplaced) {
