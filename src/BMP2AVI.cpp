@@ -72,7 +72,6 @@ class QuietCriticalErrors {
 
 TAVICreator::~TAVICreator() {
     EndFile(false);
-    ReleaseIndex();
 }
 
 bool TAVICreator::WriteBytes(const void* data, std::size_t count) {
@@ -380,10 +379,11 @@ bool TAVICreator::MakeRoomFor(std::int64_t chunkBytes) {
     };
     if (fits(at)) return true;
     bool closed = RiffStart == 0 ? CloseFirstRiff() : CloseExtensionRiff();
-    if (!closed || !BeginExtensionRiff()) return false;
-    at = OutputFile.Position();
-    if (at >= 0 && fits(at)) return true;
-    // A frame larger than a whole part cannot be stored at all.
+    if (closed && BeginExtensionRiff()) {
+        at = OutputFile.Position();
+        // A frame larger than a whole part cannot be stored at all.
+        if (at >= 0 && fits(at)) return true;
+    }
     Discard();
     return false;
 }
@@ -437,37 +437,27 @@ bool TAVICreator::WriteStandardIndexChunk() {
 
 bool TAVICreator::CloseFirstRiff() {
     std::int64_t moviEnd = OutputFile.Position();
-    if (moviEnd < 0 || (IndexCount > 0 && !WriteIndexChunk())) {
-        Discard();
-        return false;
-    }
+    if (moviEnd < 0 || (IndexCount > 0 && !WriteIndexChunk())) return false;
     std::int64_t riffEnd = OutputFile.Position();
+    if (riffEnd < 0) return false;
     Put32(MoviListHeader + 4, static_cast<std::uint32_t>(moviEnd - MoviPos));
     Put32(MainHeaderImage + 4, static_cast<std::uint32_t>(riffEnd - 8));
-    if (riffEnd < 0 || !WriteBytesAt(MoviPos - 8, MoviListHeader, sizeof MoviListHeader) ||
-        !WriteBytesAt(4, MainHeaderImage + 4, 4)) {
-        Discard();
+    if (!WriteBytesAt(MoviPos - 8, MoviListHeader, sizeof MoviListHeader) ||
+        !WriteBytesAt(4, MainHeaderImage + 4, 4))
         return false;
-    }
     FirstRiffFrames = FramesWritten;
     return true;
 }
 
 bool TAVICreator::CloseExtensionRiff() {
-    if (IndexCount > 0 && !WriteStandardIndexChunk()) {
-        Discard();
-        return false;
-    }
+    if (IndexCount > 0 && !WriteStandardIndexChunk()) return false;
     std::int64_t riffEnd = OutputFile.Position();
+    if (riffEnd < 0) return false;
     std::uint8_t riffSize[4];
     Put32(riffSize, static_cast<std::uint32_t>(riffEnd - RiffStart - 8));
     Put32(MoviListHeader + 4, static_cast<std::uint32_t>(riffEnd - MoviPos));
-    if (riffEnd < 0 || !WriteBytesAt(RiffStart + 4, riffSize, sizeof riffSize) ||
-        !WriteBytesAt(MoviPos - 8, MoviListHeader, sizeof MoviListHeader)) {
-        Discard();
-        return false;
-    }
-    return true;
+    return WriteBytesAt(RiffStart + 4, riffSize, sizeof riffSize) &&
+           WriteBytesAt(MoviPos - 8, MoviListHeader, sizeof MoviListHeader);
 }
 
 bool TAVICreator::BeginExtensionRiff() {
@@ -477,10 +467,7 @@ bool TAVICreator::BeginExtensionRiff() {
     PutCode(headers + 8, "AVIX");
     PutCode(headers + 12, "LIST");
     PutCode(headers + 20, "movi");
-    if (start < 0 || !WriteBytes(headers, sizeof headers)) {
-        Discard();
-        return false;
-    }
+    if (start < 0 || !WriteBytes(headers, sizeof headers)) return false;
     RiffStart = start;
     MoviPos = start + 20;
     Put32(MoviListHeader + 4, 0);
@@ -540,7 +527,7 @@ bool TAVICreator::EndFile(bool discard) {
     }
     bool finished = RiffStart == 0 ? FinishSingleRiff() : FinishExtendedFile();
     // A file that cannot be closed cleanly may have lost bytes: it is not kept either.
-    if (!Active || !finished || !OutputFile.Close()) {
+    if (!finished || !OutputFile.Close()) {
         Discard();
         return false;
     }

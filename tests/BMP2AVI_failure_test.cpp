@@ -88,6 +88,26 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"WhileWritingTheIndex", 850, true, 3, false}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// With the first RIFF cut after two frames, the third frame closes it (index up to 672) and opens
+// a continuation part (headers up to 696, the frame up to 896).
+TEST(WriteFailureTest, FailureWhileContinuingPastTheFirstRiffDeletesTheFile) {
+    TAVILimits limits;
+    limits.FirstRiffBytes = 700;
+    for (rlim_t failAt : {660, 680, 800}) {
+        TempFolder folder;
+        std::string path = folder.File("out.avi");
+        auto frame = MakeFrame(8, 8);
+        TAVICreator writer(limits);
+        FileSizeLimit limit(failAt);
+        ASSERT_TRUE(writer.BeginFile(path, 40, 10000, frame.get()));
+        ASSERT_TRUE(writer.AddBitmap(frame.get()));
+        ASSERT_TRUE(writer.AddBitmap(frame.get()));
+        EXPECT_FALSE(writer.AddBitmap(frame.get())) << "file size limit " << failAt;
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_FALSE(writer.EndFile(false));
+    }
+}
+
 TEST(WriteFailureTest, UncreatableFileCreatesNothingAndLaterCallsFail) {
     TempFolder folder;
     std::string path = folder.File("missing/out.avi");
