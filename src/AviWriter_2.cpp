@@ -107,7 +107,6 @@ TAviWriter_2::TAviWriter_2() {
 
 TAviWriter_2::~TAviWriter_2() {
     DirectWriter.reset();
-    FormatBuffer.clear();
     ReleaseStreams();
     ReleaseFile();
     AVIFileExit();
@@ -258,8 +257,8 @@ void TAviWriter_2::AddVideoFrame(TBitmap& Bitmap) {
         DrawFrame(frame, Bitmap);
         WriteCompressedFrame(frame, true);
     } catch (...) {
-        // A recording that lost a frame is not a recording of the movie: leave no file that
-        // a player would take for the whole of it.
+        // A recording that failed part-way is not the movie: leave no file that a player
+        // would take for the whole of it.
         DiscardRecording();
         throw;
     }

@@ -171,6 +171,43 @@ TEST(AviWriter2Fitting, StretchFillsExactlyTheFrameWhateverTheSourceSize) {
     }
 }
 
+TEST(AviWriter2Formats, FrameFormatFollowsThePixelFormatWithItsColourTable) {
+    if (!Installed("FFV1")) GTEST_SKIP() << "FFV1 is not installed";
+    struct Case {
+        TPixelFormat format;
+        int formatSize;
+        const char* message;  // compressors take no frames of 4 bits or fewer
+    };
+    const Case cases[] = {{pf8bit, 1064, ""},
+                          {pf24bit, 40, ""},
+                          {pf32bit, 40, ""},
+                          {pf4bit, 104, "Failed to set AVI stream format"},
+                          {pf1bit, 48, "Failed to set AVI stream format"}};
+    auto source = PatternBitmap(kWidth, kHeight, 2);
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        std::string path = folder.File("format.avi");
+        TAviWriter_2 writer;
+        SetUpCompressed(writer, "FFV1", path);
+        writer.SetPixelFormat(c.format);
+        writer.BeginVideo(nullptr);
+        EXPECT_EQ(MessageOf([&] { writer.AddVideoFrame(*source); }), c.message) << int(c.format);
+        EXPECT_EQ(writer.RecordingState().FormatSize, c.formatSize) << int(c.format);
+        if (*c.message != 0) continue;
+        writer.EndFrames();
+        writer.FinishVideo();
+        // What the frame holds in that format, colour table included, is what a player shows.
+        TBitmap expected;
+        expected.SetPixelFormat(c.format);
+        expected.SetSize(kWidth, kHeight);
+        expected.Canvas().CopyRect(Rect(0, 0, kWidth, kHeight), source->Canvas(),
+                                   Rect(0, 0, kWidth, kHeight));
+        auto decoded = DecodeAviFramesBgr(path, kWidth, kHeight);
+        ASSERT_EQ(decoded.size(), 1u) << int(c.format);
+        EXPECT_TRUE(decoded[0] == TopDownBgr(expected)) << int(c.format);
+    }
+}
+
 // ---- The direct route ---------------------------------------------------------------------
 
 TEST(AviWriter2Direct, BitmapsReachTheFileUnchangedAtTheirOwnSize) {
@@ -309,6 +346,20 @@ TEST(AviWriter2Failures, CompressorRefusingTheFramesFailsAtTheFirstFrameAndLeave
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(MessageOf([&] { writer.AddVideoFrame(*PatternBitmap(64, 48, 1)); }),
               "Video must be initialized.");
+}
+
+TEST(AviWriter2Failures, FrameWithoutPixelsIsReportedAndLeavesNoFile) {
+    ScratchFolder folder;
+    std::string path = folder.File("empty.avi");
+    TAviWriter_2 writer;
+    SetUpCompressed(writer, "MJPG", path, 64, 48);
+    writer.SetWidth(0);  // chosen for 64 x 48, recording frames of no width
+    writer.BeginVideo(nullptr);
+    std::string message = MessageOf([&] { writer.AddVideoFrame(*PatternBitmap(64, 48, 0)); });
+    EXPECT_EQ(message.rfind("Failed to retrieve bitmap header and pixels. Err: ", 0), 0u)
+        << message;
+    EXPECT_FALSE(writer.RecordingState().HasAviFile);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // Lets the test process write files of at most `bytes`, as a nearly full disk would.
