@@ -7,12 +7,36 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
 #include "platform/vfw/EncoderSettings.h"
 
 namespace vfw {
+namespace {
+
+// The caller keeps its pixels; the reference only lends them to the converter for one call.
+void KeepCallersPixels(void*, std::uint8_t*) {}
+
+// Converts in slices on all cores, as FFmpeg's own tools do.
+SwsContext* CreateConverter(int width, int height, AVPixelFormat from, AVPixelFormat to) {
+    SwsContext* converter = sws_alloc_context();
+    if (converter == nullptr) return nullptr;
+    bool ready = av_opt_set_int(converter, "srcw", width, 0) >= 0 &&
+                 av_opt_set_int(converter, "srch", height, 0) >= 0 &&
+                 av_opt_set_int(converter, "src_format", from, 0) >= 0 &&
+                 av_opt_set_int(converter, "dstw", width, 0) >= 0 &&
+                 av_opt_set_int(converter, "dsth", height, 0) >= 0 &&
+                 av_opt_set_int(converter, "dst_format", to, 0) >= 0 &&
+                 av_opt_set_int(converter, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
+                 av_opt_set_int(converter, "threads", 0, 0) >= 0 &&
+                 sws_init_context(converter, nullptr, nullptr) >= 0;
+    if (!ready) sws_freeContext(converter);
+    return ready ? converter : nullptr;
+}
+
+}  // namespace
 
 HRESULT FrameEncoder::Open(const InstalledCompressor& compressor, const BITMAPINFOHEADER& format,
                            const RGBQUAD* colours, std::size_t colourCount,
@@ -44,9 +68,12 @@ HRESULT FrameEncoder::Open(const InstalledCompressor& compressor, const BITMAPIN
     if (opening < 0) return AVIERR_COMPRESSOR;
 
     AVPixelFormat source = DibPixelFormat(format.biBitCount);
-    opened->scaler_ = sws_getContext(width, height, source, width, height, compressor.pixelFormat,
-                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (opened->scaler_ == nullptr) return AVIERR_COMPRESSOR;
+    opened->scaler_ = CreateConverter(width, height, source, compressor.pixelFormat);
+    opened->input_ = av_frame_alloc();
+    if (opened->scaler_ == nullptr || opened->input_ == nullptr) return AVIERR_COMPRESSOR;
+    opened->input_->format = source;
+    opened->input_->width = width;
+    opened->input_->height = height;
     if (source == AV_PIX_FMT_PAL8) {
         // The palette libswscale reads is RGBQUAD's byte order with an opaque alpha byte.
         opened->palette_ = static_cast<std::uint32_t*>(av_mallocz(256 * sizeof(std::uint32_t)));
@@ -65,6 +92,7 @@ HRESULT FrameEncoder::Open(const InstalledCompressor& compressor, const BITMAPIN
 
 FrameEncoder::~FrameEncoder() {
     for (AVFrame*& frame : frames_) av_frame_free(&frame);
+    av_frame_free(&input_);
     av_packet_free(&packet_);
     av_free(palette_);
     sws_freeContext(scaler_);
@@ -94,15 +122,20 @@ HRESULT FrameEncoder::Encode(const std::uint8_t* pixels, std::int64_t position,
     if (frame == nullptr) return AVIERR_MEMORY;
 
     auto rowBytes = static_cast<int>(frameBytes_ / static_cast<std::size_t>(context_->height));
-    const std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
-    int strides[4] = {rowBytes, 0, 0, 0};
+    input_->data[0] = const_cast<std::uint8_t*>(pixels);
+    input_->linesize[0] = rowBytes;
     if (format_.biHeight > 0) {
         // Bottom-up rows: start at the last stored row, which is the top of the picture.
-        planes[0] = pixels + static_cast<std::size_t>(rowBytes) * (context_->height - 1);
-        strides[0] = -rowBytes;
+        input_->data[0] += static_cast<std::size_t>(rowBytes) * (context_->height - 1);
+        input_->linesize[0] = -rowBytes;
     }
-    if (palette_ != nullptr) planes[1] = reinterpret_cast<const std::uint8_t*>(palette_);
-    sws_scale(scaler_, planes, strides, 0, context_->height, frame->data, frame->linesize);
+    if (palette_ != nullptr) input_->data[1] = reinterpret_cast<std::uint8_t*>(palette_);
+    input_->buf[0] = av_buffer_create(const_cast<std::uint8_t*>(pixels), frameBytes_,
+                                      KeepCallersPixels, nullptr, AV_BUFFER_FLAG_READONLY);
+    if (input_->buf[0] == nullptr) return AVIERR_MEMORY;
+    int converted = sws_scale_frame(scaler_, frame, input_);
+    av_buffer_unref(&input_->buf[0]);
+    if (converted < 0) return AVIERR_COMPRESSOR;
 
     frame->pts = position;
     frame->quality = frameQuality_;

@@ -63,6 +63,7 @@ class FrameEncoder {
     AVCodecContext* context_ = nullptr;
     SwsContext* scaler_ = nullptr;
     std::uint32_t* palette_ = nullptr;
+    AVFrame* input_ = nullptr;  // the caller's pixels, described for the converter
     // The encoder may keep frames it was given, so a few are kept and reused in turn.
     std::vector<AVFrame*> frames_;
     AVPacket* packet_ = nullptr;

@@ -29,17 +29,26 @@ struct CompressorCase {
     // colours coarsely, so the bounds sit a little below what default quality gives.
     double minimumPsnr;
     bool temporal;  // has frames that are not key frames
+    // Cinepak's vector quantiser and ZMBV's motion search take seconds per large frame, so
+    // they record a smaller picture to keep the suite quick.
+    bool slow = false;
 };
 
 constexpr double kExact = INFINITY;
 
 const CompressorCase kCompressors[] = {
-    {"cvid", "cinepak", "cinepak", 25.0, true},    {"MSVC", "msvideo1", "msvideo1", 25.0, true},
-    {"MJPG", "mjpeg", "mjpeg", 27.0, false},       {"FMP4", "mpeg4", "mpeg4", 27.0, true},
-    {"XVID", "libxvid", "mpeg4", 27.0, true},      {"H264", "libx264", "h264", 27.0, true},
-    {"FFV1", "ffv1", "ffv1", kExact, true},        {"HFYU", "huffyuv", "huffyuv", kExact, false},
-    {"ULRG", "utvideo", "utvideo", kExact, false}, {"MAGY", "magicyuv", "magicyuv", kExact, false},
-    {"ZMBV", "zmbv", "zmbv", kExact, true},        {"MPNG", "png", "png", kExact, false},
+    {"cvid", "cinepak", "cinepak", 25.0, true, true},
+    {"MSVC", "msvideo1", "msvideo1", 25.0, true},
+    {"MJPG", "mjpeg", "mjpeg", 27.0, false},
+    {"FMP4", "mpeg4", "mpeg4", 27.0, true},
+    {"XVID", "libxvid", "mpeg4", 27.0, true},
+    {"H264", "libx264", "h264", 27.0, true},
+    {"FFV1", "ffv1", "ffv1", kExact, true},
+    {"HFYU", "huffyuv", "huffyuv", kExact, false},
+    {"ULRG", "utvideo", "utvideo", kExact, false},
+    {"MAGY", "magicyuv", "magicyuv", kExact, false},
+    {"ZMBV", "zmbv", "zmbv", kExact, true, true},
+    {"MPNG", "png", "png", kExact, false},
 };
 
 FOURCC CodeOf(const char* text) {
@@ -64,6 +73,10 @@ TEST_P(CompressorRecordingTest, RecordingReadsBackAsWritten) {
     std::string path = TempPath(std::string("recording-") + c.code + ".avi");
     RecordingRequest request;
     request.code = CodeOf(c.code);
+    if (c.slow) {
+        request.width = 176;
+        request.height = 144;
+    }
     auto results = Record(path, request);
     ASSERT_TRUE(results.Succeeded()) << std::hex << results.format << " " << results.write;
 
@@ -71,15 +84,15 @@ TEST_P(CompressorRecordingTest, RecordingReadsBackAsWritten) {
     ASSERT_TRUE(facts.has_value());
     EXPECT_EQ(facts->codec, c.readsAs);
     EXPECT_EQ(vfwtest::HandlerCodeOf(path), c.code);
-    EXPECT_EQ(facts->width, 544);
-    EXPECT_EQ(facts->height, 400);
+    EXPECT_EQ(facts->width, request.width);
+    EXPECT_EQ(facts->height, request.height);
     EXPECT_EQ(facts->frames, 30);
     EXPECT_DOUBLE_EQ(facts->fps, 25.0);
 
-    auto decoded = DecodeAviFramesBgr(path, 544, 400);
+    auto decoded = DecodeAviFramesBgr(path, request.width, request.height);
     ASSERT_EQ(decoded.size(), 30u);
     for (int i = 0; i < 30; ++i) {
-        auto expected = vfwtest::Picture(544, 400, i, false);
+        auto expected = vfwtest::Picture(request.width, request.height, i, false);
         double psnr = PsnrOf(decoded[i], expected);
         if (std::isinf(c.minimumPsnr)) {
             ASSERT_TRUE(decoded[i] == expected) << "frame " << i << " PSNR " << psnr;
