@@ -230,7 +230,7 @@ HRESULT AVIStreamWrite(PAVISTREAM pavi, LONG lStart, LONG lSamples, const void* 
     if (stream == nullptr) return AVIERR_BADHANDLE;
     if (stream->compressor == nullptr) return AVIERR_UNSUPPORTED;
     if (stream->encoder == nullptr) return Failing(*stream, AVIERR_BADFORMAT);
-    if (lSamples != 1 || lpBuffer == nullptr || lStart < stream->nextPosition)
+    if (lSamples != 1 || lpBuffer == nullptr || lStart != stream->nextPosition)
         return Failing(*stream, AVIERR_BADPARAM);
     if (cbBuffer < 0 || static_cast<std::size_t>(cbBuffer) != stream->encoder->FrameBytes())
         return Failing(*stream, AVIERR_BADSIZE);

@@ -194,6 +194,8 @@ bool EncoderTakesSize(const InstalledCompressor& compressor, int width, int heig
         context->pix_fmt = compressor.pixelFormat;
         context->time_base = {1, 25};
         context->thread_count = 1;
+        // A refusal is an answer here, not an error worth reporting.
+        context->log_level_offset = AV_LOG_TRACE;
         takes = avcodec_open2(context, compressor.codec, nullptr) >= 0;
         avcodec_free_context(&context);
     }
@@ -282,11 +284,10 @@ LRESULT QueryCompress(const InstalledCompressor& compressor, const BITMAPINFOHEA
     if (DibImageSize(*in) == 0) return ICERR_BADFORMAT;
     int width = in->biWidth;
     int height = in->biHeight < 0 ? -in->biHeight : in->biHeight;
-    if (out != nullptr) {
-        if (LowerCase(out->biCompression) != LowerCase(compressor.entry->code) ||
-            out->biWidth != width || (out->biHeight < 0 ? -out->biHeight : out->biHeight) != height)
-            return ICERR_BADFORMAT;
-    }
+    if (out != nullptr &&
+        (LowerCase(out->biCompression) != LowerCase(compressor.entry->code) ||
+         out->biWidth != width || (out->biHeight != height && out->biHeight != -height)))
+        return ICERR_BADFORMAT;
     return EncoderTakesSize(compressor, width, height) ? ICERR_OK : ICERR_BADFORMAT;
 }
 

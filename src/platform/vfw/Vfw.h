@@ -287,14 +287,18 @@ HRESULT AVIMakeCompressedStream(PAVISTREAM* ppsCompressed, PAVISTREAM psSource,
 HRESULT AVIStreamSetFormat(PAVISTREAM pavi, LONG lPos, const void* lpFormat, LONG cbFormat);
 
 // Compresses one frame (lSamples 1, cbBuffer exactly the format's image size: rows bottom-up,
-// each padded to 4 bytes) and stores it at position lStart, which must not be before the next
-// free position (skipped positions become empty frames). dwFlags is accepted and ignored: the
-// compressor decides which frames are key frames. Results: AVIERR_BADSIZE for a buffer of
-// another size, AVIERR_BADFORMAT before a format was set, AVIERR_COMPRESSOR when the encoder
-// fails, AVIERR_FILEWRITE when the file cannot be written (the file is then deleted at its last
-// release). The counts receive 1 and the compressed size when given. A plain stream from
-// AVIFileCreateStream takes frames only through a compressed stream made over it: writing to it
-// or setting its format directly gives AVIERR_UNSUPPORTED.
+// or top-down for a negative height, each padded to 4 bytes) and appends it: lStart must be the
+// next position (0, 1, 2, ...), as a compressor works through frames in order. dwFlags is
+// accepted and ignored: the compressor decides which frames are key frames. Results:
+// AVIERR_BADSIZE for a buffer of another size, AVIERR_BADPARAM for another position,
+// AVIERR_BADFORMAT before a format was set, AVIERR_COMPRESSOR when the encoder fails,
+// AVIERR_FILEWRITE when the file cannot be written. The counts receive 1 and the compressed
+// size when given. A plain stream from AVIFileCreateStream takes frames only through a
+// compressed stream made over it: writing to it or setting its format directly gives
+// AVIERR_UNSUPPORTED.
+//
+// Any failure of AVIStreamSetFormat or AVIStreamWrite on a compressed stream means a frame is
+// missing from the file, so the file is deleted at its last release instead of being completed.
 HRESULT AVIStreamWrite(PAVISTREAM pavi, LONG lStart, LONG lSamples, const void* lpBuffer,
                        LONG cbBuffer, DWORD dwFlags, LONG* plSampWritten, LONG* plBytesWritten);
 

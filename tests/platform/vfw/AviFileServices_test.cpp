@@ -229,6 +229,7 @@ TEST_F(AviFileServicesTest, AFrameThatCannotBeStoredLeavesNoFile) {
         {"wider frame", 80, 48, 1, AVIERR_BADSIZE},
         {"shorter frame", 64, 40, 1, AVIERR_BADSIZE},
         {"position taken", 64, 48, 0, AVIERR_BADPARAM},
+        {"position skipped", 64, 48, 2, AVIERR_BADPARAM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

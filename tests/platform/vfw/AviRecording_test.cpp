@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 }
 
 #include "platform/vfw/EncoderSettings.h"
@@ -35,6 +36,14 @@ struct CompressorCase {
 };
 
 constexpr double kExact = INFINITY;
+
+// The encoders report statistics at information level; the tests need FFmpeg's errors only.
+class QuietFfmpeg : public ::testing::Environment {
+  public:
+    void SetUp() override { av_log_set_level(AV_LOG_ERROR); }
+};
+const ::testing::Environment* const quietFfmpeg =
+    ::testing::AddGlobalTestEnvironment(new QuietFfmpeg);
 
 const CompressorCase kCompressors[] = {
     {"cvid", "cinepak", "cinepak", 25.0, true, true},

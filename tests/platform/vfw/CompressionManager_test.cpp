@@ -209,6 +209,17 @@ TEST(CompressorLocation, FindsACompressorThatTakesTheFormat) {
         nullptr);
     OpenedCompressor any(ICLocate(ICTYPE_VIDEO, 0, &frame, nullptr, ICMODE_COMPRESS));
     EXPECT_NE(any.get(), nullptr);
+
+    // An output format names the compressor's own code and the input's size.
+    BITMAPINFOHEADER output = frame;
+    output.biCompression = mmioFOURCC('M', 'J', 'P', 'G');
+    OpenedCompressor withOutput(
+        ICLocate(ICTYPE_VIDEO, mmioFOURCC('M', 'J', 'P', 'G'), &frame, &output, ICMODE_COMPRESS));
+    EXPECT_NE(withOutput.get(), nullptr);
+    output.biWidth = 320;
+    EXPECT_EQ(
+        ICLocate(ICTYPE_VIDEO, mmioFOURCC('M', 'J', 'P', 'G'), &frame, &output, ICMODE_COMPRESS),
+        nullptr);
 }
 
 TEST(CompressorInstances, ClosedOrStrayInstancesAreRefused) {
