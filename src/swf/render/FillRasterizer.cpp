@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/render/PixelMath.h"
+
 namespace swf {
 
 namespace {
@@ -151,57 +153,94 @@ void FillRasterizer::FlushRow(Canvas& canvas, int y, const std::vector<Paint>& p
     if (spans_.empty()) return;
     std::sort(spans_.begin(), spans_.end(),
               [](const Span& l, const Span& r) { return l.style < r.style; });
-    const float weight = 1.f / subsamples_;
+    // A row crossed by one style only needs no summing: it is composited straight away.
+    const bool single = spans_.front().style == spans_.back().style;
+    std::uint32_t* row = canvas.Row(y);
     int rowLo = width_, rowHi = -1;
     for (std::size_t first = 0; first < spans_.size();) {
         const std::uint16_t style = spans_[first].style;
         std::size_t last = first;
-        float xMin = spans_[first].xa, xMax = spans_[first].xb;
-        while (last < spans_.size() && spans_[last].style == style) {
-            xMin = std::min(xMin, spans_[last].xa);
-            xMax = std::max(xMax, spans_[last].xb);
-            ++last;
+        while (last < spans_.size() && spans_[last].style == style) ++last;
+        if (style < paints.size() && paints[style].Visible()) {
+            int lo = 0, hi = 0;
+            Coverage(first, last, lo, hi);
+            const Paint& paint = paints[style];
+            if (!paint.IsSolid()) paint.Shade(y, lo, hi - lo + 1, colors_.data() + lo);
+            if (single) {
+                CompositeDirect(row, lo, hi, paint);
+            } else {
+                Accumulate(lo, hi, paint);
+                rowLo = std::min(rowLo, lo);
+                rowHi = std::max(rowHi, hi);
+            }
         }
-        if (style >= paints.size() || !paints[style].Visible()) {
-            first = last;
-            continue;
-        }
-        const int lo = static_cast<int>(xMin);
-        const int hi = std::min(width_ - 1, static_cast<int>(xMax));
-        std::fill(area_.begin() + lo, area_.begin() + hi + 2, 0.f);
-        std::fill(delta_.begin() + lo, delta_.begin() + hi + 2, 0.f);
-        auto cross = [&](float x, float w) {
-            const int i = static_cast<int>(x);
-            if (i >= width_) return;
-            area_[i] += w * (1.f - (x - i));
-            delta_[i + 1] += w;
-        };
-        for (std::size_t k = first; k < last; ++k) {
-            cross(spans_[k].xa, weight);
-            cross(spans_[k].xb, -weight);
-        }
-        const Paint& paint = paints[style];
-        const bool solid = paint.IsSolid();
-        if (!solid) paint.Shade(y, lo, hi - lo + 1, colors_.data() + lo);
-        float running = 0;
-        for (int x = lo; x <= hi; ++x) {
-            running += delta_[x];
-            const float cover = std::clamp(running + area_[x], 0.f, 1.f);
-            if (cover <= 0.f) continue;
-            const std::uint32_t c = solid ? paint.SolidColor() : colors_[x];
-            float* acc = &accumulated_[4 * static_cast<std::size_t>(x)];
-            acc[0] += cover * static_cast<float>(c >> 24);
-            acc[1] += cover * static_cast<float>((c >> 16) & 0xFF);
-            acc[2] += cover * static_cast<float>((c >> 8) & 0xFF);
-            acc[3] += cover * static_cast<float>(c & 0xFF);
-        }
-        rowLo = std::min(rowLo, lo);
-        rowHi = std::max(rowHi, hi);
         first = last;
     }
+    if (!single) CompositeAccumulated(row, rowLo, rowHi);
+}
 
-    std::uint32_t* row = canvas.Row(y);
-    for (int x = rowLo; x <= rowHi; ++x) {
+void FillRasterizer::Coverage(std::size_t first, std::size_t last, int& lo, int& hi) {
+    float xMin = spans_[first].xa, xMax = spans_[first].xb;
+    for (std::size_t k = first; k < last; ++k) {
+        xMin = std::min(xMin, spans_[k].xa);
+        xMax = std::max(xMax, spans_[k].xb);
+    }
+    lo = static_cast<int>(xMin);
+    hi = std::min(width_ - 1, static_cast<int>(xMax));
+    std::fill(area_.begin() + lo, area_.begin() + hi + 2, 0.f);
+    std::fill(delta_.begin() + lo, delta_.begin() + hi + 2, 0.f);
+    // A span [xa, xb) adds to its end pixels in proportion to the part covered and carries
+    // full coverage between them through the running sum of delta.
+    const float weight = 1.f / subsamples_;
+    auto cross = [&](float x, float w) {
+        const int i = static_cast<int>(x);
+        if (i >= width_) return;
+        area_[i] += w * (1.f - (x - i));
+        delta_[i + 1] += w;
+    };
+    for (std::size_t k = first; k < last; ++k) {
+        cross(spans_[k].xa, weight);
+        cross(spans_[k].xb, -weight);
+    }
+    float running = 0;
+    for (int x = lo; x <= hi; ++x) {
+        running += delta_[x];
+        area_[x] = std::clamp(running + area_[x], 0.f, 1.f);
+    }
+}
+
+void FillRasterizer::CompositeDirect(std::uint32_t* row, int lo, int hi, const Paint& paint) const {
+    const bool solid = paint.IsSolid();
+    const std::uint32_t solidColor = paint.SolidColor();
+    for (int x = lo; x <= hi; ++x) {
+        const float cover = area_[x];
+        if (cover <= 0.f) continue;
+        const std::uint32_t c = solid ? solidColor : colors_[x];
+        if (cover >= 1.f) {
+            row[x] = (c >> 24) == 255 ? c : Over(c, row[x]);
+        } else {
+            row[x] = Over(ScalePixel(c, static_cast<std::uint32_t>(cover * 256.f + 0.5f)), row[x]);
+        }
+    }
+}
+
+void FillRasterizer::Accumulate(int lo, int hi, const Paint& paint) {
+    const bool solid = paint.IsSolid();
+    const std::uint32_t solidColor = paint.SolidColor();
+    for (int x = lo; x <= hi; ++x) {
+        const float cover = area_[x];
+        if (cover <= 0.f) continue;
+        const std::uint32_t c = solid ? solidColor : colors_[x];
+        float* acc = &accumulated_[4 * static_cast<std::size_t>(x)];
+        acc[0] += cover * static_cast<float>(c >> 24);
+        acc[1] += cover * static_cast<float>((c >> 16) & 0xFF);
+        acc[2] += cover * static_cast<float>((c >> 8) & 0xFF);
+        acc[3] += cover * static_cast<float>(c & 0xFF);
+    }
+}
+
+void FillRasterizer::CompositeAccumulated(std::uint32_t* row, int lo, int hi) {
+    for (int x = lo; x <= hi; ++x) {
         float* acc = &accumulated_[4 * static_cast<std::size_t>(x)];
         const float alpha = std::min(acc[0], 255.f);
         if (alpha > 0.f) {

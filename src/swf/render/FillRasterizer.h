@@ -42,6 +42,11 @@ class FillRasterizer {
     void ScanSubline(float sy);
     void EmitSpan(std::uint16_t style, float xa, float xb);
     void FlushRow(Canvas& canvas, int y, const std::vector<Paint>& paints);
+    // Coverage of one style's spans (spans_[first..last)) left in area_[lo..hi].
+    void Coverage(std::size_t first, std::size_t last, int& lo, int& hi);
+    void CompositeDirect(std::uint32_t* row, int lo, int hi, const Paint& paint) const;
+    void Accumulate(int lo, int hi, const Paint& paint);
+    void CompositeAccumulated(std::uint32_t* row, int lo, int hi);
 
     int width_ = 0;
     int height_ = 0;
@@ -52,7 +57,7 @@ class FillRasterizer {
     std::vector<Span> spans_;
     std::vector<std::int32_t> winding_;
     bool nonZero_ = false;
-    std::vector<float> area_;
+    std::vector<float> area_;  // partial coverage per pixel, then the coverage itself
     std::vector<float> delta_;
     std::vector<float> accumulated_;  // premultiplied A, R, G, B per pixel
     std::vector<std::uint32_t> colors_;

@@ -1,16 +1,8 @@
 #include "swf/render/LayerCompositing.h"
 
+#include "swf/render/PixelMath.h"
+
 namespace swf {
-
-namespace {
-
-// x * y / 255, rounded, for bytes.
-inline std::uint32_t MulDiv255(std::uint32_t x, std::uint32_t y) {
-    const std::uint32_t t = x * y + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
-}  // namespace
 
 void CompositeMasked(const Canvas& content, const Canvas& mask, Canvas& dst) {
     const int top = std::max(content.DirtyTop(), mask.DirtyTop());
@@ -29,14 +21,7 @@ void CompositeMasked(const Canvas& content, const Canvas& mask, Canvas& dst) {
                     src |= MulDiv255((c[x] >> shift) & 0xFF, coverage) << shift;
                 }
             }
-            const std::uint32_t keep = 255 - (src >> 24);
-            std::uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const std::uint32_t v =
-                    ((src >> shift) & 0xFF) + MulDiv255((d[x] >> shift) & 0xFF, keep);
-                out |= std::min<std::uint32_t>(v, 255) << shift;
-            }
-            d[x] = out;
+            d[x] = Over(src, d[x]);
         }
     }
     dst.Touch(top, bottom);
