@@ -376,6 +376,24 @@ TEST_F(DirectWriterTest, FramesEndingAtOrPastTheWarningPositionBeep) {
     EXPECT_TRUE(writer.EndFile(false));
 }
 
+TEST_F(DirectWriterTest, ProcessErrorModeIsRestoredAfterEveryOperation) {
+    constexpr UINT callerMode = 0x8000;
+    UINT original = SetErrorMode(callerMode);
+    auto frame = MakeFrame(100, 100, pfDevice, 1);
+    auto other = MakeFrame(100, 100, pfDevice, 2);
+    {
+        TAVICreator writer;
+        ASSERT_TRUE(writer.BeginFile(path, 40, 10000, frame.get()));
+        EXPECT_EQ(SetErrorMode(callerMode), callerMode);
+        ASSERT_TRUE(writer.AddBitmap(frame.get()));
+        ASSERT_TRUE(writer.AddBitmap(other.get()));
+        EXPECT_EQ(SetErrorMode(callerMode), callerMode);
+        ASSERT_TRUE(writer.EndFile(false));
+        EXPECT_EQ(SetErrorMode(callerMode), callerMode);
+    }
+    SetErrorMode(original);
+}
+
 TEST_F(DirectWriterTest, FormatCarriesColourTablesAndMasksButAlwaysPlainRgb) {
     struct FormatCase {
         TPixelFormat format;
