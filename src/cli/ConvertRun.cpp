@@ -3,11 +3,13 @@
 #include <chrono>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "AviWriter_2.h"
 #include "SwfFileInfo.h"
 #include "cli/CodecOptions.h"
 #include "cli/ConvertOutput.h"
+#include "cli/ConvertPipeline.h"
 #include "platform/Graphics.h"
 #include "platform/flash/ShockwaveFlash.h"
 
@@ -22,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 // Stages beyond this are broken headers, not movies; a frame of that size would
 // not fit memory.
 constexpr int kLargestSide = 16384;
+// Frames drawn ahead of the writer; a third keeps both threads busy when their speeds vary.
+constexpr int kFramesInFlight = 3;
 // Progress is passed on at most this often: a frame takes milliseconds.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
@@ -153,32 +157,60 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
             ApplyCodecOptions(*writer, settings.CodecOptions);
         }
 
-        TBitmap frame;
-        frame.SetPixelFormat(pf24bit);
-        frame.SetSize(movie.Width, movie.Height);
+        // Frames are drawn on a thread of their own while this one writes the frame before.
+        FrameQueue queue(kFramesInFlight, movie.Width, movie.Height);
+        std::exception_ptr drawError;
+        std::thread drawing([&, from = from, to = to] {
+            try {
+                for (int k = from; k <= to && !stop; ++k) {
+                    TBitmap* frame = queue.AcquireEmpty();
+                    if (frame == nullptr) break;
+                    control->GotoFrame(k);
+                    control->PaintTo(frame->Canvas(), 0, 0);
+                    queue.Publish(frame);
+                }
+            } catch (...) {
+                drawError = std::current_exception();
+            }
+            queue.Finish();
+        });
+        // The drawing thread ends before anything it uses goes away, also on failure.
+        struct JoinOnExit {
+            FrameQueue& Queue;
+            std::thread& Thread;
+            ~JoinOnExit() {
+                Queue.Cancel();
+                Thread.join();
+            }
+        } join{queue, drawing};
+
+        // The recording begins with a blank frame of the movie's size, as the window's does.
+        TBitmap blank;
+        blank.SetPixelFormat(pf24bit);
+        blank.SetSize(movie.Width, movie.Height);
         Clock::time_point lastProgress = Clock::now();
         progress(0, result.TotalFrames);
-        for (int k = from; k <= to && !stop; ++k) {
+        while (TBitmap* frame = queue.AcquireFull()) {
             if (!begun) {
-                writer->BeginVideo(&frame);
+                writer->BeginVideo(&blank);
                 begun = true;
             }
-            control->GotoFrame(k);
-            control->PaintTo(frame.Canvas(), 0, 0);
-            writer->AddVideoFrame(frame);
-            // The uncompressed writer reports a failed write only by removing its
-            // file.
+            writer->AddVideoFrame(*frame);
+            queue.Release(frame);
+            // The uncompressed writer reports a failed write only by removing its file.
             if (settings.Codec.empty() && !fs::exists(working))
                 throw ConvertError{"the uncompressed video could not be written to " +
                                    working.parent_path().string() + " after frame " +
-                                   std::to_string(k) +
+                                   std::to_string(from + framesDone) +
                                    "; check free space and write permission there"};
             ++framesDone;
-            if (Clock::now() - lastProgress >= kProgressInterval || k == to) {
+            if (Clock::now() - lastProgress >= kProgressInterval ||
+                framesDone == result.TotalFrames) {
                 progress(framesDone, result.TotalFrames);
                 lastProgress = Clock::now();
             }
         }
+        if (drawError) std::rethrow_exception(drawError);
         writer->EndFrames();
         writer->FinishVideo();
         writer.reset();

@@ -1,11 +1,13 @@
 // The conversion run without the window: one movie into one AVI file. The writer is set up as
 // the window sets it up (the movie's size, 40 ms a frame unless asked otherwise, frames centred
 // unscaled on the compressed route), every frame is sought on the player control, painted into a
-// 24-bit bitmap of the movie's size and added, and the recording is finished.
+// 24-bit bitmap of the movie's size and added, and the recording is finished. Drawing runs on a
+// thread of its own, a few frames ahead of the writing.
 //
 // The video is written under a working name and moved to the output name only once it is whole
 // and reads back with the frames written. On failure the working file is removed. When stop
-// becomes true (Ctrl-C) the run ends after the frame in progress: the frames done so far are
+// becomes true (Ctrl-C) no further frame is drawn, and the frames already drawn (a few at most)
+// are written; the frames done so far are
 // finished into a valid video kept as "<name>.partial.avi", never under the output name, and the
 // result says so; with no frame done nothing is kept.
 #pragma once
