@@ -6,10 +6,9 @@
 //
 // The video is written under a working name and moved to the output name only once it is whole
 // and reads back with the frames written. On failure the working file is removed. When stop
-// becomes true (Ctrl-C) no further frame is drawn, and the frames already drawn (a few at most)
-// are written; the frames done so far are
-// finished into a valid video kept as "<name>.partial.avi", never under the output name, and the
-// result says so; with no frame done nothing is kept.
+// becomes true (Ctrl-C) no further frame is drawn and the frames already drawn (a few at most)
+// are written; those frames are finished into a valid video kept as "<name>.partial.avi", never
+// under the output name, and the result says so. With no frame done nothing is kept.
 #pragma once
 
 #include <atomic>
