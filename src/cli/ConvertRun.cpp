@@ -21,16 +21,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Stages beyond this are broken headers, not movies; a frame of that size would
-// not fit memory.
-constexpr int kLargestSide = 16384;
+// Stages beyond this are broken headers, not movies (authoring tools stop at 2880 pixels); a few
+// frames of that size in flight would not fit memory.
+constexpr int kLargestSide = 8192;
 // Frames drawn ahead of the writer; a third keeps both threads busy when their speeds vary.
 constexpr int kFramesInFlight = 3;
 // Progress is passed on at most this often: a frame takes milliseconds.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
-// A failure the user can act on; the message names what went wrong and what to
-// do.
+// A failure the user can act on; the message names what went wrong and what to do.
 struct ConvertError {
     std::string Message;
 };

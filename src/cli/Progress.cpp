@@ -135,6 +135,8 @@ void ProgressDisplay::Finished(int slot, const FileResult& result) {
     for (const std::string& warning : result.Warnings)
         if (shown) Print("           warning: " + warning);
     if (options_.Json) {
+        // The bars may share the terminal with the JSON lines.
+        Erase();
         std::fprintf(json_, "%s\n", JsonLine(result).c_str());
         std::fflush(json_);
     }
