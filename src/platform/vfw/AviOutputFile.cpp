@@ -29,7 +29,9 @@ HRESULT AviOutputFile::Create(const std::string& path, std::unique_ptr<AviOutput
     created->path_ = path;
     if (avformat_alloc_output_context2(&created->format_, nullptr, "avi", nullptr) < 0)
         return AVIERR_MEMORY;
-    if (avio_open(&created->format_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+    // Named as a file outright, so that a path such as "a:b.avi" is not taken for a protocol.
+    std::string url = "file:" + path;
+    if (path.empty() || avio_open(&created->format_->pb, url.c_str(), AVIO_FLAG_WRITE) < 0) {
         created->finished_ = true;
         return AVIERR_FILEOPEN;
     }

@@ -138,6 +138,23 @@ TEST_F(AviFileServicesTest, ReleasingTheFileUntilZeroFinishesWhatStreamsHold) {
     std::filesystem::remove(path);
 }
 
+// Paths are file names, whatever they look like: nothing in them selects another way of output.
+TEST_F(AviFileServicesTest, PathsThatLookLikeUrlsAreFileNames) {
+    std::string directory = TempPath("url-like");
+    std::filesystem::create_directories(directory + "/http:");
+    for (std::string name : {"pipe:1", "odd:name.avi", "http://x.avi"}) {
+        std::string path = directory + "/" + name;
+        RecordingRequest request;
+        request.code = kMjpg;
+        request.width = 64;
+        request.height = 48;
+        request.frames = 2;
+        ASSERT_TRUE(Record(path, request).Succeeded()) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << name;
+    }
+    std::filesystem::remove_all(directory);
+}
+
 TEST_F(AviFileServicesTest, ARecordingWithoutFramesIsAnEmptyButValidFile) {
     std::string path = TempPath("no-frames.avi");
     PAVIFILE file = nullptr;
