@@ -108,7 +108,7 @@ class OrvanelCli : public ::testing::Test {
 };
 
 TEST_F(OrvanelCli, RendersTheFramePlayedToAndLoopsPastTheEnd) {
-    const std::string movie = MovingSquare();
+    const std::string movie = MovingSquare(SwfCompression::Lzma);
     for (int frame : {0, 2, 5}) {  // 5 is frame 1 once more
         const fs::path out = dir_ / ("f" + std::to_string(frame) + ".png");
         const Result r =
@@ -190,10 +190,11 @@ TEST_F(OrvanelCli, FailuresExitWithOneAndNameTheFile) {
 
 TEST_F(OrvanelCli, InfoPrintsTheStatusLine) {
     const auto plainSize = fs::file_size(MovingSquare(SwfCompression::None));
-    for (auto compression : {SwfCompression::None, SwfCompression::Zlib}) {
+    for (auto compression : {SwfCompression::None, SwfCompression::Zlib, SwfCompression::Lzma}) {
         const Result r = Run({"info", MovingSquare(compression)});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        // 12.5 fps shows as 12; the byte count is the stored, uncompressed length.
+        // 12.5 fps shows as 12; the byte count is the stored, uncompressed length. LZMA movies,
+        // which the window's reader refuses, are read by the engine.
         EXPECT_EQ(r.out, "SWF File square.swf, 100x50, 12 fps, 4 frames total, " +
                              std::to_string(plainSize) + " bytes total\n");
     }

@@ -1,5 +1,6 @@
 #include "support/SwfBuilder.h"
 
+#include <lzma.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -374,6 +375,26 @@ Bytes Deflate(const Bytes& data) {
     return out;
 }
 
+Bytes LzmaPack(const Bytes& data) {
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    lzma_stream z = LZMA_STREAM_INIT;
+    if (lzma_alone_encoder(&z, &options) != LZMA_OK)
+        throw std::runtime_error("lzma encoder failed");
+    Bytes packed(data.size() + data.size() / 2 + 1024);
+    z.next_in = data.data();
+    z.avail_in = data.size();
+    z.next_out = packed.data();
+    z.avail_out = packed.size();
+    const lzma_ret status = lzma_code(&z, LZMA_FINISH);
+    packed.resize(packed.size() - z.avail_out);
+    lzma_end(&z);
+    if (status != LZMA_STREAM_END) throw std::runtime_error("lzma compress failed");
+    // The .lzma container puts 8 size bytes after the properties; movies leave them out.
+    packed.erase(packed.begin() + 5, packed.begin() + 13);
+    return packed;
+}
+
 Bytes DefineBitsLosslessBody(std::uint16_t id, int width, int height,
                              const std::vector<std::uint32_t>& argb, bool withAlpha) {
     Bytes pixels;
@@ -451,12 +472,27 @@ Bytes SwfBuilder::Build(SwfCompression compression,
     const Bytes plain = body.Take();
 
     BitWriter file;
-    file.U8(compression == SwfCompression::Zlib ? 'C' : 'F');
+    file.U8(compression == SwfCompression::Zlib   ? 'C'
+            : compression == SwfCompression::Lzma ? 'Z'
+                                                  : 'F');
     file.U8('W');
     file.U8('S');
     file.U8(version_);
     file.U32(lengthOverride.value_or(static_cast<std::uint32_t>(plain.size() + 8)));
-    file.Append(compression == SwfCompression::Zlib ? Deflate(plain) : plain);
+    switch (compression) {
+        case SwfCompression::None:
+            file.Append(plain);
+            break;
+        case SwfCompression::Zlib:
+            file.Append(Deflate(plain));
+            break;
+        case SwfCompression::Lzma: {
+            const Bytes packed = LzmaPack(plain);
+            file.U32(static_cast<std::uint32_t>(packed.size() - 5));  // without the properties
+            file.Append(packed);
+            break;
+        }
+    }
     return file.Take();
 }
 

@@ -194,6 +194,8 @@ Bytes DefineBitsLosslessBody(std::uint16_t id, int width, int height,
                              const std::vector<std::uint32_t>& argb, bool withAlpha);
 
 Bytes Deflate(const Bytes& data);
+// LZMA as ZWS movies store it: 5 property bytes, then the raw stream (with an end marker).
+Bytes LzmaPack(const Bytes& data);
 
 // A sequence of tags: the body of a movie or of a sprite.
 class TagList {
@@ -224,7 +226,7 @@ class TagList {
     Bytes data_;
 };
 
-enum class SwfCompression { None, Zlib };
+enum class SwfCompression { None, Zlib, Lzma };
 
 class SwfBuilder : public TagList {
   public:

@@ -13,29 +13,6 @@ namespace {
 
 using namespace tesmarin::test;
 
-// ZWS: 'ZWS', version, uncompressed length, compressed length, 5 property bytes, raw LZMA.
-Bytes ToZws(const Bytes& fws) {
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, 6);
-    lzma_stream z = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_alone_encoder(&z, &options), LZMA_OK);
-    Bytes packed(fws.size() + 1024);
-    z.next_in = fws.data() + 8;
-    z.avail_in = fws.size() - 8;
-    z.next_out = packed.data();
-    z.avail_out = packed.size();
-    EXPECT_EQ(lzma_code(&z, LZMA_FINISH), LZMA_STREAM_END);
-    packed.resize(packed.size() - z.avail_out);
-    lzma_end(&z);
-    // The .lzma container: 5 property bytes, 8 size bytes, then the data.
-    Bytes out{'Z', 'W', 'S', fws[3], fws[4], fws[5], fws[6], fws[7]};
-    const std::uint32_t compressed = static_cast<std::uint32_t>(packed.size() - 13);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(compressed >> (8 * i)));
-    out.insert(out.end(), packed.begin(), packed.begin() + 5);
-    out.insert(out.end(), packed.begin() + 13, packed.end());
-    return out;
-}
-
 SwfBuilder TwoFrameMovie() {
     SwfBuilder b(10, {0, 11000, 0, 8000}, 24.5, 2);
     b.SetBackgroundColor({10, 20, 30});
@@ -48,14 +25,11 @@ SwfBuilder TwoFrameMovie() {
     return b;
 }
 
-enum class Packing { None, Zlib, Lzma };
-
-class EveryCompression : public ::testing::TestWithParam<Packing> {};
+class EveryCompression : public ::testing::TestWithParam<SwfCompression> {};
 
 TEST_P(EveryCompression, ReadsHeaderAndTimeline) {
     const SwfBuilder b = TwoFrameMovie();
-    Bytes file = b.Build(GetParam() == Packing::Zlib ? SwfCompression::Zlib : SwfCompression::None);
-    if (GetParam() == Packing::Lzma) file = ToZws(file);
+    const Bytes file = b.Build(GetParam());
 
     const auto movie = LoadMovie(file);
     EXPECT_EQ(movie->header.version, 10);
@@ -77,7 +51,8 @@ TEST_P(EveryCompression, ReadsHeaderAndTimeline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryCompression,
-                         ::testing::Values(Packing::None, Packing::Zlib, Packing::Lzma));
+                         ::testing::Values(SwfCompression::None, SwfCompression::Zlib,
+                                           SwfCompression::Lzma));
 
 TEST(MovieLoader, RejectsWhatIsNotAMovie) {
     const std::vector<Bytes> cases{
