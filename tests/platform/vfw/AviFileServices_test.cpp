@@ -138,20 +138,22 @@ TEST_F(AviFileServicesTest, ReleasingTheFileUntilZeroFinishesWhatStreamsHold) {
     std::filesystem::remove(path);
 }
 
-// Paths are file names, whatever they look like: nothing in them selects another way of output.
-TEST_F(AviFileServicesTest, PathsThatLookLikeUrlsAreFileNames) {
+// Paths are file names, whatever they look like: nothing in them selects another kind of output.
+TEST_F(AviFileServicesTest, RelativePathsThatLookLikeUrlsAreFileNames) {
     std::string directory = TempPath("url-like");
     std::filesystem::create_directories(directory + "/http:");
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
     for (std::string name : {"pipe:1", "odd:name.avi", "http://x.avi"}) {
-        std::string path = directory + "/" + name;
         RecordingRequest request;
         request.code = kMjpg;
         request.width = 64;
         request.height = 48;
         request.frames = 2;
-        ASSERT_TRUE(Record(path, request).Succeeded()) << name;
-        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << name;
+        EXPECT_TRUE(Record(name, request).Succeeded()) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(name)) << name;
     }
+    std::filesystem::current_path(previous);
     std::filesystem::remove_all(directory);
 }
 
