@@ -134,13 +134,17 @@ LRESULT ICGetInfo(HIC hic, ICINFO* picinfo, DWORD cb);
 // Messages understood:
 //  ICM_COMPRESS_QUERY (input BITMAPINFOHEADER*, output BITMAPINFOHEADER* or 0): ICERR_OK when
 //    the compressor takes frames of that format, else ICERR_BADFORMAT (ICERR_BADPARAM without
-//    an input header).
+//    an input header). Compressors take uncompressed (BI_RGB) frames of 8 bits with a colour
+//    table, 16 (5-5-5), 24 or 32 bits, of a size their encoder accepts (Cinepak and Video 1
+//    multiples of 4, x264 and Xvid even sizes, ...); an output header must name the
+//    compressor's code and the same size.
 //  ICM_CONFIGURE (-1, ICMF_CONFIGURE_QUERY): ICERR_OK when the compressor has a settings dialog,
 //    else ICERR_UNSUPPORTED.
 //  ICM_CONFIGURE (owner window, 0): shows the settings dialog modally, owned by that window, and
 //    returns ICERR_OK once it is closed; the choice is remembered for the rest of the run and
 //    used by the next compressed stream with this compressor. Without a window layer (no
-//    dialog provider installed) nothing is shown.
+//    dialog provider installed, see EncoderSettings.h) nothing is shown. With the Qt dialog
+//    (qt/CompressorSettingsDialog.h) the owner window handle is the owning QWidget*.
 //  ICM_ABOUT (-1, ICMF_ABOUT_QUERY): ICERR_UNSUPPORTED (no about boxes).
 //  ICM_GETINFO (ICINFO*, size): as ICGetInfo.
 // Anything else answers ICERR_UNSUPPORTED; a bad instance ICERR_BADHANDLE.
