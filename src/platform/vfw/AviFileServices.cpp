@@ -51,7 +51,6 @@ namespace {
 std::recursive_mutex lock;
 HandleTable<AviFileObject> files;
 HandleTable<AviStreamObject> streams;
-int initCount = 0;
 
 HRESULT WriteEncoded(AviStreamObject& stream, AVPacket* packet) {
     return stream.file->output->WritePacket(stream.index, packet,
@@ -107,15 +106,9 @@ std::size_t ColourCount(const BITMAPINFOHEADER& header) {
 
 using namespace vfw;
 
-void AVIFileInit() {
-    std::lock_guard guard(lock);
-    ++initCount;
-}
+void AVIFileInit() {}
 
-void AVIFileExit() {
-    std::lock_guard guard(lock);
-    if (initCount > 0) --initCount;
-}
+void AVIFileExit() {}
 
 HRESULT AVIFileOpenA(PAVIFILE* ppfile, const char* szFile, UINT uMode, const CLSID* lpHandler) {
     if (ppfile == nullptr || szFile == nullptr) return AVIERR_BADPARAM;

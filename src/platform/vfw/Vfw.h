@@ -251,7 +251,8 @@ struct AVICOMPRESSOPTIONS {
     DWORD dwInterleaveEvery;
 };
 
-// Counts AVIFileInit calls; the services work whether or not it was called.
+// Kept for callers written against the services; there is nothing to set up or tear down, and
+// files still open stay open.
 void AVIFileInit();
 void AVIFileExit();
 
