@@ -1,14 +1,11 @@
-// Shared pieces of the writer component's tests: a scratch folder, frame bitmaps with a moving
-// picture, and a bitmap's picture as top-down BGR bytes to compare with decoded frames.
+// Shared pieces of the writer component's tests: frame bitmaps with a moving picture, and a
+// bitmap's picture as top-down BGR bytes to compare with decoded frames.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
+#include <exception>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,27 +13,6 @@
 #include "platform/Graphics.h"
 
 namespace writer_test {
-
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() /
-                ("aviwriter2-" + std::to_string(seed()) + "-" + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // A smooth picture that moves from frame to frame, with a white square sliding across it: lossy
 // codecs keep it well, and any frame mixed up with another is told apart.

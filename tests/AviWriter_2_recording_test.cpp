@@ -11,13 +11,14 @@
 #include "AviWriter_2.h"
 #include "AviWriter_2_fixture.h"
 #include "support/AviReadBack.h"
+#include "support/TempFolder.h"
 
 namespace {
 
+using tesmarin::test::TempFolder;
 using writer_test::MessageOf;
 using writer_test::PatternBitmap;
 using writer_test::RGBAt;
-using writer_test::ScratchFolder;
 using writer_test::SetUpCompressed;
 using writer_test::SolidBitmap;
 using writer_test::TopDownBgr;
@@ -52,7 +53,7 @@ class AviWriter2Codec : public testing::TestWithParam<CodecCase> {};
 TEST_P(AviWriter2Codec, RecordingReadsBackAsTheInputAtTwentyFiveFramesPerSecond) {
     const CodecCase& c = GetParam();
     if (!Installed(c.code)) GTEST_SKIP() << c.code << " is not installed";
-    ScratchFolder folder;
+    TempFolder folder;
     std::string path = folder.File("codec.avi");
     TAviWriter_2 writer;
     SetUpCompressed(writer, c.code, path);
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, AviWriter2Codec,
 
 // One lossless frame of the given source through the compressed route, decoded.
 std::vector<std::uint8_t> RecordOneFrame(const TBitmap& source, bool stretch) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string path = folder.File("fit.avi");
     TAviWriter_2 writer;
     SetUpCompressed(writer, "FFV1", path);
@@ -185,7 +186,7 @@ TEST(AviWriter2Formats, FrameFormatFollowsThePixelFormatWithItsColourTable) {
                           {pf1bit, 48, "Failed to set AVI stream format"}};
     auto source = PatternBitmap(kWidth, kHeight, 2);
     for (const Case& c : cases) {
-        ScratchFolder folder;
+        TempFolder folder;
         std::string path = folder.File("format.avi");
         TAviWriter_2 writer;
         SetUpCompressed(writer, "FFV1", path);
@@ -211,7 +212,7 @@ TEST(AviWriter2Formats, FrameFormatFollowsThePixelFormatWithItsColourTable) {
 // ---- The direct route ---------------------------------------------------------------------
 
 TEST(AviWriter2Direct, BitmapsReachTheFileUnchangedAtTheirOwnSize) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string path = folder.File("direct.avi");
     TAviWriter_2 writer;
     writer.SetWidth(544);
@@ -239,7 +240,7 @@ TEST(AviWriter2Direct, BitmapsReachTheFileUnchangedAtTheirOwnSize) {
 }
 
 TEST(AviWriter2Direct, FailuresRaiseNothingAndLeaveNoFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string path = folder.File("direct.avi");
     TAviWriter_2 writer;
     writer.filename = path;
@@ -263,7 +264,7 @@ TEST(AviWriter2Direct, FailuresRaiseNothingAndLeaveNoFile) {
 // ---- Bad input on the compressed route -------------------------------------------------------
 
 TEST(AviWriter2Failures, OutputThatCannotBeCreatedOrReplacedIsReportedAtBeginVideo) {
-    ScratchFolder folder;
+    TempFolder folder;
     TAviWriter_2 writer;
     SetUpCompressed(writer, "MJPG", folder.File("missing-folder/out.avi"), 64, 48);
     EXPECT_EQ(MessageOf([&] { writer.BeginVideo(nullptr); }),
@@ -283,7 +284,7 @@ TEST(AviWriter2Failures, OutputThatCannotBeCreatedOrReplacedIsReportedAtBeginVid
 }
 
 TEST(AviWriter2Failures, ExistingFileIsReplaced) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string path = folder.File("old.avi");
     std::ofstream(path) << "an older file";
     TAviWriter_2 writer;
@@ -298,7 +299,7 @@ TEST(AviWriter2Failures, ExistingFileIsReplaced) {
 }
 
 TEST(AviWriter2Failures, FrameTimeWithoutARateRefusesTheStreamAndLeavesNoFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     for (int frameTime : {0, -40}) {
         TAviWriter_2 writer;
         SetUpCompressed(writer, "MJPG", folder.File("rate.avi"), 64, 48);
@@ -312,7 +313,7 @@ TEST(AviWriter2Failures, FrameTimeWithoutARateRefusesTheStreamAndLeavesNoFile) {
 }
 
 TEST(AviWriter2Failures, SourcesOfAnySizeAndFormatAreRedrawnIntoTheStreamFormat) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string path = folder.File("mixed.avi");
     TAviWriter_2 writer;
     SetUpCompressed(writer, "MJPG", path, 64, 48);
@@ -333,7 +334,7 @@ TEST(AviWriter2Failures, SourcesOfAnySizeAndFormatAreRedrawnIntoTheStreamFormat)
 }
 
 TEST(AviWriter2Failures, CompressorRefusingTheFramesFailsAtTheFirstFrameAndLeavesNoFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string path = folder.File("refused.avi");
     TAviWriter_2 writer;
     SetUpCompressed(writer, "MJPG", path, 64, 48);
@@ -349,7 +350,7 @@ TEST(AviWriter2Failures, CompressorRefusingTheFramesFailsAtTheFirstFrameAndLeave
 }
 
 TEST(AviWriter2Failures, FrameWithoutPixelsIsReportedAndLeavesNoFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string path = folder.File("empty.avi");
     TAviWriter_2 writer;
     SetUpCompressed(writer, "MJPG", path, 64, 48);
@@ -385,7 +386,7 @@ class FileSizeLimit {
 };
 
 TEST(AviWriter2Failures, FullDiskMidRecordingEndsWithTheMessageAndNoFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string path = folder.File("full.avi");
     TAviWriter_2 writer;
     SetUpCompressed(writer, "FFV1", path);
@@ -412,7 +413,7 @@ TEST(AviWriter2Failures, FullDiskMidRecordingEndsWithTheMessageAndNoFile) {
 // ---- Left-over recordings -------------------------------------------------------------------
 
 TEST(AviWriter2Leftovers, UnfinishedRecordingIsClosedByTheNextBeginAndByTheDestructor) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string first = folder.File("first.avi");
     std::string second = folder.File("second.avi");
     {

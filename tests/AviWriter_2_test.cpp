@@ -14,12 +14,13 @@
 #include "platform/Screen.h"
 #include "platform/vfw/EncoderSettings.h"
 #include "support/AviReadBack.h"
+#include "support/TempFolder.h"
 
 namespace {
 
+using tesmarin::test::TempFolder;
 using writer_test::MessageOf;
 using writer_test::PatternBitmap;
-using writer_test::ScratchFolder;
 using writer_test::SetUpCompressed;
 
 // ---- Properties -------------------------------------------------------------------------
@@ -330,7 +331,7 @@ class AviWriter2State : public testing::TestWithParam<StateCase> {};
 
 TEST_P(AviWriter2State, FlagsHandlesAndFileFollowTheRecording) {
     const StateCase& c = GetParam();
-    ScratchFolder folder;
+    TempFolder folder;
     std::string path = folder.File("state.avi");
     TAviWriter_2 writer;
     SetUpCompressed(writer, "MJPG", path, 64, 48);
@@ -386,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(Recording, AviWriter2State, testing::ValuesIn(kStateCas
                          });
 
 TEST(AviWriter2Progress, FiresEveryTwentyFramesOnTheCompressedRouteOnly) {
-    ScratchFolder folder;
+    TempFolder folder;
     for (int frames : {19, 61}) {
         TAviWriter_2 writer;
         SetUpCompressed(writer, "MJPG", folder.File("progress.avi"), 64, 48);
@@ -418,7 +419,7 @@ TEST(AviWriter2Progress, FiresEveryTwentyFramesOnTheCompressedRouteOnly) {
 }
 
 TEST(AviWriter2Progress, AbortAtFrameFortyKeepsFortyFramesAndDropsTheRestQuietly) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::string path = folder.File("aborted.avi");
     TAviWriter_2 writer;
     SetUpCompressed(writer, "MJPG", path, 64, 48);
