@@ -35,7 +35,7 @@ void ShapeDrawer::Draw(const ShapeGeometry& geometry, const DrawContext& dc, Can
             AddEdges(layer, dc.toDevice);
             rasterizer_.Fill(canvas, paints_);
         }
-        if (!layer.lines.empty()) DrawStrokes(layer, dc, canvas);
+        if (!layer.lines.empty()) DrawStrokes(layer, dc, canvas, lineFill_);
     }
 }
 

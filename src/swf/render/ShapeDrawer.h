@@ -33,6 +33,7 @@ class ShapeDrawer {
 
     FillRasterizer rasterizer_;
     std::vector<Paint> paints_;
+    Canvas lineFill_;  // scratch for gradient and bitmap line fills
 };
 
 }  // namespace swf

@@ -83,40 +83,29 @@ bool BuildPath(cairo_t* cr, const ShapeLayer& layer, std::uint16_t line, const M
     return any;
 }
 
-// A gradient or bitmap line fill: the paint is rendered over the stroke's extent and used as
-// cairo's source.
-cairo_surface_t* PaintSurface(cairo_t* cr, const FillStyle& fill, const DrawContext& dc,
-                              const Canvas& canvas, int& originX, int& originY) {
+// A gradient or bitmap line fill: the paint is shaded into the scratch canvas over the stroke's
+// extent, at the same pixel positions, and used as cairo's source.
+bool ShadeLineFill(cairo_t* cr, const FillStyle& fill, const DrawContext& dc, Canvas& scratch) {
     double x0, y0, x1, y1;
     cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
-    originX = std::clamp(static_cast<int>(std::floor(x0)), 0, canvas.Width());
-    originY = std::clamp(static_cast<int>(std::floor(y0)), 0, canvas.Height());
-    const int right = std::clamp(static_cast<int>(std::ceil(x1)), 0, canvas.Width());
-    const int bottom = std::clamp(static_cast<int>(std::ceil(y1)), 0, canvas.Height());
-    if (right <= originX || bottom <= originY) return nullptr;
+    const int left = std::clamp(static_cast<int>(std::floor(x0)), 0, scratch.Width());
+    const int top = std::clamp(static_cast<int>(std::floor(y0)), 0, scratch.Height());
+    const int right = std::clamp(static_cast<int>(std::ceil(x1)), 0, scratch.Width());
+    const int bottom = std::clamp(static_cast<int>(std::ceil(y1)), 0, scratch.Height());
+    if (right <= left || bottom <= top) return false;
     Paint paint;
     paint.Setup(fill, dc.toDevice, dc.colorTransform, dc.quality, dc.mask);
-    if (!paint.Visible()) return nullptr;
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - originX, bottom - originY);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = originY; y < bottom; ++y) {
-        paint.Shade(y, originX, right - originX,
-                    reinterpret_cast<std::uint32_t*>(data + (y - originY) * stride));
-    }
-    cairo_surface_mark_dirty(surface);
-    return surface;
+    if (!paint.Visible()) return false;
+    cairo_surface_flush(scratch.Surface());
+    for (int y = top; y < bottom; ++y) paint.Shade(y, left, right - left, scratch.Row(y) + left);
+    scratch.Touch(top, bottom);
+    scratch.MarkDirty();
+    return true;
 }
 
 }  // namespace
 
-void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas) {
+void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas, Canvas& scratch) {
     cairo_t* cr = nullptr;
     const Matrix& m = dc.toDevice;
     const double objectScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
@@ -137,14 +126,12 @@ void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas)
         cairo_set_line_join(cr, CairoJoin(style.join));
         cairo_set_miter_limit(cr, std::max(1.0, style.miterLimit));
 
-        cairo_surface_t* source = nullptr;
         if (dc.mask) {
             cairo_set_source_rgba(cr, 1, 1, 1, 1);
         } else if (style.hasFill && style.fill.type != FillStyle::Type::Solid) {
-            int ox = 0, oy = 0;
-            source = PaintSurface(cr, style.fill, dc, canvas, ox, oy);
-            if (!source) continue;
-            cairo_set_source_surface(cr, source, ox, oy);
+            scratch.Reset(canvas.Width(), canvas.Height());
+            if (!ShadeLineFill(cr, style.fill, dc, scratch)) continue;
+            cairo_set_source_surface(cr, scratch.Surface(), 0, 0);
         } else {
             const Rgba c = dc.colorTransform.Apply(style.hasFill ? style.fill.color : style.color);
             cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
@@ -153,7 +140,6 @@ void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas)
         cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
         canvas.Touch(static_cast<int>(std::floor(y0)) - 1, static_cast<int>(std::ceil(y1)) + 1);
         cairo_stroke(cr);
-        if (source) cairo_surface_destroy(source);
     }
     if (cr) {
         cairo_destroy(cr);

@@ -8,7 +8,8 @@
 namespace swf {
 
 // Strokes each line style's edges in style order. Widths thinner than one output pixel are
-// drawn one pixel wide, as the reference player draws hairlines.
-void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas);
+// drawn one pixel wide, as the reference player draws hairlines. Gradient and bitmap line
+// fills are shaded into scratch, a canvas kept between calls.
+void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas, Canvas& scratch);
 
 }  // namespace swf
