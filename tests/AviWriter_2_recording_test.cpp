@@ -209,6 +209,28 @@ TEST(AviWriter2Formats, FrameFormatFollowsThePixelFormatWithItsColourTable) {
     }
 }
 
+// Lets the test process write files of at most `bytes`, as a nearly full disk would.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
 // ---- The direct route ---------------------------------------------------------------------
 
 TEST(AviWriter2Direct, BitmapsReachTheFileUnchangedAtTheirOwnSize) {
@@ -252,6 +274,17 @@ TEST(AviWriter2Direct, FailuresRaiseNothingAndLeaveNoFile) {
     EXPECT_NO_THROW(writer.AddVideoFrame(*otherSize));
     writer.EndFrames();
     EXPECT_NO_THROW(writer.FinishVideo());
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    writer.filename = path;
+    {
+        FileSizeLimit limit(1 << 20);  // room for a frame and a half
+        auto big = PatternBitmap(kWidth, kHeight, 0);
+        writer.BeginVideo(big.get());
+        for (int k = 0; k < 4; ++k) EXPECT_NO_THROW(writer.AddVideoFrame(*big));
+        writer.EndFrames();
+        EXPECT_NO_THROW(writer.FinishVideo());
+    }
     EXPECT_FALSE(std::filesystem::exists(path));
 
     writer.filename = folder.File("missing-folder/direct.avi");
@@ -362,28 +395,6 @@ TEST(AviWriter2Failures, FrameWithoutPixelsIsReportedAndLeavesNoFile) {
     EXPECT_FALSE(writer.RecordingState().HasAviFile);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
-
-// Lets the test process write files of at most `bytes`, as a nearly full disk would.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-};
 
 TEST(AviWriter2Failures, FullDiskMidRecordingEndsWithTheMessageAndNoFile) {
     TempFolder folder;
