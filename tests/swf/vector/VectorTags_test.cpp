@@ -241,6 +241,90 @@ TEST(VectorTags, MorphShapeEdgesPairAndInterpolate) {
     EXPECT_EQ(morph.At(65535).layers[0].edges[0].x0, 200);
 }
 
+// DefineMorphShape2, written field by field: a focal gradient fill and a LINESTYLE2 whose
+// widths, colours and focal point move with the ratio.
+TEST(VectorTags, MorphShape2StylesInterpolate) {
+    auto fixed8 = [](BitWriter& w, double v) {
+        w.U16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 256)));
+    };
+    BitWriter styles;
+    styles.U8(1);
+    styles.U8(0x13);
+    styles.Matrix({0.5, 0, 0, 0.5, 0, 0});
+    styles.Matrix({1.5, 0, 0, 1.5, 100, 0});
+    styles.U8((1 << 6) | 2);  // reflect, normal interpolation, two stops
+    styles.U8(0);
+    styles.Rgba({0, 0, 0, 255});
+    styles.U8(0);
+    styles.Rgba({200, 0, 0, 255});
+    styles.U8(255);
+    styles.Rgba({0, 100, 0, 255});
+    styles.U8(255);
+    styles.Rgba({0, 0, 200, 255});
+    fixed8(styles, 0.5);
+    fixed8(styles, -0.5);
+    styles.U8(1);
+    styles.U16(20);
+    styles.U16(60);
+    styles.UB(1, 2);  // start cap: none
+    styles.UB(2, 2);  // join: miter
+    styles.UB(0, 1);
+    styles.UB(1, 1);  // no horizontal scale
+    styles.UB(0, 1);
+    styles.UB(0, 1);
+    styles.UB(0, 5);
+    styles.UB(0, 1);
+    styles.UB(2, 2);  // end cap: square
+    fixed8(styles, 4);
+    styles.Rgba({10, 20, 30, 40});
+    styles.Rgba({30, 40, 50, 60});
+    const Bytes styleBytes = styles.Take();
+
+    BitWriter startEdges;
+    startEdges.UB(1, 4);
+    startEdges.UB(1, 4);
+    WriteShapeRecords(startEdges, Polygon({{0, 0}, {100, 0}, {100, 100}}, -1, 1, 1), 1, 1);
+    BitWriter endEdges;
+    endEdges.UB(0, 4);
+    endEdges.UB(0, 4);
+    WriteShapeRecords(endEdges, Polygon({{0, 0}, {300, 0}, {300, 300}}, -1, -1), 0, 0);
+    const Bytes start = startEdges.Take();
+
+    BitWriter w;
+    w.U16(9);
+    for (int i = 0; i < 4; ++i) w.Rect({0, 300, 0, 300});
+    w.U8(0);
+    w.U32(static_cast<std::uint32_t>(styleBytes.size() + start.size()));
+    w.Append(styleBytes);
+    w.Append(start);
+    w.Append(endEdges.Take());
+
+    Dictionary d;
+    const auto& morph = As<swf::MorphShapeCharacter>(d.Parse(84, w.Take()));
+    const swf::ShapeLayer half = morph.At(32768).layers.at(0);
+    ASSERT_EQ(half.fills.size(), 1u);
+    const swf::FillStyle& fill = half.fills[0];
+    EXPECT_EQ(fill.type, swf::FillStyle::Type::Focal);
+    EXPECT_EQ(fill.gradient.spread, swf::Gradient::Spread::Reflect);
+    EXPECT_NEAR(fill.gradient.focalPoint, 0, 0.01);
+    EXPECT_NEAR(fill.matrix.a, 1.0, 0.01);
+    EXPECT_NEAR(fill.matrix.tx, 50, 0.01);
+    EXPECT_EQ(fill.gradient.stops[0].color, (swf::Rgba{100, 0, 0, 255}));
+    EXPECT_EQ(fill.gradient.stops[1].color, (swf::Rgba{0, 50, 100, 255}));
+    ASSERT_EQ(half.lines.size(), 1u);
+    const swf::LineStyle& line = half.lines[0];
+    EXPECT_EQ(line.width, 40);
+    EXPECT_EQ(line.color, (swf::Rgba{20, 30, 40, 50}));
+    EXPECT_EQ(line.startCap, swf::LineStyle::Cap::None);
+    EXPECT_EQ(line.endCap, swf::LineStyle::Cap::Square);
+    EXPECT_EQ(line.join, swf::LineStyle::Join::Miter);
+    EXPECT_DOUBLE_EQ(line.miterLimit, 4);
+    EXPECT_TRUE(line.noHScale);
+    ASSERT_EQ(half.edges.size(), 3u);
+    EXPECT_EQ(half.edges[1].x1, 200);
+    EXPECT_EQ(half.edges[1].line, 1);
+}
+
 TEST(VectorTags, OtherTagCodesAreNotVectorTags) {
     Dictionary d;
     for (std::uint16_t code : {0, 1, 6, 9, 20, 26, 39, 36, 37, 70}) {
