@@ -86,6 +86,24 @@ TEST(Strokes, CapsOfLineStyle2) {
     }
 }
 
+// Different caps at the two ends, with a translucent colour: the cap and the body are one
+// shape, so where they meet nothing is blended twice.
+TEST(Strokes, StartAndEndCapsDiffer) {
+    LineStyle2 style;
+    style.width = 200;
+    style.startCap = 1;  // none at x = 25
+    style.endCap = 2;    // square beyond x = 75
+    style.color = {0, 0, 0, 128};
+    const Image img = RenderLine(4, LineStyle2Bytes(style));
+    const swf::Rgba half{127, 127, 127, 255};
+    EXPECT_TRUE(ColorNear(img.At(22, 50), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(25, 50), half, 1));
+    EXPECT_TRUE(ColorNear(img.At(74, 50), half, 1));
+    EXPECT_TRUE(ColorNear(img.At(75, 50), half, 1));
+    EXPECT_TRUE(ColorNear(img.At(79, 46), half, 1));
+    EXPECT_TRUE(ColorNear(img.At(81, 50), kWhite, 0));
+}
+
 TEST(Strokes, NoScaleLinesKeepTheirWidth) {
     const swf::Matrix quadruple{4, 0, 0, 4, -3000, -3030};
     LineStyle2 style;
