@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <ostream>
 
 #include "AviWriter_2.h"
 #include "AviWriter_2_fixture.h"
@@ -47,6 +48,10 @@ struct CodecCase {
     // or with its colours swapped falls far below them.
     double minPsnr;
 };
+
+void PrintTo(const CodecCase& c, std::ostream* out) {
+    *out << c.code;
+}
 
 class AviWriter2Codec : public testing::TestWithParam<CodecCase> {};
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 
 #include "AviWriter_2_fixture.h"
 #include "platform/Exception.h"
@@ -326,6 +327,10 @@ const StateCase kStateCases[] = {
      {false, false, false},
      -1},
 };
+
+void PrintTo(const StateCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AviWriter2State : public testing::TestWithParam<StateCase> {};
 
