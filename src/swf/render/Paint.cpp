@@ -14,6 +14,11 @@ std::uint32_t Pack(int a, int r, int g, int b) {
            (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
 }
 
+// One B, G, R, A pixel of a decoded image.
+std::uint32_t Fetch(const std::uint8_t* p) {
+    return Pack(p[3], p[2], p[1], p[0]);
+}
+
 double ToLinear(double c) {
     c /= 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -200,9 +205,7 @@ std::uint32_t Paint::Texel(int x, int y) const {
         x = std::clamp(x, 0, w - 1);
         y = std::clamp(y, 0, h - 1);
     }
-    const std::uint8_t* p =
-        image_->pixels.data() + static_cast<std::size_t>(y) * image_->stride + x * 4;
-    return Pack(p[3], p[2], p[1], p[0]);
+    return Fetch(image_->pixels.data() + static_cast<std::size_t>(y) * image_->stride + x * 4);
 }
 
 void Paint::ShadeBitmap(double u, double v, int n, std::uint32_t* out) const {
@@ -219,8 +222,21 @@ void Paint::ShadeBitmap(double u, double v, int n, std::uint32_t* out) const {
             const int y = static_cast<int>(std::floor(sv));
             const int fx = static_cast<int>((su - x) * 256);
             const int fy = static_cast<int>((sv - y) * 256);
-            const std::uint32_t t00 = Texel(x, y), t10 = Texel(x + 1, y);
-            const std::uint32_t t01 = Texel(x, y + 1), t11 = Texel(x + 1, y + 1);
+            std::uint32_t t00, t10, t01, t11;
+            if (x >= 0 && y >= 0 && x + 1 < image_->width && y + 1 < image_->height) {
+                // Inside the image: no wrapping or clamping needed.
+                const std::uint8_t* row =
+                    image_->pixels.data() + static_cast<std::size_t>(y) * image_->stride + x * 4;
+                t00 = Fetch(row);
+                t10 = Fetch(row + 4);
+                t01 = Fetch(row + image_->stride);
+                t11 = Fetch(row + image_->stride + 4);
+            } else {
+                t00 = Texel(x, y);
+                t10 = Texel(x + 1, y);
+                t01 = Texel(x, y + 1);
+                t11 = Texel(x + 1, y + 1);
+            }
             p = 0;
             for (int shift = 0; shift < 32; shift += 8) {
                 const int c00 = (t00 >> shift) & 0xFF, c10 = (t10 >> shift) & 0xFF;
