@@ -260,6 +260,11 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
         result.Message = error.Message;
     } catch (const std::exception& error) {
         result.Message = error.what();
+        // The writer's message carries the platform's code for a failed file write.
+        if (result.Message.ends_with("8004406E"))
+            result.Message += " (the video could not be written to " +
+                              working.parent_path().string() +
+                              "; check free space and write permission there)";
     }
     RemoveQuietly(working);
     result.Status = FileStatus::Failed;

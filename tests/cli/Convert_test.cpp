@@ -258,6 +258,12 @@ INSTANTIATE_TEST_SUITE_P(
             [](const TempFolder& f) { WriteBytes(f.File("in.swf"), MovingSquareMovie(3, 12, 40)); },
             {"IN", "-o", "OUT", "--codec", "MJPG"},
             "too small for a compressor"},
+        FailureCase{"HugeStage",
+                    [](const TempFolder& f) {
+                        WriteBytes(f.File("in.swf"), MovingSquareMovie(2, 9000, 40));
+                    },
+                    {"IN", "-o", "OUT"},
+                    "9000x40 pixels, which cannot be converted"},
         FailureCase{"OddSizeUncompressed",
                     [](const TempFolder& f) {
                         WriteBytes(f.File("in.swf"), MovingSquareMovie(3, 171, 98));
@@ -277,6 +283,30 @@ INSTANTIATE_TEST_SUITE_P(
                     {"IN", "-o", "OUT"},
                     "out"}),
     CaseName<FailureCase>);
+
+// A disk that fills up part-way: the run fails, says where, and leaves nothing on the disk.
+// Needs a small file system of its own, so it runs only where the tests may mount one.
+TEST(ConvertDiskFull, FailsAndLeavesNothing) {
+    TempFolder folder;
+    std::string small = folder.File("small");
+    fs::create_directories(small);
+    if (std::system(
+            ("mount -t tmpfs -o size=2M tmpfs " + ShellQuoted(small) + " 2>/dev/null").c_str()) !=
+        0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        std::string Path;
+        ~Unmount() { std::system(("umount " + ShellQuoted(Path)).c_str()); }
+    } unmount{small};
+    for (const char* codec : {"", "MJPG"}) {
+        std::vector<std::string> args{"convert", SamplePath(), "-o", small + "/sample.avi"};
+        if (*codec) args.insert(args.end(), {"--codec", codec});
+        CliRun run = RunCli(args);
+        EXPECT_EQ(run.ExitCode, 1) << run.Err;
+        EXPECT_NE(run.Err.find("check free space"), std::string::npos) << run.Err;
+        EXPECT_TRUE(fs::is_empty(small)) << codec;
+    }
+}
 
 // An existing video is replaced only with --overwrite; otherwise the movie is skipped, the
 // file is left exactly as it was, and the run still succeeds.
