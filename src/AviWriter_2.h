@@ -56,8 +56,9 @@ class TAviWriter_2 {
     static std::string FourCCToText(FOURCC Code);
 
     // A recording: BeginVideo once, AddVideoFrame per frame, then EndFrames and FinishVideo.
-    // Failures raise Exception with a message for the user; a compressed recording that fails
-    // leaves no output file behind.
+    // Without a compressor nothing is raised: a failed recording shows as a missing output
+    // file. With one, failures raise an exception whose message the user can act on, and a
+    // recording that failed part-way leaves no output file behind.
     void BeginVideo(TBitmap* Bitmap);
     void AddVideoFrame(TBitmap& Bitmap);
     void EndFrames();
