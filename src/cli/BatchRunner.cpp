@@ -105,7 +105,14 @@ struct Worker {
     std::optional<FileResult> Result;
     int FramesDone = 0;
     bool Killed = false;
+    fs::file_time_type Started = fs::file_time_type::clock::now();
 };
+
+bool WrittenSince(const fs::path& path, fs::file_time_type since) {
+    std::error_code error;
+    fs::file_time_type written = fs::last_write_time(path, error);
+    return !error && written >= since;
+}
 
 [[noreturn]] void RunWorker(const PlannedFile& file, const fs::path& working, int fd, pid_t parent,
                             const ConvertFunction& convert) {
@@ -180,7 +187,23 @@ FileResult Finish(Worker& worker, const PlannedFile& file) {
 
     FileResult result = Outcome(file, FileStatus::Failed, "");
     result.Frames = 0;
-    if (worker.Killed) {
+    // A worker killed by a second Ctrl-C may have moved its video into place just before.
+    fs::path partial = PartialPathFor(file.Output);
+    std::optional<AviFileFacts> facts;
+    if (worker.Killed && WrittenSince(file.Output, worker.Started) &&
+        (facts = ReadAviFacts(file.Output))) {
+        result.Status = FileStatus::Converted;
+        result.Output = file.Output;
+        result.Frames = result.TotalFrames = facts->Frames;
+    } else if (worker.Killed && WrittenSince(partial, worker.Started) &&
+               (facts = ReadAviFacts(partial))) {
+        result.Status = FileStatus::Interrupted;
+        result.Output = partial;
+        result.Frames = facts->Frames;
+        result.Message = "stopped with Ctrl-C after " + std::to_string(facts->Frames) +
+                         " frames; the frames done so far are in " + partial.string() +
+                         " (an incomplete video); " + file.Output.string() + " was not written";
+    } else if (worker.Killed) {
         result.Status = FileStatus::Interrupted;
         result.Message = "stopped at once by a second Ctrl-C after " +
                          std::to_string(worker.FramesDone) +
