@@ -72,14 +72,16 @@ class DecodeTest : public ::testing::TestWithParam<DecodeCase> {
     }
 };
 
+// The record is packed, so its 32-bit fields are copied out (unary +) before the checks take
+// references to them.
 void ExpectDecoded(const TSwfHeader& header, const Decoded& expected) {
-    EXPECT_EQ(header.XMin, expected.xMin);
-    EXPECT_EQ(header.XMax, expected.xMax);
-    EXPECT_EQ(header.YMin, expected.yMin);
-    EXPECT_EQ(header.YMax, expected.yMax);
+    EXPECT_EQ(+header.XMin, expected.xMin);
+    EXPECT_EQ(+header.XMax, expected.xMax);
+    EXPECT_EQ(+header.YMin, expected.yMin);
+    EXPECT_EQ(+header.YMax, expected.yMax);
     EXPECT_EQ(header.FrameRate, expected.rate);
     EXPECT_EQ(header.FrameRateFraction, expected.fraction);
-    EXPECT_EQ(header.FrameCount, expected.frames);
+    EXPECT_EQ(+header.FrameCount, expected.frames);
 }
 
 TEST_P(DecodeTest, PlainAndCompressedBodiesDecodeAlike) {
@@ -88,7 +90,7 @@ TEST_P(DecodeTest, PlainAndCompressedBodiesDecodeAlike) {
     ASSERT_TRUE(ReadSwfHeader(Write(Movie("FWS", 8, c.body, 777)), plain));
     EXPECT_EQ(std::string(plain.Signature, 3), "FWS");
     EXPECT_EQ(plain.Version, 8);
-    EXPECT_EQ(plain.FileLength, 777);
+    EXPECT_EQ(+plain.FileLength, 777);
     ExpectDecoded(plain, c.expected);
 
     TSwfHeader compressed{};
@@ -182,7 +184,7 @@ TEST(AcceptTest, ShortBodiesDecodeFromZeros) {
     ASSERT_TRUE(ReadSwfHeader(fws.data(), fws.size(), header));
     EXPECT_EQ(header.FrameRateFraction, 0);
     EXPECT_EQ(header.FrameRate, 0);
-    EXPECT_EQ(header.FrameCount, 0);
+    EXPECT_EQ(+header.FrameCount, 0);
 
     // A compressed body of 3 bytes: n = 0, fraction 7, rate 25, count from zeros.
     Bytes cws = CompressedMovie(10, {0x00, 0x07, 0x19});
@@ -190,7 +192,7 @@ TEST(AcceptTest, ShortBodiesDecodeFromZeros) {
     ASSERT_TRUE(ReadSwfHeader(cws.data(), cws.size(), header));
     EXPECT_EQ(header.FrameRateFraction, 7);
     EXPECT_EQ(header.FrameRate, 25);
-    EXPECT_EQ(header.FrameCount, 0);
+    EXPECT_EQ(+header.FrameCount, 0);
 }
 
 TEST(ErrorTest, CorruptCompressedBodyRaisesErrorAndReleasesTheFile) {
