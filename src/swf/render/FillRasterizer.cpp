@@ -116,13 +116,23 @@ void FillRasterizer::ScanSubline(float sy) {
     };
     // Crossing an edge from left to right: a downward edge has its right-hand style (fill1)
     // on the scan's left, so the scan leaves fill1 and enters fill0; an upward edge the reverse.
+    // The styles the scan is inside of are few even when a shape has thousands (traced
+    // bitmaps), so they are kept in a short list rather than searched for by index.
+    insideStyles_.clear();
     auto cross = [&](std::uint16_t style, int change) {
         if (style == 0) return;
+        const bool was = inside(style);
         winding_[style] += change;
-        if (inside(style)) {
+        const bool is = inside(style);
+        if (is && !was) {
+            insideStyles_.push_back(style);
             topStyle = std::max(topStyle, style);
-        } else if (style == topStyle) {
-            while (topStyle > 0 && !inside(topStyle)) --topStyle;
+        } else if (was && !is) {
+            std::erase(insideStyles_, style);
+            if (style == topStyle) {
+                topStyle = 0;
+                for (std::uint16_t s : insideStyles_) topStyle = std::max(topStyle, s);
+            }
         }
     };
     for (const Edge* e : active_) {

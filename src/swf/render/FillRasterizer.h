@@ -56,6 +56,7 @@ class FillRasterizer {
     std::vector<Edge*> active_;
     std::vector<Span> spans_;
     std::vector<std::int32_t> winding_;
+    std::vector<std::uint16_t> insideStyles_;
     bool nonZero_ = false;
     std::vector<float> area_;  // partial coverage per pixel, then the coverage itself
     std::vector<float> delta_;

@@ -100,6 +100,36 @@ TEST(ShapeFill, NeighbouringFillsLeaveNoSeam) {
     }
 }
 
+// A mosaic of 1600 fill styles (as traced bitmaps have) in cells of 2.25 pixels, each cell its
+// own contour: neighbours meet off the pixel grid and still leave no gap.
+TEST(ShapeFill, MosaicOfManyStylesLeavesNoGap) {
+    constexpr int kCells = 40, kCell = 45, kOrigin = 100;
+    std::vector<Bytes> fills;
+    std::vector<ShapeOp> ops;
+    for (int row = 0; row < kCells; ++row) {
+        for (int col = 0; col < kCells; ++col) {
+            fills.push_back(SolidFill(
+                {static_cast<std::uint8_t>(255 - row * 5), 0, static_cast<std::uint8_t>(col * 5)}));
+            const int x = kOrigin + col * kCell, y = kOrigin + row * kCell;
+            const auto cell =
+                Polygon({{x, y}, {x + kCell, y}, {x + kCell, y + kCell}, {x, y + kCell}}, 0,
+                        static_cast<int>(fills.size()));
+            ops.insert(ops.end(), cell.begin(), cell.end());
+        }
+    }
+    Scene scene;
+    scene.Define(32, DefineShapeRawBody(1, 3, {0, 2000, 0, 2000}, fills, {}, ops));
+    scene.Place(1, 1);
+    const Image img = scene.Render(100, 100, kStage, {0, 255, 0, 255});
+    for (int y = 6; y < 94; ++y) {
+        for (int x = 6; x < 94; ++x) {
+            ASSERT_LE(img.At(x, y).g, 1) << x << "," << y;
+        }
+    }
+    // Cell (row 10, column 20) covers pixels 50.0 .. 52.25 and 27.5 .. 29.75.
+    EXPECT_TRUE(ColorNear(img.At(50, 28), {205, 0, 100, 255}, 0));
+}
+
 TEST(ShapeFill, InnerContourOfTheSameFillCutsAHole) {
     Scene scene;
     std::vector<ShapeOp> ops = Polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, -1, 1);
