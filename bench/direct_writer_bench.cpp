@@ -1,11 +1,13 @@
 // Writes the same sequence of 550 x 400 24-bit frames once through the direct AVI writer and
 // once as a plain sequential write of the same pixel bytes to the same folder, alternating the
-// two several times, and prints the ratio of their best times (target: at most 1.10). It also
+// two several times, and prints the ratio of their best times (target: at most 1.10), in wall
+// time and in processor time (the latter is steadier on a busy machine). It also
 // prints the peak resident memory after a short and after the full recording, which must not
 // grow with the number of frames beyond the index reserved up front.
 //
 // Usage: direct_writer_bench [frames (default 1000)] [folder (default: a fresh temporary one)]
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,9 +28,30 @@ namespace {
 constexpr int Width = 550;
 constexpr int Height = 400;
 constexpr int DistinctFrames = 8;
-constexpr int Rounds = 5;
+constexpr int Rounds = 7;
 
 using Clock = std::chrono::steady_clock;
+
+struct Timing {
+    double wall = 1e30;
+    double cpu = 1e30;
+};
+
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+// Keeps the best of each measure over the rounds.
+template <typename Run>
+void Measure(Timing& best, Run run) {
+    double cpuStart = CpuSeconds();
+    auto start = Clock::now();
+    run();
+    best.wall = std::min(best.wall, std::chrono::duration<double>(Clock::now() - start).count());
+    best.cpu = std::min(best.cpu, CpuSeconds() - cpuStart);
+}
 
 long PeakResidentKiB() {
     std::ifstream status("/proc/self/status");
@@ -38,9 +61,8 @@ long PeakResidentKiB() {
     return -1;
 }
 
-double WriterSeconds(const std::string& path, const std::vector<std::unique_ptr<TBitmap>>& frames,
-                     int count) {
-    auto start = Clock::now();
+void WriteThroughWriter(const std::string& path,
+                        const std::vector<std::unique_ptr<TBitmap>>& frames, int count) {
     TAVICreator writer;
     if (!writer.BeginFile(path, 40, 10000, frames[0].get())) {
         std::fprintf(stderr, "cannot begin %s\n", path.c_str());
@@ -56,12 +78,10 @@ double WriterSeconds(const std::string& path, const std::vector<std::unique_ptr<
         std::fprintf(stderr, "cannot finish %s\n", path.c_str());
         std::exit(1);
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double PlainSeconds(const std::string& path, const std::vector<std::unique_ptr<TBitmap>>& frames,
-                    int count) {
-    auto start = Clock::now();
+void WritePlain(const std::string& path, const std::vector<std::unique_ptr<TBitmap>>& frames,
+                int count) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         std::perror(path.c_str());
@@ -76,7 +96,6 @@ double PlainSeconds(const std::string& path, const std::vector<std::unique_ptr<T
         }
     }
     ::close(fd);
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace
@@ -103,16 +122,16 @@ int main(int argc, char** argv) {
     }
 
     // A short recording first: the peak after it is the baseline the long one must keep.
-    WriterSeconds(aviPath, frames, 10);
+    WriteThroughWriter(aviPath, frames, 10);
     ::unlink(aviPath.c_str());
     long shortPeak = PeakResidentKiB();
 
-    double bestWriter = 1e30;
-    double bestPlain = 1e30;
+    Timing writer;
+    Timing plain;
     for (int round = 0; round < Rounds; ++round) {
-        bestWriter = std::min(bestWriter, WriterSeconds(aviPath, frames, count));
+        Measure(writer, [&] { WriteThroughWriter(aviPath, frames, count); });
         ::unlink(aviPath.c_str());
-        bestPlain = std::min(bestPlain, PlainSeconds(plainPath, frames, count));
+        Measure(plain, [&] { WritePlain(plainPath, frames, count); });
         ::unlink(plainPath.c_str());
     }
     long longPeak = PeakResidentKiB();
@@ -120,9 +139,12 @@ int main(int argc, char** argv) {
     double mib = static_cast<double>(frames[0]->ImageSize()) * count / (1024.0 * 1024.0);
     std::printf("frames: %d of %dx%d, 24-bit (%.0f MiB), best of %d rounds, folder %s\n", count,
                 Width, Height, mib, Rounds, folder.c_str());
-    std::printf("direct writer: %.3f s (%.0f MiB/s)\n", bestWriter, mib / bestWriter);
-    std::printf("plain write:   %.3f s (%.0f MiB/s)\n", bestPlain, mib / bestPlain);
-    std::printf("ratio writer/plain: %.3f (target <= 1.10)\n", bestWriter / bestPlain);
+    std::printf("direct writer: %.3f s wall (%.0f MiB/s), %.3f s processor\n", writer.wall,
+                mib / writer.wall, writer.cpu);
+    std::printf("plain write:   %.3f s wall (%.0f MiB/s), %.3f s processor\n", plain.wall,
+                mib / plain.wall, plain.cpu);
+    std::printf("ratio writer/plain: %.3f wall, %.3f processor (target <= 1.10)\n",
+                writer.wall / plain.wall, writer.cpu / plain.cpu);
     std::printf(
         "peak resident memory: %ld KiB after 10 frames, %ld KiB after %d frames (+%ld KiB)\n",
         shortPeak, longPeak, count, longPeak - shortPeak);
