@@ -358,6 +358,24 @@ TEST_F(DirectWriterTest, IndexGrowsPastItsReservation) {
     EXPECT_EQ(file.size(), idx1 + 8 + 160);
 }
 
+TEST_F(DirectWriterTest, FrameBeyondAMillionIsKeptWithTheDefaultReservation) {
+    auto frame = MakeFrame(2, 2, pf24bit, 1);
+    TAVICreator writer;
+    ASSERT_TRUE(writer.BeginFile(path, 40, 10000, frame.get()));
+    const std::uint32_t frames = MaxIndexEntries + 1;
+    for (std::uint32_t i = 0; i < frames; ++i) ASSERT_TRUE(writer.AddBitmap(frame.get())) << i;
+    ASSERT_TRUE(writer.EndFile(false));
+
+    Bytes file = ReadWholeFile(path);
+    EXPECT_EQ(U32At(file, 48), frames);
+    std::uint64_t idx1 = file.size() - 8 - 16 * std::uint64_t{frames};
+    ASSERT_EQ(CodeAt(file, idx1), "idx1");
+    std::uint64_t last = idx1 + 8 + 16 * std::uint64_t{frames - 1};
+    std::uint32_t lastChunk = U32At(file, last + 8);
+    EXPECT_EQ(CodeAt(file, lastChunk), "00db");
+    EXPECT_EQ(lastChunk + 24, idx1) << "the last frame is the last chunk of the movi list";
+}
+
 TEST_F(DirectWriterTest, FramesEndingAtOrPastTheWarningPositionBeep) {
     TAVILimits limits;
     limits.WarningPosition = 296;
