@@ -1,6 +1,7 @@
 #include "swf/render/Renderer.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -151,7 +152,12 @@ Renderer::~Renderer() = default;
 
 void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba background,
                       const RenderTarget& target, ScaleMode mode, RenderQuality quality) {
-    if (!target.topRow || target.width <= 0 || target.height <= 0) return;
+    const int bytesPerPixel = target.layout == PixelLayout::Bgra32 ? 4 : 3;
+    if (!target.topRow || target.width <= 0 || target.height <= 0 ||
+        std::abs(static_cast<long long>(target.stride)) <
+            static_cast<long long>(target.width) * bytesPerPixel) {
+        return;  // nothing sensible to draw into
+    }
     State& s = *state_;
     s.quality = quality;
     s.frame.Reset(target.width, target.height);

@@ -27,7 +27,8 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     // Fills the whole target with the background, then draws the display list over it with the
-    // stage mapped by the scale mode. Characters that cannot be drawn yet are skipped.
+    // stage mapped by the scale mode. Characters that cannot be drawn yet are skipped. A target
+    // without pixels, or with rows shorter than its width, is left alone.
     void Render(const DisplayList& root, const Rect& stageTwips, Rgba background,
                 const RenderTarget& target, ScaleMode mode, RenderQuality quality);
 
