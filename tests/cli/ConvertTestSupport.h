@@ -1,6 +1,7 @@
 // Running the real orvanel-cli binary from tests, and movies for it to convert.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -89,6 +90,39 @@ inline CliRun RunCli(const std::vector<std::string>& args,
     waitpid(pid, &status, 0);
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+// Runs orvanel-cli with its standard error on a terminal of its own (standard output goes
+// nowhere); returns what the terminal showed.
+inline std::string RunCliOnTerminal(const std::vector<std::string>& args) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {};
+    std::string slave = ptsname(master);
+    std::string binary = CliPath();
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv{binary.data()};
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        int terminal = open(slave.c_str(), O_RDWR);
+        int nowhere = open("/dev/null", O_WRONLY);
+        dup2(nowhere, 1);
+        dup2(terminal, 2);
+        close(master);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    ssize_t n;
+    // Reading fails (EIO) once the program has ended and closed the terminal.
+    while ((n = read(master, buffer, sizeof buffer)) > 0)
+        shown.append(buffer, static_cast<size_t>(n));
+    close(master);
+    waitpid(pid, nullptr, 0);
+    return shown;
 }
 
 inline void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {

@@ -308,6 +308,24 @@ TEST(ConvertDiskFull, FailsAndLeavesNothing) {
     }
 }
 
+// On a terminal each movie in progress has a bar redrawn in place, with frames done of total,
+// frames per second and time left; --quiet leaves only the summary.
+TEST(ConvertProgress, BarsOnATerminalUnlessQuiet) {
+    TempFolder folder;
+    std::string movie = folder.File("bars.swf");
+    WriteBytes(movie, MovingSquareMovie(1500, 64, 48));
+    std::string shown = RunCliOnTerminal({"convert", movie});
+    EXPECT_NE(shown.find("\x1b[2Kbars.swf ["), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/1500 frames"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" fps "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("1 converted, 0 failed, 0 skipped"), std::string::npos) << shown;
+
+    std::string quiet = RunCliOnTerminal({"convert", movie, "--overwrite", "--quiet"});
+    EXPECT_EQ(quiet.find('\x1b'), std::string::npos) << quiet;
+    EXPECT_NE(quiet.find("1 converted, 0 failed, 0 skipped"), std::string::npos) << quiet;
+}
+
 // An existing video is replaced only with --overwrite; otherwise the movie is skipped, the
 // file is left exactly as it was, and the run still succeeds.
 struct OverwriteCase {
