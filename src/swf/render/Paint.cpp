@@ -56,6 +56,21 @@ std::uint32_t TransformPremultiplied(std::uint32_t p, const ColorTransform& cx) 
     return Premultiply(cx.Apply(c));
 }
 
+// Gradient matrices flattened to a line (a linear gradient stored with no height, say) would
+// have no inverse; a vanishing thickness keeps the gradient's colours along the line and pads
+// everything else, as the limit of ever thinner gradients does.
+Matrix Regularized(Matrix m) {
+    constexpr double kThin = 1e-6;
+    if (std::fabs(m.a * m.d - m.b * m.c) >= kThin * kThin) return m;
+    if (std::fabs(m.a) + std::fabs(m.b) < kThin) m.a = kThin;
+    if (std::fabs(m.c) + std::fabs(m.d) < kThin) m.d = kThin;
+    if (std::fabs(m.a * m.d - m.b * m.c) < kThin * kThin) {
+        m.a += kThin;
+        m.d += kThin;
+    }
+    return m;
+}
+
 }  // namespace
 
 std::uint32_t Premultiply(Rgba c) {
@@ -65,13 +80,18 @@ std::uint32_t Premultiply(Rgba c) {
 
 bool Invert(const Matrix& m, Matrix& inverse) {
     const double det = m.a * m.d - m.b * m.c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
-    inverse.a = m.d / det;
-    inverse.b = -m.b / det;
-    inverse.c = -m.c / det;
-    inverse.d = m.a / det;
-    inverse.tx = (m.c * m.ty - m.d * m.tx) / det;
-    inverse.ty = (m.b * m.tx - m.a * m.ty) / det;
+    if (!std::isfinite(det) || det == 0) return false;
+    Matrix r;
+    r.a = m.d / det;
+    r.b = -m.b / det;
+    r.c = -m.c / det;
+    r.d = m.a / det;
+    r.tx = (m.c * m.ty - m.d * m.tx) / det;
+    r.ty = (m.b * m.tx - m.a * m.ty) / det;
+    for (double v : {r.a, r.b, r.c, r.d, r.tx, r.ty}) {
+        if (!std::isfinite(v)) return false;
+    }
+    inverse = r;
     return true;
 }
 
@@ -92,7 +112,7 @@ void Paint::Setup(const FillStyle& style, const Matrix& shapeToDevice, const Col
         case FillStyle::Type::Radial:
         case FillStyle::Type::Focal:
             if (style.gradient.stops.empty()) return;
-            if (!Invert(shapeToDevice * style.matrix, inverse_)) return;
+            if (!Invert(shapeToDevice * Regularized(style.matrix), inverse_)) return;
             kind_ = style.type == FillStyle::Type::Linear   ? Kind::Linear
                     : style.type == FillStyle::Type::Radial ? Kind::Radial
                                                             : Kind::Focal;
@@ -190,7 +210,8 @@ void Paint::ShadeGradient(double gx, double gy, int n, std::uint32_t* out) const
             }
         }
         t = ApplySpread(t, spread_);
-        out[i] = ramp_[static_cast<int>(t * 255 + 0.5)];
+        if (!(t >= 0.0)) t = 0.0;  // NaN from points at infinity in a near-flat gradient
+        out[i] = ramp_[static_cast<int>(std::min(t, 1.0) * 255 + 0.5)];
     }
 }
 
@@ -211,8 +232,8 @@ std::uint32_t Paint::Texel(int x, int y) const {
 void Paint::ShadeBitmap(double u, double v, int n, std::uint32_t* out) const {
     constexpr double kLimit = 1 << 28;  // keeps the integer conversion defined
     for (int i = 0; i < n; ++i, u += inverse_.a, v += inverse_.b) {
-        const double cu = std::clamp(u, -kLimit, kLimit);
-        const double cv = std::clamp(v, -kLimit, kLimit);
+        const double cu = std::isfinite(u) ? std::clamp(u, -kLimit, kLimit) : 0.0;
+        const double cv = std::isfinite(v) ? std::clamp(v, -kLimit, kLimit) : 0.0;
         std::uint32_t p;
         if (!smoothed_) {
             p = Texel(static_cast<int>(std::floor(cu)), static_cast<int>(std::floor(cv)));

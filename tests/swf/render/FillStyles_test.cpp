@@ -39,6 +39,16 @@ TEST(FillStyles, LinearGradientSpansTheGradientSquare) {
     }
 }
 
+TEST(FillStyles, LinearGradientWithoutHeightStillSpansItsWidth) {
+    const Transform m{2000.0 / 32768, 0, 0, 0, 1000, 1000};
+    const Image img = RenderSquare(GradientFill(0x10, m, kBlackToWhite));
+    for (int x : {0, 25, 50, 99}) {
+        EXPECT_TRUE(
+            ColorNear(img.At(x, 40), Grey(static_cast<int>((x + 0.5) / 100 * 255 + 0.5)), 1))
+            << x;
+    }
+}
+
 struct SpreadCase {
     Spread spread;
     int x;
