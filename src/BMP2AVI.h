@@ -24,8 +24,8 @@ constexpr std::int32_t MaxIndexEntries = 1000000;
 constexpr std::int32_t JunkSpacing = 20000;
 // From this file offset on, every frame added sounds a short warning beep.
 constexpr std::uint32_t SizeWarningPosition = 2000000000;
-// The first RIFF, its index included, ends before this offset so that every 32-bit field of it
-// stays below 2^31.
+// The first RIFF, its index included, ends at or before this offset so that every 32-bit field
+// of it stays below 2^31.
 constexpr std::int64_t MaxFirstRiffBytes = 0x7FFFFFFF;
 // Each continuation part ("RIFF AVIX") is at most this long, as common writers and players keep it.
 constexpr std::int64_t MaxExtensionRiffBytes = 0x40000000;
@@ -56,7 +56,7 @@ class TAVICreator {
     TAVICreator(const TAVICreator&) = delete;
     TAVICreator& operator=(const TAVICreator&) = delete;
 
-    // Finishes any earlier file, then creates FileName and writes its headers with the format of
+    // Finishes any earlier file, then creates fileName and writes its headers with the format of
     // Bitmap (not written as a frame). Width and height must be even and at least 1.
     bool BeginFile(const std::string& fileName, std::uint32_t frameTime, std::int32_t quality,
                    TBitmap* Bitmap);
