@@ -179,5 +179,31 @@ TEST(Golden, MaskedTextOverMorph) {
                       "masked_text_over_morph");
 }
 
+// Bitmap fills (a rotated, smoothed repeating tile and a scaled, hard-edged clipped image) at
+// high quality, and the same scene at low quality: no anti-aliasing, no smoothing.
+TEST(Golden, BitmapsAtHighAndLowQuality) {
+    std::vector<std::uint32_t> argb(8 * 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            argb[y * 8 + x] = (x + y) % 2 ? 0xFFF0C020u : (x < 4 ? 0xFF2040A0u : 0x80FF0000u);
+        }
+    }
+    Scene scene;
+    scene.DefineBitmap(36, DefineBitsLosslessBody(7, 8, 8, argb, true));
+    const auto tile = Polygon({{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}}, -1, 1);
+    scene.Define(32, DefineShapeRawBody(1, 3, {-1000, 1000, -1000, 1000},
+                                        {BitmapFill(0x40, 7, {40, 0, 0, 40, 0, 0})}, {}, tile));
+    scene.Define(
+        32, DefineShapeRawBody(2, 3, {-1000, 1000, -1000, 1000},
+                               {BitmapFill(0x43, 7, {250, 0, 0, 250, -1000, -1000})}, {}, tile));
+    const double a = 0.5;
+    scene.Place(1, 1, {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 1100, 1500});
+    scene.Place(2, 2, {0.6, 0, 0.2, 0.6, 3000, 1500});
+    CompareWithGolden(scene.Render(120, 90, {0, 4000, 0, 3000}), "bitmaps_high");
+    CompareWithGolden(scene.Render(120, 90, {0, 4000, 0, 3000}, {255, 255, 255, 255},
+                                   swf::ScaleMode::ExactFit, swf::RenderQuality::Low),
+                      "bitmaps_low");
+}
+
 }  // namespace
 }  // namespace tesmarin::test
