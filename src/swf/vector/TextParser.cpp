@@ -16,7 +16,8 @@ CharacterPtr ParseDefineText(BitReader& in, bool version2, const MovieContext& c
     double penX = 0;
     while (!in.Failed()) {
         const std::uint8_t flags = in.U8();
-        if (flags == 0 || in.Failed()) break;
+        // A record starts with its type bit set; anything else ends the list.
+        if ((flags & 0x80) == 0 || in.Failed()) break;
         if (flags & 0x08) {
             const CharacterPtr font = ctx.lookup ? ctx.lookup(in.U16()) : nullptr;
             state.font = font && font->Kind() == CharacterKind::Font ? font : nullptr;
