@@ -91,8 +91,9 @@ BatchPlan PlanBatch(const BatchRequest& request) {
             found.push_back({input, {}, "no such file; check the path"});
     }
 
-    std::sort(found.begin(), found.end(),
-              [](const FoundFile& a, const FoundFile& b) { return a.Input < b.Input; });
+    // Stable, so that a file found twice keeps the root it was named with first.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const FoundFile& a, const FoundFile& b) { return a.Input < b.Input; });
     // The same file named twice, or found through two folders, is converted once.
     std::set<fs::path> seen;
     std::erase_if(found,
