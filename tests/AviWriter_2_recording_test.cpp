@@ -101,6 +101,34 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, AviWriter2Codec,
                              return std::string(param.param.ffmpegCodec);
                          });
 
+TEST(AviWriter2Timing, FrameTimeSetsTheRateAndAKeyFrameEverySecond) {
+    if (!Installed("FMP4")) GTEST_SKIP() << "FMP4 is not installed";
+    struct Case {
+        int frameTime;
+        double fps;
+        int keyFrameEvery;
+    };
+    for (Case c : {Case{40, 25.0, 25}, Case{100, 10.0, 10}}) {
+        TempFolder folder;
+        std::string path = folder.File("timing.avi");
+        TAviWriter_2 writer;
+        SetUpCompressed(writer, "FMP4", path, 64, 48);
+        writer.FrameTime = c.frameTime;
+        writer.BeginVideo(nullptr);
+        for (int k = 0; k < 60; ++k) writer.AddVideoFrame(*PatternBitmap(64, 48, k));
+        writer.EndFrames();
+        writer.FinishVideo();
+        auto facts = ProbeAviVideo(path);
+        ASSERT_TRUE(facts.has_value());
+        EXPECT_DOUBLE_EQ(facts->fps, c.fps);
+        // Every frame is offered as a key frame, yet the compressor places them by the
+        // interval (this smooth picture has no scene change that would add one).
+        std::vector<int> expected;
+        for (int k = 0; k < 60; k += c.keyFrameEvery) expected.push_back(k);
+        EXPECT_EQ(KeyFramePositions(path), expected) << c.frameTime;
+    }
+}
+
 // One lossless frame of the given source through the compressed route, decoded.
 std::vector<std::uint8_t> RecordOneFrame(const TBitmap& source, bool stretch) {
     TempFolder folder;

@@ -72,6 +72,19 @@ std::vector<std::vector<std::uint8_t>> DecodeAviFramesBgr(const std::string& pat
     return frames;
 }
 
+std::vector<int> KeyFramePositions(const std::string& path) {
+    auto output =
+        OutputOf("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 " +
+                 ShellQuoted(path) + " 2>/dev/null");
+    std::vector<int> positions;
+    if (!output) return positions;
+    std::istringstream lines(*output);
+    std::string line;
+    for (int position = 0; std::getline(lines, line); ++position)
+        if (line.rfind('1', 0) == 0) positions.push_back(position);
+    return positions;
+}
+
 double PsnrOf(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
     if (a.size() != b.size() || a.empty()) return 0.0;
     double squares = 0.0;

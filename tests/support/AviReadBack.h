@@ -23,5 +23,9 @@ std::optional<AviVideoFacts> ProbeAviVideo(const std::string& path);
 std::vector<std::vector<std::uint8_t>> DecodeAviFramesBgr(const std::string& path, int width,
                                                           int height);
 
+// Positions (from 0) of the key frames of the first video stream, in order; empty when the file
+// cannot be read.
+std::vector<int> KeyFramePositions(const std::string& path);
+
 // Peak signal-to-noise ratio of two equally long 8-bit buffers in decibels; infinity when equal.
 double PsnrOf(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
