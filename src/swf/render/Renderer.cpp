@@ -19,6 +19,9 @@ namespace {
 
 // Sprites nest as deep as a file makes them; deeper than this is drawn no further.
 constexpr int kMaxNesting = 64;
+// Each level of masks inside masks holds two frame-sized layers; content masked deeper than this
+// is not drawn.
+constexpr int kMaxMaskLevels = 16;
 
 Matrix StageToOutput(const Rect& stage, int width, int height, ScaleMode mode) {
     const double stageW = static_cast<double>(stage.xMax) - stage.xMin;
@@ -70,7 +73,7 @@ void CopyOut(const Canvas& canvas, const RenderTarget& target) {
 
 struct Renderer::State {
     Canvas frame;
-    std::vector<std::unique_ptr<Canvas>> layers;  // by nesting level of masks
+    std::vector<std::unique_ptr<Canvas>> layers;  // two per level of masks inside masks
     ShapeDrawer drawer;
     RenderQuality quality = RenderQuality::High;
     double stageScale = 1 / kTwipsPerPixel;
@@ -86,30 +89,31 @@ struct Renderer::State {
         return {m, cx, stageScale, quality, mask};
     }
 
+    // nesting counts sprites and masks around the list, maskLevel the masks alone.
     void DrawList(const DisplayList& list, const Matrix& m, const ColorTransform& cx, Canvas& dst,
-                  bool mask, int nesting) {
-        DrawRange(list.begin(), list.end(), m, cx, dst, mask, nesting);
+                  bool mask, int nesting, int maskLevel) {
+        DrawRange(list.begin(), list.end(), m, cx, dst, mask, nesting, maskLevel);
     }
 
     void DrawRange(DisplayList::const_iterator it, DisplayList::const_iterator end, const Matrix& m,
-                   const ColorTransform& cx, Canvas& dst, bool mask, int nesting) {
+                   const ColorTransform& cx, Canvas& dst, bool mask, int nesting, int maskLevel) {
         while (it != end) {
             const DisplayObject& obj = it->second;
             ++it;
             if (obj.clipDepth == 0) {
-                DrawObject(obj, m, cx, dst, mask, nesting);
+                DrawObject(obj, m, cx, dst, mask, nesting, maskLevel);
                 continue;
             }
             auto rangeEnd = it;
             while (rangeEnd != end && rangeEnd->first <= obj.clipDepth) ++rangeEnd;
             if (mask) {
                 // Inside a mask only coverage counts; a mask's own mask is not applied.
-                DrawRange(it, rangeEnd, m, cx, dst, true, nesting);
-            } else if (it != rangeEnd) {
-                Canvas& content = Layer(2 * static_cast<std::size_t>(nesting));
-                DrawRange(it, rangeEnd, m, cx, content, false, nesting + 1);
-                Canvas& coverage = Layer(2 * static_cast<std::size_t>(nesting) + 1);
-                DrawObject(obj, m, cx, coverage, true, nesting + 1);
+                DrawRange(it, rangeEnd, m, cx, dst, true, nesting, maskLevel);
+            } else if (it != rangeEnd && maskLevel < kMaxMaskLevels) {
+                Canvas& content = Layer(2 * static_cast<std::size_t>(maskLevel));
+                DrawRange(it, rangeEnd, m, cx, content, false, nesting + 1, maskLevel + 1);
+                Canvas& coverage = Layer(2 * static_cast<std::size_t>(maskLevel) + 1);
+                DrawObject(obj, m, cx, coverage, true, nesting + 1, maskLevel + 1);
                 CompositeMasked(content, coverage, dst);
             }
             it = rangeEnd;
@@ -117,7 +121,7 @@ struct Renderer::State {
     }
 
     void DrawObject(const DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx,
-                    Canvas& dst, bool mask, int nesting) {
+                    Canvas& dst, bool mask, int nesting, int maskLevel) {
         if (!obj.character || nesting > kMaxNesting) return;
         const Matrix m = parent * obj.matrix;
         const ColorTransform cx = parentCx * obj.colorTransform;
@@ -139,7 +143,7 @@ struct Renderer::State {
                 }
                 break;
             case CharacterKind::Sprite:
-                DrawList(obj.children, m, cx, dst, mask, nesting + 1);
+                DrawList(obj.children, m, cx, dst, mask, nesting + 1, maskLevel);
                 break;
             default:
                 break;  // buttons, text fields, video: drawn by later work
@@ -171,7 +175,7 @@ void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba back
     s.frame.MarkDirty();
     const Matrix view = StageToOutput(stageTwips, target.width, target.height, mode);
     s.stageScale = std::sqrt(std::fabs(view.a * view.d));
-    s.DrawList(root, view, ColorTransform{}, s.frame, false, 0);
+    s.DrawList(root, view, ColorTransform{}, s.frame, false, 0, 0);
     cairo_surface_flush(s.frame.Surface());
     CopyOut(s.frame, target);
 }

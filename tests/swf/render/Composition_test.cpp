@@ -97,6 +97,20 @@ TEST(Composition, NestedMasksIntersect) {
     EXPECT_TRUE(ColorNear(img.At(75, 25), kWhite, 0));
 }
 
+// Every level of masks inside masks costs two frame-sized layers; past sixteen levels (far
+// beyond what authoring tools make) the masked content is left out rather than memory spent.
+TEST(Composition, MasksNestedPastTheLimitAreLeftOut) {
+    for (int levels : {16, 17}) {
+        Scene scene;
+        DefineRect(scene, 1, {0, 2000, 0, 2000}, {0, 0, 0});
+        DefineRect(scene, 2, {0, 2000, 0, 2000}, {255, 0, 0});
+        for (int d = 1; d <= levels; ++d) scene.Place(d, 1).clipDepth = levels + 1;
+        scene.Place(levels + 1, 2);
+        const Image img = scene.Render(20, 20, kStage);
+        EXPECT_TRUE(ColorNear(img.At(10, 10), levels <= 16 ? kRed : kWhite, 0)) << levels;
+    }
+}
+
 TEST(Composition, SpriteAsMask) {
     Scene scene;
     DefineRect(scene, 1, {0, 400, 0, 400}, {0, 0, 0});
