@@ -1,5 +1,6 @@
 #include "AviWriter_2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -274,12 +275,23 @@ void TAviWriter_2::DrawFrame(TBitmap& Frame, TBitmap& Source) {
     }
     // Centred without scaling: a smaller picture gets black margins, a larger one is cut on
     // both sides; an odd difference puts the extra column or row on the right or bottom.
-    canvas.BrushColor = clBlack;
-    canvas.FillRect(canvas.ClipRect());
     TRect source = Rect(0, 0, Source.Width(), Source.Height());
     int dx = (Width_ - Source.Width()) / 2;
     int dy = (Height_ - Source.Height()) / 2;
     TRect target = Rect(dx, dy, dx + source.Right, dy + source.Bottom);
+    // Black goes only where the picture will not cover the frame: a movie at least as large
+    // as the frame, the usual case, needs no fill at all.
+    TRect covered = Rect(std::max(target.Left, 0), std::max(target.Top, 0),
+                         std::min(target.Right, Width_), std::min(target.Bottom, Height_));
+    canvas.BrushColor = clBlack;
+    if (covered.Width() <= 0 || covered.Height() <= 0) {
+        canvas.FillRect(canvas.ClipRect());
+    } else {
+        canvas.FillRect(Rect(0, 0, Width_, covered.Top));
+        canvas.FillRect(Rect(0, covered.Bottom, Width_, Height_));
+        canvas.FillRect(Rect(0, covered.Top, covered.Left, covered.Bottom));
+        canvas.FillRect(Rect(covered.Right, covered.Top, Width_, covered.Bottom));
+    }
     canvas.CopyRect(target, Source.Canvas(), source);
 }
 

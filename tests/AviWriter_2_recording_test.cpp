@@ -179,6 +179,27 @@ TEST(AviWriter2Fitting, UnscaledOddDifferencePutsTheExtraRowAtTheBottom) {
     EXPECT_EQ(RGBAt(frame, kWidth, 10, 399), 0u);
 }
 
+TEST(AviWriter2Fitting, UnscaledSourceOfAnySizeIsCentredOnBlack) {
+    if (!Installed("FFV1")) GTEST_SKIP() << "FFV1 is not installed";
+    const std::pair<int, int> sizes[] = {{100, 50},  {600, 300}, {300, 600},
+                                         {544, 400}, {541, 403}, {1, 1}};
+    for (auto [w, h] : sizes) {
+        auto source = PatternBitmap(w, h, 4);
+        auto frame = RecordOneFrame(*source, false);
+        ASSERT_FALSE(frame.empty()) << w << "x" << h;
+        int dx = (kWidth - w) / 2, dy = (kHeight - h) / 2;
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                int sx = x - dx, sy = y - dy;
+                bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
+                std::uint32_t expected = inside ? source->PixelRGB(sx, sy) : 0;
+                wrong += RGBAt(frame, kWidth, x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0) << w << "x" << h;
+    }
+}
+
 TEST(AviWriter2Fitting, StretchFillsExactlyTheFrameWhateverTheSourceSize) {
     if (!Installed("FFV1")) GTEST_SKIP() << "FFV1 is not installed";
     for (auto [w, h] : {std::pair{100, 50}, std::pair{1000, 900}, std::pair{550, 400}}) {
