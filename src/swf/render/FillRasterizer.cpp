@@ -12,6 +12,9 @@ namespace {
 // Output coordinates are clamped to this range so that float arithmetic stays exact enough
 // and no infinity reaches the scan; anything beyond is far off any canvas.
 constexpr double kCoordinateLimit = 1 << 22;
+// Curves are flattened into up to 256 segments each; a hostile file full of curves must not
+// turn that into gigabytes. Far beyond any real shape (128 MiB of edges).
+constexpr std::size_t kMaxEdges = std::size_t{1} << 22;
 
 int SubsamplesFor(RenderQuality quality) {
     switch (quality) {
@@ -47,6 +50,7 @@ void FillRasterizer::Begin(int width, int height, RenderQuality quality, bool no
 void FillRasterizer::AddEdge(double x0, double y0, double x1, double y1, std::uint16_t left,
                              std::uint16_t right) {
     if (left == right) return;  // same style on both sides: the edge changes nothing
+    if (edges_.size() >= kMaxEdges) return;
     Edge e{Clamp(x0), Clamp(y0), Clamp(x1), Clamp(y1), 0, 0, left, right, 1};
     if (e.y0 == e.y1) return;
     if (e.y0 > e.y1) {
