@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -120,6 +121,10 @@ struct ShardCase {
     int Count;
 };
 
+void PrintTo(const ShardCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class Shards : public testing::TestWithParam<ShardCase> {};
 
 std::vector<std::string> PlannedInputs(const std::string& dryRun) {
@@ -175,6 +180,10 @@ struct UsageCase {
     std::vector<std::string> Args;  // "DIR" and "MOVIE" stand for a folder and a movie in it
     const char* Message;
 };
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class Usage : public testing::TestWithParam<UsageCase> {};
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include "AviWriter_2.h"
@@ -33,6 +34,10 @@ struct RouteCase {
     const char* FfmpegCodec;
     double MinPsnr;  // infinity: exact
 };
+
+void PrintTo(const RouteCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 template <typename Case>
 std::string CaseName(const testing::TestParamInfo<Case>& param) {
@@ -147,6 +152,10 @@ struct FrameCountCase {
     int ExpectedFrames;  // 0: the conversion fails
 };
 
+void PrintTo(const FrameCountCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class FrameCount : public testing::TestWithParam<FrameCountCase> {};
 
 TEST_P(FrameCount, FollowsTheChosenSourceAndWarns) {
@@ -211,6 +220,10 @@ struct FailureCase {
     std::vector<std::string> Args;  // "IN" and "OUT" stand for the movie and the output
     const char* Message;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class ConvertFailure : public testing::TestWithParam<FailureCase> {};
 
@@ -334,6 +347,10 @@ struct OverwriteCase {
     const char* Codec;
 };
 
+void PrintTo(const OverwriteCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class ExistingOutput : public testing::TestWithParam<OverwriteCase> {};
 
 TEST_P(ExistingOutput, IsKeptUnlessOverwriteIsGiven) {
@@ -373,6 +390,10 @@ struct InterruptCase {
     const char* Codec;
     int Interrupts;
 };
+
+void PrintTo(const InterruptCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class Interrupt : public testing::TestWithParam<InterruptCase> {};
 
