@@ -325,17 +325,21 @@ TEST(ConvertDiskFull, FailsAndLeavesNothing) {
 // frames per second and time left; --quiet leaves only the summary.
 TEST(ConvertProgress, BarsOnATerminalUnlessQuiet) {
     TempFolder folder;
-    std::string movie = folder.File("bars.swf");
-    WriteBytes(movie, MovingSquareMovie(1500, 64, 48));
-    std::string shown = RunCliOnTerminal({"convert", movie});
-    EXPECT_NE(shown.find("\x1b[2Kbars.swf ["), std::string::npos) << shown;
-    EXPECT_NE(shown.find("/1500 frames"), std::string::npos) << shown;
+    // Long enough (seconds) for the bars to be redrawn with figures several times.
+    std::vector<std::string> args{"convert", SamplePath(), "-o",         folder.File("bars.avi"),
+                                  "--codec", "MJPG",       "--overwrite"};
+    std::string shown = RunCliOnTerminal(args);
+    EXPECT_NE(shown.find("\x1b[2Ksample.swf ["), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/300 frames"), std::string::npos) << shown;
     EXPECT_NE(shown.find(" fps "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
     EXPECT_NE(shown.find("1 converted, 0 failed, 0 skipped"), std::string::npos) << shown;
 
-    std::string quiet = RunCliOnTerminal({"convert", movie, "--overwrite", "--quiet"});
-    EXPECT_EQ(quiet.find('\x1b'), std::string::npos) << quiet;
+    args.push_back("--quiet");
+    std::string quiet = RunCliOnTerminal(args);
+    // No bar is drawn (the encoders' own log lines may be coloured).
+    EXPECT_EQ(quiet.find("\x1b[2K"), std::string::npos) << quiet;
+    EXPECT_EQ(quiet.find("sample.swf ["), std::string::npos) << quiet;
     EXPECT_NE(quiet.find("1 converted, 0 failed, 0 skipped"), std::string::npos) << quiet;
 }
 
