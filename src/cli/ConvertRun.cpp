@@ -93,7 +93,7 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
     Clock::time_point start = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     int framesDone = 0;
-    bool begun = false;
+    bool recording = false;  // from BeginVideo until the file is finished
 
     try {
         Movie movie = ReadMovie(file.Input);
@@ -190,9 +190,9 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
         Clock::time_point lastProgress = Clock::now();
         progress(0, result.TotalFrames);
         while (TBitmap* frame = queue.AcquireFull()) {
-            if (!begun) {
+            if (!recording) {
                 writer->BeginVideo(&blank);
-                begun = true;
+                recording = true;
             }
             writer->AddVideoFrame(*frame);
             queue.Release(frame);
@@ -212,6 +212,7 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
         if (drawError) std::rethrow_exception(drawError);
         writer->EndFrames();
         writer->FinishVideo();
+        recording = false;
         writer.reset();
         control.reset();
         result.Frames = framesDone;
@@ -234,7 +235,7 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
                             "); check free space and write permission in " +
                             working.parent_path().string() + ", or try another --codec"};
         }
-        if (stop) {
+        if (framesDone < result.TotalFrames) {
             fs::path partial = PartialPathFor(file.Output);
             MoveIntoPlace(working, partial, true);
             result.Status = FileStatus::Interrupted;
@@ -270,7 +271,7 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
     result.Status = FileStatus::Failed;
     result.Frames = 0;
     result.Seconds = elapsed();
-    if (begun)
+    if (recording)
         result.Message += "; stopped after " + std::to_string(framesDone) +
                           " frames and removed the unfinished video";
     return result;
