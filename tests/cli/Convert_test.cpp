@@ -480,4 +480,15 @@ TEST(Codecs, ShowTheSettingsConvertCanSet) {
     EXPECT_EQ(mjpeg[1].find("keyframes"), std::string::npos) << mjpeg[1];
 }
 
+TEST(Codecs, BadUsageExitsWithTwo) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"codecs", "--size", "0x5"},
+                                          {"codecs", "--size", "544"},
+                                          {"codecs", "--size"},
+                                          {"codecs", "--fast"}}) {
+        CliRun run = RunCli(args);
+        EXPECT_EQ(run.ExitCode, 2) << args.back();
+        EXPECT_TRUE(run.Out.empty()) << run.Out;
+    }
+}
+
 }  // namespace
