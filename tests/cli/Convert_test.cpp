@@ -123,6 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"SmallPngLossless", "small", "MPNG", {}, "png", kExact}),
     CaseName<RouteCase>);
 
+// The committed sample is exactly what tools/make_sample makes, so it can be made again.
+TEST(SampleMovie, IsWhatTheGeneratorMakes) {
+    TempFolder folder;
+    std::string made = folder.File("sample.swf");
+    std::string command =
+        ShellQuoted(TESMARIN_BINARY_DIR "/tools/make_sample/make_sample") + " " + ShellQuoted(made);
+    ASSERT_EQ(std::system((command + " >/dev/null").c_str()), 0);
+    EXPECT_TRUE(Slurp(made) == Slurp(SamplePath()))
+        << "samples/sample.swf is out of date: run make_sample samples/sample.swf";
+}
+
 // A compressor setting from the command line reaches the compressor: the best quality keeps
 // much more of the picture than the worst.
 TEST(ConvertCodecOption, QualityReachesTheCompressor) {
