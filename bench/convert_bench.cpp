@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AviWriter_2.h"
@@ -164,7 +165,11 @@ int main(int argc, char** argv) {
         std::vector<std::string> args{movie.Path, "-o",     out, "--overwrite",
                                       "--quiet",  "--jobs", "1"};
         if (*codec) args.insert(args.end(), {"--codec", codec});
-        double whole = Best([&] { return RunConvert(args); });
+        // Like the write-only run, each run writes a new file rather than replacing one.
+        double whole = Best([&] {
+            fs::remove(out);
+            return RunConvert(args);
+        });
         std::printf("%-14s %8.1f %10.3f %10.3f %10.3f %8.3f\n", *codec ? codec : "uncompressed",
                     movie.Frames / whole, whole, render, write, whole / (render + write));
     }
@@ -177,12 +182,18 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     for (const char* jobs : {"1", "2"}) {
         times.push_back(Best([&] {
+            fs::remove_all(folder.File("videos"));
             return RunConvert({batch.string(), "--output-dir", folder.File("videos"), "--overwrite",
                                "--quiet", "--jobs", jobs, "--codec", "MJPG"});
         }));
         std::printf("\nbatch of 4, MJPG, --jobs %s: %.3f s, %.1f frames/s", jobs, times.back(),
                     4 * movie.Frames / times.back());
     }
-    std::printf("\nthroughput of --jobs 2 over --jobs 1: %.2f (2 at best)\n", times[0] / times[1]);
+    // One job already draws and compresses on two threads, so two jobs gain only from cores
+    // that one job leaves idle.
+    std::printf(
+        "\nthroughput of --jobs 2 over --jobs 1: %.2f (2 at best, on %u cores; one job "
+        "already keeps up to two busy)\n",
+        times[0] / times[1], std::thread::hardware_concurrency());
     return 0;
 }
