@@ -24,6 +24,7 @@ struct DisplayObject {
     std::uint16_t clipDepth = 0;  // nonzero: a mask over depths up to and including this one
     std::string name;
     std::uint8_t blendMode = 0;
+    bool visible = true;  // PlaceObject3 can hide an object without removing it
     std::vector<std::shared_ptr<const Filter>> filters;
     // Children of a placed sprite, by depth, and its own playhead.
     std::map<std::uint16_t, DisplayObject> children;

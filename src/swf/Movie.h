@@ -49,6 +49,7 @@ struct DisplayCommand {
     std::optional<std::uint16_t> clipDepth;
     std::optional<std::uint8_t> blendMode;
     std::optional<std::vector<std::shared_ptr<const Filter>>> filters;
+    std::optional<bool> visible;
 };
 
 struct Frame {

@@ -18,6 +18,7 @@ void ApplyProperties(const DisplayCommand& cmd, DisplayObject& object) {
     if (cmd.clipDepth) object.clipDepth = *cmd.clipDepth;
     if (cmd.blendMode) object.blendMode = *cmd.blendMode;
     if (cmd.filters) object.filters = *cmd.filters;
+    if (cmd.visible) object.visible = *cmd.visible;
 }
 
 }  // namespace
@@ -114,6 +115,7 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
             kept.clipDepth = 0;
             kept.blendMode = 0;
             kept.filters.clear();
+            kept.visible = true;
             ApplyProperties(cmd, kept);
             list.emplace(cmd.depth, std::move(kept));
             return;

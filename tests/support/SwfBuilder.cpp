@@ -325,6 +325,7 @@ Bytes PlaceBody(const Placement& p, bool version3) {
         std::uint8_t flags2 = 0;
         if (p.blendMode) flags2 |= 0x02;
         if (!p.filterList.empty()) flags2 |= 0x01;
+        if (p.visible) flags2 |= 0x20;
         w.U8(flags2);
     }
     w.U16(p.depth);
@@ -337,6 +338,7 @@ Bytes PlaceBody(const Placement& p, bool version3) {
     if (version3) {
         if (!p.filterList.empty()) w.Append(p.filterList);
         if (p.blendMode) w.U8(*p.blendMode);
+        if (p.visible) w.U8(*p.visible ? 1 : 0);
     }
     return w.Take();
 }

@@ -137,6 +137,7 @@ struct Placement {
     // PlaceObject3 only:
     std::optional<std::uint8_t> blendMode;
     Bytes filterList;  // raw FILTERLIST bytes (count byte first); empty for none
+    std::optional<bool> visible;
 
     // A new character at a depth, and a change to the object already there.
     static Placement New(std::uint16_t depth, std::uint16_t character) {
@@ -161,6 +162,7 @@ struct Placement {
     Placement& WithClipDepth(std::uint16_t d) { return Set(clipDepth, d); }
     Placement& WithBlendMode(std::uint8_t mode) { return Set(blendMode, mode); }
     Placement& WithCharacter(std::uint16_t id) { return Set(character, id); }
+    Placement& WithVisible(bool v) { return Set(visible, v); }
     Placement& WithFilters(Bytes list) {
         filterList = std::move(list);
         return *this;

@@ -142,7 +142,8 @@ TEST(MovieLoader, PlaceObject3KeepsEveryField) {
                        .WithName("clip")
                        .WithClipDepth(9)
                        .WithBlendMode(3)
-                       .WithFilters(filters));
+                       .WithFilters(filters)
+                       .WithVisible(false));
     b.ShowFrame();
     b.End();
     const auto movie = LoadMovie(b.Build());
@@ -155,6 +156,7 @@ TEST(MovieLoader, PlaceObject3KeepsEveryField) {
     EXPECT_EQ(cmd.name, "clip");
     EXPECT_EQ(cmd.clipDepth, 9);
     EXPECT_EQ(cmd.blendMode, 3);
+    EXPECT_EQ(cmd.visible, false);
     ASSERT_EQ(cmd.filters->size(), 2u);
     EXPECT_EQ((*cmd.filters)[0]->type, 1);
     EXPECT_EQ((*cmd.filters)[0]->data.size(), 9u);

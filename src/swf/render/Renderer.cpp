@@ -122,7 +122,7 @@ struct Renderer::State {
 
     void DrawObject(const DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx,
                     Canvas& dst, bool mask, int nesting, int maskLevel) {
-        if (!obj.character || nesting > kMaxNesting) return;
+        if (!obj.character || !obj.visible || nesting > kMaxNesting) return;
         const Matrix m = parent * obj.matrix;
         const ColorTransform cx = parentCx * obj.colorTransform;
         switch (obj.character->Kind()) {

@@ -114,6 +114,29 @@ TEST_F(FlashControl, BackgroundColorOverridesTheMovies) {
     EXPECT_EQ(bitmap.PixelRGB(90, 5), 0x0000FFu);
 }
 
+TEST_F(FlashControl, HiddenObjectsAreNotDrawn) {
+    SwfBuilder b(8, {0, 2000, 0, 1000}, 10, 2);
+    b.SetBackgroundColor({128, 128, 128});
+    b.DefineShape(ShapeDef::Rectangle(1, {0, 400, 0, 400}, FillStyle::Solid({255, 0, 0})));
+    b.PlaceObject3(Placement::New(1, 1).At(200, 300).WithVisible(false));
+    b.ShowFrame();
+    b.PlaceObject3(Placement::Modify(1).WithVisible(true));
+    b.ShowFrame();
+    b.End();
+    TShockwaveFlash flash(FakeClock);
+    flash.SetBounds(100, 50);
+    SetUpLikeTheWindow(flash);
+    flash.LoadMovie(0, Write("hidden.swf", b.Build()));
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(100, 50);
+    for (int k : {0, 1}) {
+        flash.GotoFrame(k);
+        flash.PaintTo(bitmap, 0, 0);
+        EXPECT_EQ(bitmap.PixelRGB(20, 25), k == 0 ? 0x808080u : 0xFF0000u) << k;
+    }
+}
+
 TEST_F(FlashControl, CaptureIsClippedToTheBitmapWithoutRescaling) {
     TShockwaveFlash flash(FakeClock);
     flash.SetBounds(100, 50);
