@@ -96,6 +96,34 @@ TEST(Batch, AllGoodMeansExitZero) {
     EXPECT_EQ(run.Err, "3 converted, 0 failed, 0 skipped\n");
 }
 
+// A movie that crashes its worker costs only its own video: the crash is reported with the
+// movie's name, its unfinished video is removed, and the next movie is converted all the same.
+TEST(Batch, AWorkerThatCrashesCostsOnlyItsOwnMovie) {
+    TempFolder folder;
+    WriteBytes(folder.File("a_long.swf"), MovingSquareMovie(3000, 320, 240));
+    WriteBytes(folder.File("b_short.swf"), MovingSquareMovie(3, 32, 32));
+    bool crashed = false;
+    CliRun run = RunCliWith({"convert", folder.Path(), "--jobs", "1", "--codec", "MJPG", "--json"},
+                            [&](pid_t cli) {
+                                if (!FileGrowing(folder.Path(), "a_long.incomplete", 100 * 1024))
+                                    return false;
+                                for (pid_t worker : ChildrenOf(cli))
+                                    crashed |= kill(worker, SIGSEGV) == 0;
+                                return crashed;
+                            });
+    ASSERT_TRUE(crashed);
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    EXPECT_EQ(JsonField(run.Out, "status"), (std::vector<std::string>{"failed", "converted"}))
+        << run.Out;
+    EXPECT_NE(run.Err.find("a_long.swf: the converter crashed"), std::string::npos) << run.Err;
+    EXPECT_FALSE(fs::exists(folder.File("a_long.avi")));
+    EXPECT_TRUE(FilesNamed(folder.Path(), "incomplete").empty());
+    EXPECT_TRUE(FilesNamed(folder.Path(), "partial").empty());
+    std::optional<AviVideoFacts> facts = ProbeAviVideo(folder.File("b_short.avi"));
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->frames, 3);
+}
+
 // Two movies whose videos would land on the same name: the first in sorted order is converted,
 // the other fails with a message naming both, on every shard alike.
 TEST(Batch, ClashingOutputsFailInsteadOfOverwritingEachOther) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,10 +39,10 @@ struct CliRun {
     std::string Err;
 };
 
-// Runs orvanel-cli with args. When interruptWhen is given it is polled while the program runs,
-// and the first time it holds, `interrupts` SIGINTs are sent (as Ctrl-C sends one).
-inline CliRun RunCli(const std::vector<std::string>& args,
-                     const std::function<bool()>& interruptWhen = {}, int interrupts = 1) {
+// Runs orvanel-cli with args. While it runs, whileRunning is called with its process id every
+// few milliseconds until it returns true.
+inline CliRun RunCliWith(const std::vector<std::string>& args,
+                         const std::function<bool(pid_t)>& whileRunning) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return {};
     std::string binary = CliPath();
@@ -61,7 +62,7 @@ inline CliRun RunCli(const std::vector<std::string>& args,
     close(out[1]);
     close(err[1]);
     CliRun run;
-    bool sent = false;
+    bool done = false;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
     while (open > 0) {
@@ -78,18 +79,46 @@ inline CliRun RunCli(const std::vector<std::string>& args,
                 --open;
             }
         }
-        if (interruptWhen && !sent && interruptWhen()) {
-            for (int i = 0; i < interrupts; ++i) {
-                kill(pid, SIGINT);
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            }
-            sent = true;
-        }
+        if (whileRunning && !done) done = whileRunning(pid);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+// Runs orvanel-cli with args. When interruptWhen is given it is polled while the program runs,
+// and the first time it holds, `interrupts` SIGINTs are sent (as Ctrl-C sends one).
+inline CliRun RunCli(const std::vector<std::string>& args,
+                     const std::function<bool()>& interruptWhen = {}, int interrupts = 1) {
+    if (!interruptWhen) return RunCliWith(args, {});
+    return RunCliWith(args, [&](pid_t pid) {
+        if (!interruptWhen()) return false;
+        for (int i = 0; i < interrupts; ++i) {
+            kill(pid, SIGINT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return true;
+    });
+}
+
+// Process ids of the children of parent, from /proc.
+inline std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (name) state ppid ...": the name may hold spaces, so read after its ')'.
+        size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) children.push_back(std::stoi(line));
+    }
+    return children;
 }
 
 // Runs orvanel-cli with its standard error on a terminal of its own (standard output goes
