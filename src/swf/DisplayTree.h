@@ -29,6 +29,7 @@ struct DisplayObject {
     // Children of a placed sprite, by depth, and its own playhead.
     std::map<std::uint16_t, DisplayObject> children;
     std::uint32_t currentFrame = 0;
+    bool playing = true;  // false once a frame's stop() action has halted the playhead
     // Frame of the parent's timeline whose tag placed this character; a timeline looping back
     // to its first frame keeps the instances that frame placed.
     std::uint32_t placedFrame = 0;

@@ -55,6 +55,8 @@ struct DisplayCommand {
 struct Frame {
     std::vector<DisplayCommand> commands;
     std::string label;
+    // The frame's actions call stop() unconditionally. No other action is run.
+    bool stops = false;
 };
 
 struct Timeline {

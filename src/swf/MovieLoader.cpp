@@ -5,6 +5,7 @@
 #include "swf/BitmapTags.h"
 #include "swf/ButtonTags.h"
 #include "swf/Decompress.h"
+#include "swf/FrameActions.h"
 #include "swf/Movie.h"
 #include "swf/PlaceObjectParser.h"
 #include "swf/TagReader.h"
@@ -124,6 +125,9 @@ class Loader {
                 return;
             case tag::FrameLabel:
                 frame.label = body.ReadString();
+                return;
+            case tag::DoAction:
+                frame.stops = frame.stops || ActionsStopUnconditionally(body);
                 return;
             default:
                 break;

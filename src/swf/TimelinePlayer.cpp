@@ -134,9 +134,11 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
 
 void TimelinePlayer::InitInstance(DisplayObject& object, int nesting) {
     object.currentFrame = 0;
+    object.playing = true;
     const SpriteCharacter* sprite = AsSprite(object.character);
     if (!sprite || nesting + 1 > kMaxNesting) return;
     EnterFrame(sprite->Frames(), 0, object.children, nesting + 1);
+    object.playing = !sprite->Frames().frames[0].stops;
 }
 
 void TimelinePlayer::AdvanceChildren(DisplayList& list, int nesting) {
@@ -147,6 +149,7 @@ void TimelinePlayer::AdvanceChildren(DisplayList& list, int nesting) {
 void TimelinePlayer::AdvanceSprite(DisplayObject& sprite, int nesting) {
     if (nesting > kMaxNesting) return;
     AdvanceChildren(sprite.children, nesting);
+    if (!sprite.playing) return;
     const Timeline& timeline = AsSprite(sprite.character)->Frames();
     const std::uint32_t next = sprite.currentFrame + 1;
     if (next < timeline.frames.size()) {
@@ -156,6 +159,7 @@ void TimelinePlayer::AdvanceSprite(DisplayObject& sprite, int nesting) {
         sprite.currentFrame = 0;
         LoopToStart(timeline, sprite.children, nesting);
     }
+    sprite.playing = !timeline.frames[sprite.currentFrame].stops;
 }
 
 void TimelinePlayer::Erase(DisplayList& list, DisplayList::iterator it) {

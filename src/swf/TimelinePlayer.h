@@ -1,7 +1,9 @@
 // Plays a movie's timelines into a display tree, with the reference player's semantics: every
 // placed sprite has its own playhead that starts at its first frame when placed, advances one
 // frame per tick and loops, independently of its parent; the root advances one frame per tick
-// and loops when Loop is set.
+// and loops when Loop is set. A sprite frame whose actions call stop() halts that sprite's
+// playhead (its own children play on); the root's stop() actions are left to the host, which
+// drives the root with Play, Stop and seeks.
 //
 // Seeking from frame k to k + 1 is one tick (when frame k was itself reached by playing from
 // the first frame); any other jump replays the root from its first frame, so frame k looks the

@@ -445,6 +445,12 @@ void TagList::RemoveObject(std::uint16_t character, std::uint16_t depth) {
     Tag(5, w.Take());
 }
 
+void TagList::DoAction(const Bytes& actions) {
+    Bytes body = actions;
+    body.push_back(0);
+    Tag(12, body);
+}
+
 void TagList::FrameLabel(const std::string& label) {
     BitWriter w;
     w.String(label);

@@ -211,6 +211,8 @@ class TagList {
     void RemoveObject2(std::uint16_t depth);
     void RemoveObject(std::uint16_t character, std::uint16_t depth);
     void FrameLabel(const std::string& label);
+    // Raw action records; the End action is added.
+    void DoAction(const Bytes& actions);
     void DefineButton2(std::uint16_t id, const std::vector<ButtonRecord>& records) {
         Tag(34, DefineButton2Body(id, records));
     }

@@ -150,6 +150,51 @@ TEST(TimelinePlayer, RemoveAndReplace) {
     EXPECT_TRUE(player.Stage().empty());
 }
 
+// Sprite 2 of three frames whose frame 1 carries the given actions; the root places it.
+std::shared_ptr<const Movie> SpriteWithActionsOnFrame1(const Bytes& actions) {
+    SwfBuilder b(8, {0, 4000, 0, 4000}, 12, 1);
+    DefineBox(b, 1);
+    TagList sprite;
+    for (int f = 0; f < 3; ++f) {
+        sprite.PlaceObject2(f == 0 ? Placement::New(1, 1) : Placement::Modify(1).At(f * 100, 0));
+        if (f == 1) sprite.DoAction(actions);
+        sprite.ShowFrame();
+    }
+    sprite.End();
+    b.DefineSprite(2, 3, sprite);
+    b.PlaceObject2(Placement::New(1, 2));
+    b.ShowFrame();
+    b.End();
+    return LoadMovie(b.Build());
+}
+
+TEST(TimelinePlayer, PlainStopHoldsASprite) {
+    struct Case {
+        Bytes actions;
+        bool stops;
+    };
+    const Case cases[] = {
+        {{0x07}, true},                                       // stop()
+        {{0x81, 2, 0, 5, 0, 0x06, 0x07}, false},              // gotoAndStop(5): not followed
+        {{0x96, 2, 0, 5, 1, 0x9D, 2, 0, 1, 0, 0x07}, false},  // stop() behind a branch
+        {{0x06}, false},                                      // play()
+        {{0x8B, 3, 0, 'a', 'b', 0, 0x07}, true},              // a record with a payload first
+        {{0x96, 200, 0, 1}, false},                           // cut record
+    };
+    for (const auto& c : cases) {
+        TimelinePlayer player(SpriteWithActionsOnFrame1(c.actions));
+        std::vector<std::uint32_t> frames;
+        for (int i = 0; i < 4; ++i) {
+            player.Tick();
+            frames.push_back(At(player.Stage(), 1).currentFrame);
+        }
+        const std::vector<std::uint32_t> expected = c.stops
+                                                        ? std::vector<std::uint32_t>{1, 1, 1, 1}
+                                                        : std::vector<std::uint32_t>{1, 2, 0, 1};
+        EXPECT_EQ(frames, expected) << c.actions.size();
+    }
+}
+
 TEST(TimelinePlayer, ButtonsShowTheirUpState) {
     SwfBuilder b(8, {0, 4000, 0, 4000}, 12, 1);
     DefineBox(b, 1);
