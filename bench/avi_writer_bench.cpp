@@ -5,7 +5,8 @@
 //   - direct route against a plain write of the same pixel bytes;
 //   - and, to show where the time goes, the compressed route against the platform's AVI
 //     services fed the same frames directly (the component's own share of the cost).
-// Each side runs three times, alternating, and its fastest run counts. Prints ours / theirs.
+// Each side runs five times, alternating with the other, and its fastest run counts. Prints ours /
+// theirs.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ constexpr int kHeight = 400;
 constexpr int kFrames = 1000;
 // Distinct pictures, shown in turn; keeps the raw input small enough to stay in memory.
 constexpr int kDistinct = 100;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr std::size_t kFrameBytes = std::size_t{kWidth} * kHeight * 3;  // rows need no padding
 
 // A smooth, moving picture with a sliding square, top row first (as ffmpeg's rawvideo reads it).
