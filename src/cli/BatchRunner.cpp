@@ -105,8 +105,50 @@ struct Worker {
     std::optional<FileResult> Result;
     int FramesDone = 0;
     bool Killed = false;
+    // What the worker's libraries print on standard error: kept from the terminal, where it
+    // would tear the progress bars, and shown only with a failure.
+    int ErrFd = -1;
+    std::string Said;
     fs::file_time_type Started = fs::file_time_type::clock::now();
 };
+
+// Keeps the last few kilobytes a worker printed.
+void Keep(Worker& worker, const char* text, size_t size) {
+    constexpr size_t kKept = 4096;
+    worker.Said.append(text, size);
+    if (worker.Said.size() > kKept) worker.Said.erase(0, worker.Said.size() - kKept);
+}
+
+// Reads what is left of a worker's standard error, up to its end.
+void DrainSaid(Worker& worker) {
+    if (worker.ErrFd < 0) return;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(worker.ErrFd, chunk, sizeof chunk)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        Keep(worker, chunk, static_cast<size_t>(n));
+    }
+    close(worker.ErrFd);
+    worker.ErrFd = -1;
+}
+
+// The last lines a failed worker printed, as warnings of its result.
+void AddSaid(const Worker& worker, FileResult& result) {
+    constexpr int kLines = 5;
+    std::vector<std::string> lines;
+    size_t end = worker.Said.size();
+    while (end > 0 && static_cast<int>(lines.size()) < kLines) {
+        size_t start = worker.Said.rfind('\n', end - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        std::string line = worker.Said.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        if (!line.empty()) lines.insert(lines.begin(), line);
+        end = start == 0 ? 0 : start - 1;
+    }
+    for (const std::string& line : lines)
+        result.Warnings.push_back("the converter printed: " + line);
+}
 
 bool WrittenSince(const fs::path& path, fs::file_time_type since) {
     std::error_code error;
@@ -181,9 +223,14 @@ FileResult Finish(Worker& worker, const PlannedFile& file) {
     int status = 0;
     while (waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) {
     }
+    DrainSaid(worker);
     std::error_code ignored;
     if (fs::exists(worker.Working, ignored)) fs::remove(worker.Working, ignored);
-    if (worker.Result) return *worker.Result;
+    if (worker.Result) {
+        FileResult reported = *worker.Result;
+        if (reported.Status == FileStatus::Failed) AddSaid(worker, reported);
+        return reported;
+    }
 
     FileResult result = Outcome(file, FileStatus::Failed, "");
     result.Frames = 0;
@@ -218,6 +265,7 @@ FileResult Finish(Worker& worker, const PlannedFile& file) {
                          std::to_string(WEXITSTATUS(status)) + "); no video was written";
     }
     result.Warnings = worker.Warnings;
+    if (result.Status == FileStatus::Failed) AddSaid(worker, result);
     return result;
 }
 
@@ -282,8 +330,15 @@ BatchTotals RunBatch(const BatchPlan& plan, const BatchOptions& options, Progres
                                           " already exists; add --overwrite to replace it"));
                 continue;
             }
-            int fds[2];
+            int fds[2], errFds[2];
             if (pipe2(fds, O_CLOEXEC) != 0) {
+                report(index, Outcome(file, FileStatus::Failed,
+                                      std::string("cannot start a worker: ") + strerror(errno)));
+                continue;
+            }
+            if (pipe2(errFds, O_CLOEXEC) != 0) {
+                close(fds[0]);
+                close(fds[1]);
                 report(index, Outcome(file, FileStatus::Failed,
                                       std::string("cannot start a worker: ") + strerror(errno)));
                 continue;
@@ -291,6 +346,7 @@ BatchTotals RunBatch(const BatchPlan& plan, const BatchOptions& options, Progres
             Worker worker;
             worker.Index = index;
             worker.Fd = fds[0];
+            worker.ErrFd = errFds[0];
             worker.Working = WorkingPathFor(file.Output, tag + "-" + std::to_string(index));
             std::fflush(nullptr);
             sigset_t block, previous;
@@ -302,13 +358,20 @@ BatchTotals RunBatch(const BatchPlan& plan, const BatchOptions& options, Progres
             pid_t pid = fork();
             if (pid == 0) {
                 close(fds[0]);
-                for (const auto& [fd, other] : workers) close(fd);
+                close(errFds[0]);
+                dup2(errFds[1], 2);
+                for (const auto& [fd, other] : workers) {
+                    close(fd);
+                    close(other.ErrFd);
+                }
                 RunWorker(file, worker.Working, fds[1], parent, convert);
             }
             sigprocmask(SIG_SETMASK, &previous, nullptr);
             close(fds[1]);
+            close(errFds[1]);
             if (pid < 0) {
                 close(fds[0]);
+                close(errFds[0]);
                 report(index, Outcome(file, FileStatus::Failed,
                                       std::string("cannot start a worker: ") + strerror(errno)));
                 continue;
@@ -339,12 +402,34 @@ BatchTotals RunBatch(const BatchPlan& plan, const BatchOptions& options, Progres
         if (workers.empty()) continue;
 
         std::vector<pollfd> fds;
-        for (const auto& [fd, worker] : workers) fds.push_back({fd, POLLIN, 0});
+        std::vector<int> owners;  // the worker (by its report pipe) of each entry
+        for (const auto& [fd, worker] : workers) {
+            fds.push_back({fd, POLLIN, 0});
+            owners.push_back(fd);
+            if (worker.ErrFd >= 0) {
+                fds.push_back({worker.ErrFd, POLLIN, 0});
+                owners.push_back(fd);
+            }
+        }
         if (poll(fds.data(), fds.size(), 500) < 0) continue;  // EINTR: look at Ctrl-C first
-        for (const pollfd& ready : fds) {
+        for (size_t i = 0; i < fds.size(); ++i) {
+            const pollfd& ready = fds[i];
             if (!(ready.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            Worker& worker = workers.at(ready.fd);
+            auto found = workers.find(owners[i]);
+            if (found == workers.end()) continue;  // finished earlier in this round
+            Worker& worker = found->second;
             char chunk[4096];
+            if (ready.fd == worker.ErrFd) {
+                ssize_t said = read(ready.fd, chunk, sizeof chunk);
+                if (said > 0) {
+                    Keep(worker, chunk, static_cast<size_t>(said));
+                } else if (said == 0) {
+                    close(worker.ErrFd);
+                    worker.ErrFd = -1;
+                }
+                continue;
+            }
+            if (ready.fd != worker.Fd) continue;
             ssize_t n = read(ready.fd, chunk, sizeof chunk);
             if (n < 0 && errno == EINTR) continue;
             if (n > 0) {
