@@ -348,10 +348,8 @@ TEST(ConvertProgress, BarsOnATerminalUnlessQuiet) {
 
     args.push_back("--quiet");
     std::string quiet = RunCliOnTerminal(args);
-    // No bar is drawn (the encoders' own log lines may be coloured).
-    EXPECT_EQ(quiet.find("\x1b[2K"), std::string::npos) << quiet;
-    EXPECT_EQ(quiet.find("sample.swf ["), std::string::npos) << quiet;
-    EXPECT_NE(quiet.find("1 converted, 0 failed, 0 skipped"), std::string::npos) << quiet;
+    // Nothing but the summary: no bars, and nothing the encoders print.
+    EXPECT_EQ(quiet, "1 converted, 0 failed, 0 skipped\r\n");
 }
 
 // An existing video is replaced only with --overwrite; otherwise the movie is skipped, the
