@@ -15,9 +15,9 @@ std::filesystem::path WorkingPathFor(const std::filesystem::path& output, const 
 // "<folder>/<name>.partial.avi": where a stopped conversion keeps the frames done so far.
 std::filesystem::path PartialPathFor(const std::filesystem::path& output);
 
-// Frames an AVI file's main header counts, once the file's outer chunk checks out (signature,
-// and a length that the file's size bears out); nothing for a file that is missing, truncated
-// or no AVI at all. Files past the first 1 GiB segment report the first segment's count.
+// Frames and frame size an AVI file's main header gives, once the file's outer chunk checks out
+// (signature, and a length that the file's size bears out); nothing for a file that is missing,
+// truncated or no AVI at all. Files past the first segment report the first segment's count.
 struct AviFileFacts {
     int Frames = 0;
     int Width = 0;

@@ -156,6 +156,10 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
             ApplyCodecOptions(*writer, settings.CodecOptions);
         }
 
+        // The uncompressed route keeps the movie's size; the compressed one has the writer's.
+        const int videoWidth = settings.Codec.empty() ? movie.Width : writer->Width();
+        const int videoHeight = settings.Codec.empty() ? movie.Height : writer->Height();
+
         // Frames are drawn on a thread of their own while this one writes the frame before.
         FrameQueue queue(kFramesInFlight, movie.Width, movie.Height);
         std::exception_ptr drawError;
@@ -225,15 +229,19 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
             return result;
         }
         std::optional<AviFileFacts> facts = ReadAviFacts(working);
-        if (!facts || (!facts->MoreSegments && facts->Frames != framesDone)) {
+        if (!facts || (!facts->MoreSegments && facts->Frames != framesDone) ||
+            facts->Width != videoWidth || facts->Height != videoHeight) {
             RemoveQuietly(working);
             throw ConvertError{
-                facts ? "the finished video holds " + std::to_string(facts->Frames) +
-                            " frames instead of " + std::to_string(framesDone) +
-                            "; it was removed. Try another --codec, or none"
-                      : "the writer left no complete video (" + working.filename().string() +
-                            "); check free space and write permission in " +
-                            working.parent_path().string() + ", or try another --codec"};
+                facts
+                    ? "the finished video holds " + std::to_string(facts->Frames) + " frames of " +
+                          std::to_string(facts->Width) + "x" + std::to_string(facts->Height) +
+                          " instead of " + std::to_string(framesDone) + " of " +
+                          std::to_string(videoWidth) + "x" + std::to_string(videoHeight) +
+                          "; it was removed. Try another --codec, or none"
+                    : "the writer left no complete video (" + working.filename().string() +
+                          "); check free space and write permission in " +
+                          working.parent_path().string() + ", or try another --codec"};
         }
         if (framesDone < result.TotalFrames) {
             fs::path partial = PartialPathFor(file.Output);
