@@ -1,12 +1,14 @@
 // Renders every frame of three generated movies at 550 x 400 and prints frames per second:
 // a cartoon-like movie (200 curved paths with solid and gradient fills, 50 of them stroked,
 // all moving), a bitmap-heavy one and a text-heavy one. For the cartoon movie the same paths
-// are also filled and stroked directly with cairo in the same run; the ratio of the two times
-// is the engine's overhead over a plain rasterizer. Peak memory is printed after one and after
-// several passes through the cartoon movie: it must not grow with the frames played.
+// are also filled and stroked directly with cairo in the same run, the two sides taking turns
+// and keeping their fastest of five runs; the ratio of the two times is the engine's overhead
+// over a plain rasterizer. Peak memory is printed after one and after twenty more passes
+// through the cartoon movie: it must not grow with the frames played.
 #include <cairo.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -291,23 +293,38 @@ Bytes TextMovie() {
 
 using Clock = std::chrono::steady_clock;
 
-// Seconds to render every frame of the movie `passes` times.
-double RenderAll(const Bytes& file, int passes, swf::RenderQuality quality) {
-    auto movie = swf::LoadMovie(file);
-    swf::TimelinePlayer player(movie);
-    swf::Renderer renderer;
-    std::vector<std::uint8_t> pixels(kWidth * kHeight * 4);
-    const swf::RenderTarget target{pixels.data(), kWidth, kHeight, kWidth * 4,
-                                   swf::PixelLayout::Bgra32};
-    const auto start = Clock::now();
-    for (int pass = 0; pass < passes; ++pass) {
-        for (std::uint32_t f = 0; f < player.FrameCount(); ++f) {
-            player.GotoFrame(f);
-            renderer.Render(player.Stage(), movie->header.stage, movie->background, target,
-                            swf::ScaleMode::ExactFit, quality);
+// Plays a movie's frames through one player and one renderer, as the player control does.
+class Playback {
+  public:
+    explicit Playback(const Bytes& file)
+        : movie_(swf::LoadMovie(file)), player_(movie_), pixels_(kWidth * kHeight * 4) {}
+
+    // Seconds to render every frame `passes` times.
+    double Run(int passes, swf::RenderQuality quality) {
+        const swf::RenderTarget target{pixels_.data(), kWidth, kHeight, kWidth * 4,
+                                       swf::PixelLayout::Bgra32};
+        const auto start = Clock::now();
+        for (int pass = 0; pass < passes; ++pass) {
+            for (std::uint32_t f = 0; f < player_.FrameCount(); ++f) {
+                player_.GotoFrame(f);
+                renderer_.Render(player_.Stage(), movie_->header.stage, movie_->background, target,
+                                 swf::ScaleMode::ExactFit, quality);
+            }
         }
+        return std::chrono::duration<double>(Clock::now() - start).count();
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+
+  private:
+    std::shared_ptr<const swf::Movie> movie_;
+    swf::TimelinePlayer player_;
+    swf::Renderer renderer_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+double RenderAll(const Bytes& file, int passes, swf::RenderQuality quality) {
+    Playback playback(file);
+    playback.Run(1, quality);  // warm-up: decoding, caches, pages
+    return playback.Run(passes, quality);
 }
 
 long PeakKilobytes() {
@@ -324,19 +341,35 @@ int main() {
     const Bytes bitmaps = BitmapMovie();
     const Bytes text = TextMovie();
 
-    RenderAll(cartoon, 1, swf::RenderQuality::High);  // warm-up: decoding, caches, pages
-    const int passes = 3;
-    const double engine = RenderAll(cartoon, passes, swf::RenderQuality::High);
+    // Memory first, while the process's peak is this playback's own.
+    {
+        Playback longRun(cartoon);
+        longRun.Run(1, swf::RenderQuality::High);
+        const long afterOne = PeakKilobytes();
+        longRun.Run(20, swf::RenderQuality::High);
+        const long afterMore = PeakKilobytes();
+        std::printf("peak memory: %ld KiB after %d frames, %ld KiB after %d more\n", afterOne,
+                    kFrames, afterMore, 20 * kFrames);
+    }
 
+    // The two sides take turns, and each keeps its fastest run, so that a busy machine
+    // disturbs the ratio as little as possible.
+    const int passes = 3;
+    Playback engineSide(cartoon);
+    engineSide.Run(1, swf::RenderQuality::High);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
     for (int f = 0; f < kFrames; ++f) DrawWithCairo(cr, blobs, f);
-    const auto start = Clock::now();
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int f = 0; f < kFrames; ++f) DrawWithCairo(cr, blobs, f);
+    double engine = 1e9, plain = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        engine = std::min(engine, engineSide.Run(passes, swf::RenderQuality::High));
+        const auto start = Clock::now();
+        for (int pass = 0; pass < passes; ++pass) {
+            for (int f = 0; f < kFrames; ++f) DrawWithCairo(cr, blobs, f);
+        }
+        cairo_surface_flush(surface);
+        plain = std::min(plain, std::chrono::duration<double>(Clock::now() - start).count());
     }
-    cairo_surface_flush(surface);
-    const double plain = std::chrono::duration<double>(Clock::now() - start).count();
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 
@@ -356,11 +389,5 @@ int main() {
     std::printf("text (28 lines of 60 glyphs): %.1f fps\n",
                 frames / RenderAll(text, passes, swf::RenderQuality::High));
 
-    RenderAll(cartoon, 1, swf::RenderQuality::High);
-    const long afterOne = PeakKilobytes();
-    RenderAll(cartoon, 10, swf::RenderQuality::High);
-    const long afterTen = PeakKilobytes();
-    std::printf("peak memory: %ld KiB after one pass of %d frames, %ld KiB after ten more\n",
-                afterOne, kFrames, afterTen);
     return 0;
 }
