@@ -146,7 +146,8 @@ std::vector<std::uint8_t> RecordOneFrame(const TBitmap& source, bool stretch) {
 
 TEST(AviWriter2Fitting, UnscaledWiderSourceIsCutEquallyOnBothSides) {
     if (!Installed("FFV1")) GTEST_SKIP() << "FFV1 is not installed";
-    auto source = PatternBitmap(550, kHeight, 3);
+    // As the conversion run paints it: a bitmap without a pixel format of its own.
+    auto source = PatternBitmap(550, kHeight, 3, pfDevice);
     auto frame = RecordOneFrame(*source, false);
     ASSERT_FALSE(frame.empty());
     for (int y = 0; y < kHeight; y += 7)
@@ -313,6 +314,28 @@ TEST(AviWriter2Direct, BitmapsReachTheFileUnchangedAtTheirOwnSize) {
     EXPECT_EQ(facts->frames, 5);
     EXPECT_DOUBLE_EQ(facts->fps, 25.0);
     EXPECT_EQ(DecodeAviFramesBgr(path, 550, 400), inputs);
+}
+
+TEST(AviWriter2Direct, BitmapsWithoutAPixelFormatAreRecordedAsTheConversionRunMakesThem) {
+    TempFolder folder;
+    std::string path = folder.File("device.avi");
+    TAviWriter_2 writer;
+    writer.FrameTime = 40;
+    writer.filename = path;
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (int k = 0; k < 3; ++k) {
+        auto frame = PatternBitmap(100, 60, k, pfDevice);
+        if (k == 0) writer.BeginVideo(frame.get());
+        writer.AddVideoFrame(*frame);
+        inputs.push_back(TopDownBgr(*frame));
+    }
+    writer.EndFrames();
+    writer.FinishVideo();
+    auto facts = ProbeAviVideo(path);
+    ASSERT_TRUE(facts.has_value());
+    EXPECT_EQ(facts->width, 100);
+    EXPECT_EQ(facts->frames, 3);
+    EXPECT_EQ(DecodeAviFramesBgr(path, 100, 60), inputs);
 }
 
 TEST(AviWriter2Direct, FailuresRaiseNothingAndLeaveNoFile) {
