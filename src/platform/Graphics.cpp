@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/PixelCopy.h"
+#include "platform/WinServices.h"
 
 namespace {
 
@@ -333,8 +334,10 @@ bool GetDIB(HBITMAP handle, HPALETTE, void* bitmapInfo, void* bits) {
 
 int GetObjectA(HGDIOBJ object, int bufferSize, void* buffer) {
     const TBitmap* bitmap = Lookup(object);
-    if (bitmap == nullptr || buffer == nullptr || bufferSize < static_cast<int>(sizeof(BITMAP)))
+    if (bitmap == nullptr || buffer == nullptr || bufferSize < static_cast<int>(sizeof(BITMAP))) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
+    }
     BITMAP part{};
     part.bmWidth = bitmap->Width();
     part.bmHeight = bitmap->Height();

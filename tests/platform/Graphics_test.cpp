@@ -1,4 +1,5 @@
 #include "platform/Graphics.h"
+#include "platform/WinServices.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,9 @@ TEST(BitmapTest, QueriesRefuseEmptyAndUnknownHandles) {
         auto gone = MakeBitmap(pf24bit, 4, 4);
         stale = gone->Handle();
     }
+    SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(GetObjectA(stale, sizeof section, &section), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     DWORD headerSize = 1, imageSize = 1;
     GetDIBSizes(stale, headerSize, imageSize);
     EXPECT_EQ(headerSize, 0u);

@@ -10,6 +10,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -151,6 +152,9 @@ bool EncoderLists(const AVCodec* codec, AVPixelFormat format) {
 }
 
 std::vector<InstalledCompressor> LookUpInstalled() {
+    // Encoders print statistics and notices on stderr by default; every failure reaches the
+    // caller as a result code, so only real errors are worth printing.
+    av_log_set_level(AV_LOG_ERROR);
     std::vector<InstalledCompressor> installed;
     for (const CompressorEntry& entry : Catalogue()) {
         const AVCodec* codec = avcodec_find_encoder_by_name(entry.encoder);
