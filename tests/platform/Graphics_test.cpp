@@ -1,10 +1,11 @@
 #include "platform/Graphics.h"
-#include "platform/WinServices.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+#include "platform/WinServices.h"
 
 namespace {
 
