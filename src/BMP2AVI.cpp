@@ -78,6 +78,12 @@ bool TAVICreator::WriteBytes(const void* data, std::size_t count) {
     return OutputFile.Write(data, count) == count;
 }
 
+bool TAVICreator::WritePieces(const PlatformFile::Piece* pieces, std::size_t count) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) total += pieces[i].count;
+    return OutputFile.WriteGather(pieces, count) == total;
+}
+
 bool TAVICreator::WriteBytesAt(std::int64_t offset, const void* data, std::size_t count) {
     return OutputFile.WriteAt(offset, data, count) == count;
 }
@@ -312,8 +318,10 @@ bool TAVICreator::AddBitmap(TBitmap* Bitmap) {
     PutCode(chunkHeader, "00db");
     Put32(chunkHeader + 4, size);
     const std::uint8_t zero = 0;
-    if (!WriteBytes(chunkHeader, sizeof chunkHeader) || !WriteBytes(frame.data, size) ||
-        (pad != 0 && !WriteBytes(&zero, 1))) {
+    // Header, pixels and pad byte leave in one system call.
+    const PlatformFile::Piece pieces[] = {
+        {chunkHeader, sizeof chunkHeader}, {frame.data, size}, {&zero, pad}};
+    if (!WritePieces(pieces, 3)) {
         Discard();
         return false;
     }
@@ -345,7 +353,9 @@ bool TAVICreator::WriteJunkChunk(const std::string& Text, std::int32_t MinSize) 
     Put32(chunkHeader + 4, static_cast<std::uint32_t>(length));
     std::memset(data.get(), 0, padded);
     std::memcpy(data.get(), Text.c_str(), Text.size() + 1);
-    bool written = WriteBytes(chunkHeader, sizeof chunkHeader) && WriteBytes(data.get(), padded);
+    const PlatformFile::Piece pieces[] = {{chunkHeader, sizeof chunkHeader},
+                                          {data.get(), static_cast<std::size_t>(padded)}};
+    bool written = WritePieces(pieces, 2);
     std::int64_t end = written ? OutputFile.Position() : -1;
     {
         QuietCriticalErrors quiet;

@@ -78,6 +78,7 @@ class TAVICreator {
     bool ReleaseIndex();
 
     bool WriteBytes(const void* data, std::size_t count);
+    bool WritePieces(const PlatformFile::Piece* pieces, std::size_t count);
     bool WriteBytesAt(std::int64_t offset, const void* data, std::size_t count);
     void Discard();
     struct FramePixels {

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -30,13 +32,16 @@ PlatformFile::~PlatformFile() {
 }
 
 PlatformFile::PlatformFile(PlatformFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), lastError_(other.lastError_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      lastError_(other.lastError_),
+      position_(std::exchange(other.position_, -1)) {}
 
 PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         lastError_ = other.lastError_;
+        position_ = std::exchange(other.position_, -1);
     }
     return *this;
 }
@@ -91,22 +96,63 @@ PlatformFile PlatformFile::OpenRead(const std::string& path, bool exclusive) {
 }
 
 std::size_t PlatformFile::Write(const void* data, std::size_t count) {
+    Piece piece{data, count};
+    return WriteGather(&piece, 1);
+}
+
+std::size_t PlatformFile::WriteGather(const Piece* pieces, std::size_t count) {
     if (fd_ < 0) {
         lastError_ = EBADF;
         return 0;
     }
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    constexpr std::size_t kMaxPieces = 16;
+    if (count > kMaxPieces) {
+        // More pieces than one call takes: write them group by group.
+        std::size_t done = 0;
+        for (std::size_t i = 0; i < count; i += kMaxPieces) {
+            std::size_t group = std::min(kMaxPieces, count - i);
+            std::size_t want = 0;
+            for (std::size_t j = i; j < i + group; ++j) want += pieces[j].count;
+            std::size_t wrote = WriteGather(pieces + i, group);
+            done += wrote;
+            if (wrote < want) return done;
+        }
+        return done;
+    }
+    iovec vectors[kMaxPieces];
+    std::size_t total = 0;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (pieces[i].count == 0) continue;
+        vectors[used++] = {const_cast<void*>(pieces[i].data), pieces[i].count};
+        total += pieces[i].count;
+    }
     std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd_, bytes + done, count - done);
+    iovec* next = vectors;
+    std::size_t left = used;
+    while (done < total) {
+        ssize_t n = ::writev(fd_, next, static_cast<int>(left));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
             Failed();
+            if (position_ >= 0) position_ += static_cast<std::int64_t>(done);
             return done;
         }
         done += static_cast<std::size_t>(n);
+        // Step over what was written, which may end inside a piece.
+        std::size_t skip = static_cast<std::size_t>(n);
+        while (left > 0 && skip >= next->iov_len) {
+            skip -= next->iov_len;
+            ++next;
+            --left;
+        }
+        if (left > 0) {
+            next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + skip;
+            next->iov_len -= skip;
+        }
     }
+    if (position_ >= 0) position_ += static_cast<std::int64_t>(done);
     Succeeded();
     return done;
 }
@@ -149,6 +195,7 @@ std::size_t PlatformFile::Read(void* data, std::size_t count) {
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
+    if (position_ >= 0) position_ += static_cast<std::int64_t>(done);
     Succeeded();
     return done;
 }
@@ -158,12 +205,14 @@ std::int64_t PlatformFile::Position() {
         lastError_ = EBADF;
         return -1;
     }
+    if (position_ >= 0) return Succeeded(), position_;
     off_t at = ::lseek(fd_, 0, SEEK_CUR);
     if (at < 0) {
         Failed();
         return -1;
     }
     Succeeded();
+    position_ = at;
     return at;
 }
 
@@ -186,13 +235,16 @@ bool PlatformFile::Seek(std::int64_t offset) {
         lastError_ = EBADF;
         return false;
     }
+    position_ = -1;
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return Failed();
+    position_ = offset;
     return Succeeded();
 }
 
 bool PlatformFile::Close() {
     if (fd_ < 0) return Succeeded();
     int fd = std::exchange(fd_, -1);
+    position_ = -1;
     // The descriptor is gone even when close reports an error, so it is never closed twice.
     if (::close(fd) != 0) return Failed();
     return Succeeded();

@@ -32,6 +32,13 @@ class PlatformFile {
 
     // Bytes written; fewer than count when the write failed part way (LastError() says why).
     std::size_t Write(const void* data, std::size_t count);
+    struct Piece {
+        const void* data;
+        std::size_t count;
+    };
+    // Writes the pieces one after another with as few system calls as the system allows; bytes
+    // written, fewer than their sum when the write failed part way.
+    std::size_t WriteGather(const Piece* pieces, std::size_t count);
     // Writes at offset without moving the current position.
     std::size_t WriteAt(std::int64_t offset, const void* data, std::size_t count);
     // Bytes read; fewer than count at the end of the file, 0 with LastError() set on failure.
@@ -53,10 +60,13 @@ class PlatformFile {
     static std::string ReasonText(int error);
 
   private:
-    explicit PlatformFile(int fd) : fd_(fd) {}
+    explicit PlatformFile(int fd) : fd_(fd), position_(0) {}
     bool Succeeded();
     bool Failed();
 
     int fd_ = -1;
     int lastError_ = 0;
+    // The current position as last set by this handle, so that asking for it costs no system
+    // call; -1 when unknown.
+    std::int64_t position_ = -1;
 };

@@ -117,6 +117,52 @@ TEST(PlatformFileTest, WriteBeyondTheSizeLimitReportsTheBytesWritten) {
     EXPECT_EQ(file.Size(), 100);
 }
 
+TEST(PlatformFileTest, GatheredWritesKeepOrderAndPosition) {
+    TempFolder folder;
+    std::string path = folder.File("gathered");
+    PlatformFile file = PlatformFile::Create(path);
+    // More pieces than one system call takes, with empty ones among them.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 40; ++i) texts.push_back(i % 7 == 3 ? "" : std::to_string(i) + ",");
+    std::vector<PlatformFile::Piece> pieces;
+    std::string expected;
+    for (const std::string& t : texts) {
+        pieces.push_back({t.data(), t.size()});
+        expected += t;
+    }
+    EXPECT_EQ(file.WriteGather(pieces.data(), pieces.size()), expected.size());
+    EXPECT_EQ(file.Position(), std::int64_t(expected.size()));
+    ASSERT_TRUE(file.Seek(1));
+    EXPECT_EQ(file.Position(), 1);
+    EXPECT_EQ(file.Write("#", 1), 1u);
+    EXPECT_EQ(file.Position(), 2);
+    ASSERT_TRUE(file.Close());
+    expected[1] = '#';
+    EXPECT_EQ(Text(ReadWholeFile(path)), expected);
+}
+
+TEST(PlatformFileTest, GatheredWriteStoppedInsideAPieceReportsTheBytesWritten) {
+    TempFolder folder;
+    PlatformFile file = PlatformFile::Create(folder.File("limited"));
+    std::vector<char> a(60, 'a'), b(80, 'b');
+    const PlatformFile::Piece pieces[] = {{a.data(), a.size()}, {b.data(), b.size()}};
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::size_t written = file.WriteGather(pieces, 2);
+    int error = file.LastError();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(written, 100u);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(file.Position(), 100);
+    EXPECT_EQ(file.Size(), 100);
+}
+
 TEST(PlatformFileTest, FoldersDoNotExistAsFiles) {
     TempFolder folder;
     EXPECT_FALSE(PlatformFile::Exists(folder.Path()));
