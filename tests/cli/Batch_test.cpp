@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -102,6 +103,9 @@ TEST(Batch, AWorkerThatCrashesCostsOnlyItsOwnMovie) {
     TempFolder folder;
     WriteBytes(folder.File("a_long.swf"), MovingSquareMovie(3000, 320, 240));
     WriteBytes(folder.File("b_short.swf"), MovingSquareMovie(3, 32, 32));
+    // Under AddressSanitizer the worker would catch the signal and exit with a status instead
+    // of crashing; the test is about a real crash.
+    setenv("ASAN_OPTIONS", "handle_segv=0", 1);
     bool crashed = false;
     CliRun run = RunCliWith({"convert", folder.Path(), "--jobs", "1", "--codec", "MJPG", "--json"},
                             [&](pid_t cli) {
