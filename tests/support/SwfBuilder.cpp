@@ -221,6 +221,70 @@ void WriteCount(BitWriter& w, std::size_t n) {
 
 }  // namespace
 
+void WriteShapeRecords(BitWriter& w, const std::vector<ShapeOp>& ops, unsigned fillBits,
+                       unsigned lineBits) {
+    std::int32_t x = 0, y = 0;
+    for (const auto& op : ops) {
+        switch (op.type) {
+            case ShapeOp::Type::Move:
+            case ShapeOp::Type::Styles: {
+                const bool move = op.type == ShapeOp::Type::Move;
+                w.UB(0, 1);
+                w.UB(0, 1);
+                w.UB(op.line >= 0, 1);
+                w.UB(op.fill1 >= 0, 1);
+                w.UB(op.fill0 >= 0, 1);
+                w.UB(move, 1);
+                if (move) {
+                    const unsigned bits =
+                        std::max(BitWriter::SignedBits(op.x), BitWriter::SignedBits(op.y));
+                    w.UB(bits, 5);
+                    w.SB(op.x, bits);
+                    w.SB(op.y, bits);
+                    x = op.x;
+                    y = op.y;
+                }
+                if (op.fill0 >= 0) w.UB(static_cast<std::uint32_t>(op.fill0), fillBits);
+                if (op.fill1 >= 0) w.UB(static_cast<std::uint32_t>(op.fill1), fillBits);
+                if (op.line >= 0) w.UB(static_cast<std::uint32_t>(op.line), lineBits);
+                break;
+            }
+            case ShapeOp::Type::Line: {
+                const std::int32_t dx = op.x - x, dy = op.y - y;
+                const unsigned bits =
+                    std::max({2u, BitWriter::SignedBits(dx), BitWriter::SignedBits(dy)});
+                w.UB(1, 1);
+                w.UB(1, 1);
+                w.UB(bits - 2, 4);
+                w.UB(1, 1);
+                w.SB(dx, bits);
+                w.SB(dy, bits);
+                x = op.x;
+                y = op.y;
+                break;
+            }
+            case ShapeOp::Type::Curve: {
+                const std::int32_t cdx = op.cx - x, cdy = op.cy - y;
+                const std::int32_t adx = op.x - op.cx, ady = op.y - op.cy;
+                const unsigned bits =
+                    std::max({2u, BitWriter::SignedBits(cdx), BitWriter::SignedBits(cdy),
+                              BitWriter::SignedBits(adx), BitWriter::SignedBits(ady)});
+                w.UB(1, 1);
+                w.UB(0, 1);
+                w.UB(bits - 2, 4);
+                w.SB(cdx, bits);
+                w.SB(cdy, bits);
+                w.SB(adx, bits);
+                w.SB(ady, bits);
+                x = op.x;
+                y = op.y;
+                break;
+            }
+        }
+    }
+    w.UB(0, 6);  // end of shape
+}
+
 Bytes DefineShapeBody(const ShapeDef& shape) {
     BitWriter w;
     w.U16(shape.id);
@@ -245,66 +309,7 @@ Bytes DefineShapeBody(const ShapeDef& shape) {
         BitWriter::UnsignedBits(static_cast<std::uint32_t>(shape.lines.size()));
     w.UB(fillBits, 4);
     w.UB(lineBits, 4);
-    std::int32_t x = 0, y = 0;
-    for (const auto& op : shape.ops) {
-        switch (op.type) {
-            case ShapeOp::Type::Move:
-            case ShapeOp::Type::Styles: {
-                const bool move = op.type == ShapeOp::Type::Move;
-                w.UB(0, 1);  // style change record
-                w.UB(0, 1);  // no new styles
-                w.UB(op.line >= 0, 1);
-                w.UB(op.fill1 >= 0, 1);
-                w.UB(op.fill0 >= 0, 1);
-                w.UB(move, 1);
-                if (move) {
-                    const unsigned bits =
-                        std::max(BitWriter::SignedBits(op.x), BitWriter::SignedBits(op.y));
-                    w.UB(bits, 5);
-                    w.SB(op.x, bits);
-                    w.SB(op.y, bits);
-                    x = op.x;
-                    y = op.y;
-                }
-                if (op.fill0 >= 0) w.UB(static_cast<std::uint32_t>(op.fill0), fillBits);
-                if (op.fill1 >= 0) w.UB(static_cast<std::uint32_t>(op.fill1), fillBits);
-                if (op.line >= 0) w.UB(static_cast<std::uint32_t>(op.line), lineBits);
-                break;
-            }
-            case ShapeOp::Type::Line: {
-                const std::int32_t dx = op.x - x, dy = op.y - y;
-                const unsigned bits =
-                    std::max({2u, BitWriter::SignedBits(dx), BitWriter::SignedBits(dy)});
-                w.UB(1, 1);  // edge
-                w.UB(1, 1);  // straight
-                w.UB(bits - 2, 4);
-                w.UB(1, 1);  // general line
-                w.SB(dx, bits);
-                w.SB(dy, bits);
-                x = op.x;
-                y = op.y;
-                break;
-            }
-            case ShapeOp::Type::Curve: {
-                const std::int32_t cdx = op.cx - x, cdy = op.cy - y;
-                const std::int32_t adx = op.x - op.cx, ady = op.y - op.cy;
-                const unsigned bits =
-                    std::max({2u, BitWriter::SignedBits(cdx), BitWriter::SignedBits(cdy),
-                              BitWriter::SignedBits(adx), BitWriter::SignedBits(ady)});
-                w.UB(1, 1);
-                w.UB(0, 1);  // curved
-                w.UB(bits - 2, 4);
-                w.SB(cdx, bits);
-                w.SB(cdy, bits);
-                w.SB(adx, bits);
-                w.SB(ady, bits);
-                x = op.x;
-                y = op.y;
-                break;
-            }
-        }
-    }
-    w.UB(0, 6);  // end of shape
+    WriteShapeRecords(w, shape.ops, fillBits, lineBits);
     return w.Take();
 }
 

@@ -122,6 +122,11 @@ struct ShapeDef {
                               int version = 3);
 };
 
+// Shape records (style changes without new styles, lines, curves, end record), coordinates
+// absolute as in ShapeOp.
+void WriteShapeRecords(BitWriter& w, const std::vector<ShapeOp>& ops, unsigned fillBits,
+                       unsigned lineBits);
+
 Bytes DefineShapeBody(const ShapeDef& shape);
 std::uint16_t DefineShapeCode(int version);
 

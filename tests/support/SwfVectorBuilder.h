@@ -10,11 +10,6 @@
 
 namespace tesmarin::test {
 
-// Shape records (style changes without new styles, lines, curves, end record), coordinates
-// absolute as in ShapeOp.
-void WriteShapeRecords(BitWriter& w, const std::vector<ShapeOp>& ops, unsigned fillBits,
-                       unsigned lineBits);
-
 // A closed polygon as ops: move to the first point with the given styles, lines through the
 // rest and back.
 std::vector<ShapeOp> Polygon(const std::vector<std::pair<std::int32_t, std::int32_t>>& points,
