@@ -2,14 +2,15 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "AviWriter_2.h"
-#include "SwfFileInfo.h"
 #include "cli/CodecOptions.h"
 #include "cli/ConvertOutput.h"
 #include "cli/ConvertPipeline.h"
+#include "cli/MovieHeaderValues.h"
 #include "platform/Graphics.h"
 #include "platform/flash/ShockwaveFlash.h"
 
@@ -41,24 +42,23 @@ struct Movie {
 };
 
 Movie ReadMovie(const fs::path& path) {
-    TSwfHeader header{};
-    bool accepted = false;
+    std::optional<MovieHeaderValues> header;
     try {
-        accepted = ReadSwfHeader(path.string(), header);
+        header = ReadMovieHeaderValues(path.string());
     } catch (const std::exception& error) {
         throw ConvertError{std::string("cannot read the movie: ") + error.what()};
     }
-    if (!accepted)
+    if (!header)
         throw ConvertError{
-            "not a Flash movie this program reads (an .swf file starting with FWS, "
-            "or CWS from version 6 on); check that the file is a whole SWF movie"};
-    Movie movie{(header.XMax - header.XMin) / 20, (header.YMax - header.YMin) / 20,
-                header.FrameCount};
-    if (movie.Width <= 0 || movie.Height <= 0 || movie.Width > kLargestSide ||
-        movie.Height > kLargestSide)
-        throw ConvertError{"the movie's header gives a stage of " + std::to_string(movie.Width) +
-                           "x" + std::to_string(movie.Height) +
+            "not a Flash movie this program reads (an .swf file starting with FWS, CWS or ZWS); "
+            "check that the file is a whole SWF movie"};
+    if (header->width <= 0 || header->height <= 0 || header->width > kLargestSide ||
+        header->height > kLargestSide)
+        throw ConvertError{"the movie's header gives a stage of " + std::to_string(header->width) +
+                           "x" + std::to_string(header->height) +
                            " pixels, which cannot be converted; the file is probably damaged"};
+    Movie movie{static_cast<int>(header->width), static_cast<int>(header->height),
+                header->frameCount};
     return movie;
 }
 

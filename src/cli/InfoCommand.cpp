@@ -2,12 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
-#include "SwfFileInfo.h"
-#include "swf/BitReader.h"
-#include "swf/Movie.h"
+#include "cli/MovieHeaderValues.h"
 
 namespace cli {
 
@@ -20,43 +17,10 @@ Prints the movie's header as the player window's status line shows it: file name
 pixels, frame rate, frame count and the length stored in the header.
 )";
 
-struct Values {
-    std::int64_t width, height;
-    int frameRate, frameCount;
-    std::int32_t fileLength;
-};
-
 // The file name after the last folder separator, as the status line shows it.
 std::string BaseName(const std::string& path) {
     const auto cut = path.find_last_of("/\\:");
     return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// The player window's reader accepts FWS and CWS movies; LZMA-compressed (ZWS) ones are read by
-// the engine's header reader instead, so that every movie `render` draws can be described.
-std::optional<Values> ReadValues(const std::string& path) {
-    TSwfHeader header{};
-    if (ReadSwfHeader(path, header)) {
-        // Twips to pixels: signed division truncating toward zero, as the window computes it.
-        return Values{(static_cast<std::int64_t>(header.XMax) - header.XMin) / 20,
-                      (static_cast<std::int64_t>(header.YMax) - header.YMin) / 20, header.FrameRate,
-                      header.FrameCount, header.FileLength};
-    }
-    // The header decompresses from the first few kilobytes.
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> head(64 * 1024);
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    if (head.empty() || head[0] != 'Z') return std::nullopt;
-    try {
-        const swf::MovieHeader h = swf::ReadMovieHeader(head);
-        return Values{(static_cast<std::int64_t>(h.stage.xMax) - h.stage.xMin) / 20,
-                      (static_cast<std::int64_t>(h.stage.yMax) - h.stage.yMin) / 20,
-                      static_cast<int>(h.frameRate), h.frameCount,
-                      static_cast<std::int32_t>(h.fileLength)};
-    } catch (const swf::FormatError&) {
-        return std::nullopt;
-    }
 }
 
 }  // namespace
@@ -77,7 +41,7 @@ int RunInfoCommand(const std::vector<std::string>& args) {
                          path.c_str());
             return 1;
         }
-        const auto values = ReadValues(path);
+        const auto values = ReadMovieHeaderValues(path);
         if (!values) {
             std::fprintf(stderr, "orvanel-cli info: \"%s\" is not a Flash movie\n", path.c_str());
             return 1;

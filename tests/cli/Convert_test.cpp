@@ -57,8 +57,10 @@ MovieFile MovieFor(const std::string& name, const TempFolder& folder) {
     // Rows of 170 pixels need padding in the uncompressed video, and the compressed route
     // crops both sides to multiples of 16.
     MovieFile movie{folder.File(name + ".swf"), 170, 98, 37};
+    // LZMA movies are refused by the window's header reader but played by the engine.
+    SwfCompression compression = name == "lzma" ? SwfCompression::Lzma : SwfCompression::Zlib;
     WriteBytes(movie.Path, MovingSquareMovie(movie.Frames, movie.Width, movie.Height, std::nullopt,
-                                             SwfCompression::Zlib));
+                                             compression));
     return movie;
 }
 
@@ -120,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"SamplePngLossless", "sample", "MPNG", {}, "png", kExact},
         RouteCase{"SmallUncompressed", "small", "", {}, "rawvideo", kExact},
         RouteCase{"SmallMotionJpegBestQuality", "small", "MJPG", {"quality=10000"}, "mjpeg", 30},
-        RouteCase{"SmallPngLossless", "small", "MPNG", {}, "png", kExact}),
+        RouteCase{"SmallPngLossless", "small", "MPNG", {}, "png", kExact},
+        RouteCase{"LzmaUncompressed", "lzma", "", {}, "rawvideo", kExact}),
     CaseName<RouteCase>);
 
 // The committed sample is exactly what tools/make_sample makes, so it can be made again.
