@@ -210,6 +210,8 @@ void WriteFill(BitWriter& w, const FillStyle& f, int version) {
     }
 }
 
+}  // namespace
+
 void WriteCount(BitWriter& w, std::size_t n) {
     if (n < 0xFF) {
         w.U8(static_cast<std::uint8_t>(n));
@@ -218,8 +220,6 @@ void WriteCount(BitWriter& w, std::size_t n) {
         w.U16(static_cast<std::uint16_t>(n));
     }
 }
-
-}  // namespace
 
 void WriteShapeRecords(BitWriter& w, const std::vector<ShapeOp>& ops, unsigned fillBits,
                        unsigned lineBits) {

@@ -122,6 +122,9 @@ struct ShapeDef {
                               int version = 3);
 };
 
+// A style array's count: one byte, or 0xFF and a 16-bit count from 255 on.
+void WriteCount(BitWriter& w, std::size_t n);
+
 // Shape records (style changes without new styles, lines, curves, end record), coordinates
 // absolute as in ShapeOp.
 void WriteShapeRecords(BitWriter& w, const std::vector<ShapeOp>& ops, unsigned fillBits,

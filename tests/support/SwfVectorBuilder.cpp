@@ -6,15 +6,6 @@ namespace tesmarin::test {
 
 namespace {
 
-void WriteCount(BitWriter& w, std::size_t n) {
-    if (n < 0xFF) {
-        w.U8(static_cast<std::uint8_t>(n));
-    } else {
-        w.U8(0xFF);
-        w.U16(static_cast<std::uint16_t>(n));
-    }
-}
-
 void WriteFixed8(BitWriter& w, double v) {
     w.U16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 256)));
 }
