@@ -11,6 +11,10 @@ packages=(
   libcairo2-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
   qt6-base-dev
+  xvfb xauth xdotool x11-utils
+  mediainfo gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  fonts-liberation2 fonts-dejavu-core libfreetype-dev libfontconfig-dev
+  python3-numpy python3-pil
 )
 
 missing=()
