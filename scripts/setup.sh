@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev
   xvfb xauth xdotool x11-utils
   mediainfo gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-base-apps
   fonts-liberation2 fonts-dejavu-core libfreetype-dev libfontconfig-dev
   python3-numpy python3-pil
 )

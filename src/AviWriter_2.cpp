@@ -198,7 +198,7 @@ void TAviWriter_2::ConfigureCompressor(HWND Owner) {
 void TAviWriter_2::BeginVideo(TBitmap* Bitmap) {
     if (CompressorCode.empty()) {
         DirectWriter->BeginFile(filename, static_cast<std::uint32_t>(FrameTime), kDirectQuality,
-                                Bitmap);
+                                Bitmap, ExpectedFrames);
         return;
     }
     // An earlier recording that was begun and never finished still holds its file open: close

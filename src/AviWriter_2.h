@@ -42,6 +42,9 @@ class TAviWriter_2 {
     int FrameTime = 1000;  // milliseconds per frame
     bool Stretch = true;   // scale frames to Width x Height instead of centring them
     std::string filename;  // output AVI file
+    // Frames the caller means to record, when it knows (0: unknown). An uncompressed recording
+    // too long for a plain AVI file prepares its headers for it from the start.
+    std::uint32_t ExpectedFrames = 0;
     TProgressEvent OnProgress;
 
     // Compressor catalogue. The list gets "No Compression" and then "<code> <short name>" for

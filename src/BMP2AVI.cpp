@@ -9,7 +9,12 @@
 #include <memory>
 #include <new>
 
+#include "OpenDmlLayout.h"
+#include "RiffBytes.h"
 #include "platform/WinServices.h"
+
+using namespace riffbytes;
+using namespace opendml;
 
 namespace {
 
@@ -17,43 +22,9 @@ constexpr std::uint32_t HasIndexFlag = 0x10;
 constexpr std::uint32_t WasCaptureFileFlag = 0x10000;
 constexpr std::uint32_t KeyFrameFlag = 0x10;
 constexpr std::uint32_t StreamRate = 1000;
-constexpr std::int64_t JunkChunkBytes = 10;
-constexpr std::int64_t Idx1HeaderBytes = 8;
-constexpr std::int64_t Idx1EntryBytes = 16;
-constexpr std::int64_t StandardIndexHeaderBytes = 32;
-constexpr std::int64_t StandardIndexEntryBytes = 8;
 constexpr std::uint8_t IndexOfChunks = 0x01;
 // Index entries are formatted through a small fixed buffer, however long the recording.
 constexpr std::int32_t IndexEntriesPerWrite = 4096;
-
-constexpr FOURCC Code(const char (&text)[5]) {
-    return static_cast<FOURCC>(static_cast<std::uint8_t>(text[0])) |
-           static_cast<FOURCC>(static_cast<std::uint8_t>(text[1])) << 8 |
-           static_cast<FOURCC>(static_cast<std::uint8_t>(text[2])) << 16 |
-           static_cast<FOURCC>(static_cast<std::uint8_t>(text[3])) << 24;
-}
-
-void Put16(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void Put32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void Put64(std::uint8_t* at, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void PutCode(std::uint8_t* at, const char (&text)[5]) {
-    Put32(at, Code(text));
-}
-
-std::uint32_t Get32(const std::uint8_t* at) {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
 
 // Memory is reserved and released with critical-error dialogs switched off, and the previous
 // error mode is back afterwards whatever happened.
@@ -154,7 +125,7 @@ bool TAVICreator::AddIndexEntry(std::int64_t Offset, std::uint32_t Size, FOURCC 
 }
 
 bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime,
-                            std::int32_t quality, TBitmap* Bitmap) {
+                            std::int32_t quality, TBitmap* Bitmap, std::uint32_t expectedFrames) {
     EndFile(false);
     FileName = fileName;
     FrameBytes = 0;
@@ -165,6 +136,8 @@ bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime
     LastJunkEnd = 0;
     RiffStart = 0;
     FirstRiffFrames = 0;
+    PartIndexes.clear();
+    SuperIndexRoom = 0;
 
     if (Bitmap == nullptr || Bitmap->Width() < 1 || Bitmap->Height() < 1 ||
         Bitmap->Width() % 2 != 0 || Bitmap->Height() % 2 != 0)
@@ -220,7 +193,8 @@ bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime
     image.reset();
     std::memcpy(&FrameFormat, header.get(), sizeof FrameFormat);
     FrameFormat.biSizeImage = imageSize;
-    Put32(stream + 4, Get32(stream + 4) + headerSize);
+    SuperIndexRoom = SuperIndexRoomFor(expectedFrames, headerSize, imageSize);
+    Put32(stream + 4, Get32(stream + 4) + headerSize + SuperIndexBytes(SuperIndexRoom));
     PutCode(stream + 84, "strf");
     Put32(stream + 88, headerSize);
     if (!WriteBytes(StreamHeaderImage, sizeof StreamHeaderImage)) {
@@ -234,6 +208,11 @@ bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime
         return false;
     }
     header.reset();
+    FormatEnd = OutputFile.Position();
+    if (FormatEnd < 0 || !WriteHeaderRoom()) {
+        Discard();
+        return false;
+    }
 
     HeaderEnd = OutputFile.Position();
     if (HeaderEnd < 0) {
@@ -255,6 +234,7 @@ bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime
         Discard();
         return false;
     }
+    FirstMoviPos = MoviPos;
     {
         QuietCriticalErrors quiet;
         PixelStream.emplace();
@@ -369,23 +349,28 @@ bool TAVICreator::WriteJunkChunk(const std::string& Text, std::int32_t MinSize) 
     return true;
 }
 
+bool TAVICreator::FitsPart(bool first, std::int64_t used, std::int64_t chunkBytes,
+                           std::int64_t entries) const {
+    // The part must still hold this frame, the "JUNK" chunk that may follow it and the part's
+    // index with this frame's entry. The first part keeps both its indexes: "idx1" and, should
+    // the recording go on, "ix00".
+    if (first)
+        return used + chunkBytes + JunkChunkBytes + Idx1HeaderBytes + entries * Idx1EntryBytes +
+                   StandardIndexHeaderBytes + entries * StandardIndexEntryBytes <=
+               Limits.FirstRiffBytes;
+    return used + chunkBytes + JunkChunkBytes + StandardIndexHeaderBytes +
+               entries * StandardIndexEntryBytes <=
+           Limits.ExtensionRiffBytes;
+}
+
 bool TAVICreator::MakeRoomFor(std::int64_t chunkBytes) {
     std::int64_t at = OutputFile.Position();
     if (at < 0) {
         Discard();
         return false;
     }
-    // The part must still hold this frame, the "JUNK" chunk that may follow it and the part's
-    // index with this frame's entry.
     auto fits = [&](std::int64_t position) {
-        std::int64_t entries = IndexCount + 1;
-        if (RiffStart == 0)
-            return position + chunkBytes + JunkChunkBytes + Idx1HeaderBytes +
-                       entries * Idx1EntryBytes <=
-                   Limits.FirstRiffBytes;
-        return position - RiffStart + chunkBytes + JunkChunkBytes + StandardIndexHeaderBytes +
-                   entries * StandardIndexEntryBytes <=
-               Limits.ExtensionRiffBytes;
+        return FitsPart(RiffStart == 0, position - RiffStart, chunkBytes, IndexCount + 1);
     };
     if (fits(at)) return true;
     bool closed = RiffStart == 0 ? CloseFirstRiff() : CloseExtensionRiff();
@@ -429,7 +414,12 @@ bool TAVICreator::WriteStandardIndexChunk() {
     Put32(header + 12, static_cast<std::uint32_t>(IndexCount));
     PutCode(header + 16, "00db");
     Put64(header + 20, static_cast<std::uint64_t>(RiffStart));
-    if (!WriteBytes(header, sizeof header)) return false;
+    std::int64_t at = OutputFile.Position();
+    if (at < 0 || !WriteBytes(header, sizeof header)) return false;
+    PartIndexes.push_back({at,
+                           static_cast<std::uint32_t>(StandardIndexHeaderBytes +
+                                                      StandardIndexEntryBytes * IndexCount),
+                           static_cast<std::uint32_t>(IndexCount)});
     auto block = std::make_unique<std::uint8_t[]>(IndexEntriesPerWrite * StandardIndexEntryBytes);
     for (std::int32_t first = 0; first < IndexCount; first += IndexEntriesPerWrite) {
         std::int32_t count = std::min(IndexEntriesPerWrite, IndexCount - first);
@@ -446,7 +436,9 @@ bool TAVICreator::WriteStandardIndexChunk() {
 }
 
 bool TAVICreator::CloseFirstRiff() {
+    if (IndexCount > 0 && !WriteStandardIndexChunk()) return false;
     std::int64_t moviEnd = OutputFile.Position();
+    FirstIdx1Pos = moviEnd;
     if (moviEnd < 0 || (IndexCount > 0 && !WriteIndexChunk())) return false;
     std::int64_t riffEnd = OutputFile.Position();
     if (riffEnd < 0) return false;
@@ -517,6 +509,7 @@ bool TAVICreator::FinishExtendedFile() {
     if (!CloseExtensionRiff()) return false;
     if (FramesWritten == 0 || FrameTime == 0) return true;
     PatchCounts();
+    if (!WriteOpenDmlHeaders()) return false;
     return WriteBytesAt(0, MainHeaderImage, sizeof MainHeaderImage) &&
            WriteBytesAt(88, StreamHeaderImage, sizeof StreamHeaderImage);
 }

@@ -5,8 +5,14 @@
 //
 // Long recordings: the first RIFF ("AVI ", with its "idx1" index) is closed before any of its
 // sizes or offsets could pass 2^31 - 1, and the recording goes on in "RIFF AVIX" parts of at
-// most 1 GiB, each with a standard "ix00" index inside its "movi" list (OpenDML). The stream
-// header's length counts every frame, the main header's frame count those of the first RIFF.
+// most 1 GiB (OpenDML). Every part, the first included, then carries a standard "ix00" index
+// inside its "movi" list; a super index ("indx") in the stream list points at all of them, and an
+// "odml" list holds the total frame count. Readers that know only the first RIFF find its frames
+// through "idx1" and the main header, which count the first RIFF alone; the stream header's
+// length counts every frame. A recording announced as long keeps room for the super index in
+// its headers from the start; one that grows long unannounced makes that room when it is
+// finished, by moving its first frames a few bytes on into the space of the "JUNK" chunks
+// between them.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +64,11 @@ class TAVICreator {
 
     // Finishes any earlier file, then creates fileName and writes its headers with the format of
     // Bitmap (not written as a frame). Width and height must be even and at least 1.
+    // expectedFrames, when the caller knows it, tells whether the recording will outgrow the
+    // first RIFF; 0 for unknown. A recording that stays within the first RIFF is written the
+    // same either way unless it was announced as longer.
     bool BeginFile(const std::string& fileName, std::uint32_t frameTime, std::int32_t quality,
-                   TBitmap* Bitmap);
+                   TBitmap* Bitmap, std::uint32_t expectedFrames = 0);
     // Appends Bitmap's pixels as the next frame. A bitmap whose description cannot be read is
     // skipped (false, the file goes on); one of another size or depth than the first fails the
     // recording, and the file is deleted.
@@ -87,6 +96,8 @@ class TAVICreator {
         BITMAPINFOHEADER format{};
     };
     bool ReadFramePixels(TBitmap* Bitmap, FramePixels& frame);
+    bool FitsPart(bool first, std::int64_t used, std::int64_t chunkBytes,
+                  std::int64_t entries) const;
     bool MakeRoomFor(std::int64_t chunkBytes);
     bool WriteIndexChunk();
     bool WriteStandardIndexChunk();
@@ -96,6 +107,12 @@ class TAVICreator {
     bool FinishSingleRiff();
     bool FinishExtendedFile();
     void PatchCounts();
+    // Entries of super index room the announced recording needs; 0 when it fits the first RIFF.
+    std::uint32_t SuperIndexRoomFor(std::uint32_t expectedFrames, std::int64_t formatBytes,
+                                    std::uint32_t imageBytes) const;
+    bool WriteHeaderRoom();
+    bool WriteOpenDmlHeaders();
+    bool MakeHeaderRoom(std::int64_t needed, bool& made);
 
     TAVILimits Limits;
     std::int32_t IndexCount = 0;
@@ -118,6 +135,20 @@ class TAVICreator {
     std::int64_t RiffStart = 0;
     // Frames in the first RIFF, known once it has been closed.
     std::uint32_t FirstRiffFrames = 0;
+    // One standard index per RIFF part that holds frames, as the super index lists them.
+    struct PartIndex {
+        std::int64_t Offset;  // of the "ix00" chunk
+        std::uint32_t Bytes;  // the whole chunk, header included
+        std::uint32_t Frames;
+    };
+    std::vector<PartIndex> PartIndexes;
+    // Super index entries the header region has room for (0: no room kept), and where that
+    // room begins: right after the format chunk.
+    std::uint32_t SuperIndexRoom = 0;
+    std::int64_t FormatEnd = 0;
+    // Where the first RIFF's "movi" list type and its "idx1" chunk are.
+    std::int64_t FirstMoviPos = 0;
+    std::int64_t FirstIdx1Pos = 0;
     // The first bitmap's format, with the image size every frame must have.
     BITMAPINFOHEADER FrameFormat{};
     // Holds a device-dependent bitmap's header while its pixels are staged in PixelStream.

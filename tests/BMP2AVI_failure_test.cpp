@@ -88,12 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"WhileWritingTheIndex", 850, true, 3, false}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// With the first RIFF cut after two frames, the third frame closes it (index up to 672) and opens
-// a continuation part (headers up to 696, the frame up to 896).
+// With the first RIFF cut after two frames, the third frame closes it (standard index up to 680,
+// "idx1" up to 720) and opens a continuation part (headers up to 744, the frame up to 944).
 TEST(WriteFailureTest, FailureWhileContinuingPastTheFirstRiffDeletesTheFile) {
     TAVILimits limits;
-    limits.FirstRiffBytes = 700;
-    for (rlim_t failAt : {660, 680, 800}) {
+    limits.FirstRiffBytes = 750;
+    for (rlim_t failAt : {660, 700, 730, 850}) {
         TempFolder folder;
         std::string path = folder.File("out.avi");
         auto frame = MakeFrame(8, 8);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace cli {
@@ -19,6 +21,24 @@ namespace {
 std::uint32_t Le32(const char* p) {
     auto u = [p](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])); };
     return u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24;
+}
+
+// The total frame count of an OpenDML file, from the "dmlh" chunk of the "odml" list among the
+// header list's chunks; in is positioned right after the main header's first 40 data bytes.
+std::optional<std::uint32_t> OpenDmlTotalFrames(std::ifstream& in, std::uint32_t hdrlSize) {
+    const std::uint64_t hdrlEnd = 20 + std::uint64_t{hdrlSize};
+    std::uint64_t at = 24 + 8 + 56;  // past "avih" and its 56 bytes
+    std::array<char, 24> chunk{};
+    while (at + chunk.size() <= hdrlEnd) {
+        if (!in.seekg(static_cast<std::streamoff>(at)) || !in.read(chunk.data(), chunk.size()))
+            return std::nullopt;
+        std::uint32_t size = Le32(chunk.data() + 4);
+        if (std::string(chunk.data(), 4) == "LIST" && std::string(chunk.data() + 8, 4) == "odml" &&
+            std::string(chunk.data() + 12, 4) == "dmlh" && Le32(chunk.data() + 16) >= 4)
+            return Le32(chunk.data() + 20);
+        at += 8 + std::uint64_t{size} + (size & 1);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -59,6 +79,12 @@ std::optional<AviFileFacts> ReadAviFacts(const fs::path& path) {
     facts.Width = static_cast<int>(Le32(avih + 32));
     facts.Height = static_cast<int>(Le32(avih + 36));
     facts.MoreSegments = riffEnd + 8 <= size;
+    if (facts.MoreSegments) {
+        if (std::optional<std::uint32_t> total = OpenDmlTotalFrames(in, Le32(head.data() + 4))) {
+            facts.Frames = static_cast<int>(*total);
+            facts.MoreSegments = false;
+        }
+    }
     return facts;
 }
 

@@ -17,12 +17,13 @@ std::filesystem::path PartialPathFor(const std::filesystem::path& output);
 
 // Frames and frame size an AVI file's main header gives, once the file's outer chunk checks out
 // (signature, and a length that the file's size bears out); nothing for a file that is missing,
-// truncated or no AVI at all. Files past the first segment report the first segment's count.
+// truncated or no AVI at all. Files past the first segment report the total of their extended
+// header, or, without one, the first segment's count.
 struct AviFileFacts {
     int Frames = 0;
     int Width = 0;
     int Height = 0;
-    bool MoreSegments = false;  // an OpenDML file, whose further frames the count leaves out
+    bool MoreSegments = false;  // further segments whose frames the count leaves out
 };
 std::optional<AviFileFacts> ReadAviFacts(const std::filesystem::path& path);
 

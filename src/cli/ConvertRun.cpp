@@ -138,6 +138,7 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
         writer->FrameTime = settings.FrameTime;
         writer->Stretch = false;
         writer->filename = working.string();
+        writer->ExpectedFrames = static_cast<std::uint32_t>(result.TotalFrames);
         if (!settings.Codec.empty()) {
             if (writer->Width() == 0 || writer->Height() == 0)
                 throw ConvertError{"the movie is " + std::to_string(movie.Width) + "x" +

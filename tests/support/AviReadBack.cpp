@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -83,6 +84,31 @@ std::vector<int> KeyFramePositions(const std::string& path) {
     for (int position = 0; std::getline(lines, line); ++position)
         if (line.rfind('1', 0) == 0) positions.push_back(position);
     return positions;
+}
+
+std::optional<long> MediaInfoFrameCount(const std::string& path) {
+    auto output =
+        OutputOf("mediainfo '--Inform=Video;%FrameCount%' " + ShellQuoted(path) + " 2>/dev/null");
+    if (!output) return std::nullopt;
+    try {
+        return std::stol(*output);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<double> DiscoveredDurationSeconds(const std::string& path) {
+    auto output = OutputOf("gst-discoverer-1.0 " + ShellQuoted(path) + " 2>/dev/null");
+    if (!output) return std::nullopt;
+    // "Duration: 0:00:06.000000000"
+    auto at = output->find("Duration: ");
+    if (at == std::string::npos) return std::nullopt;
+    int hours = 0;
+    int minutes = 0;
+    double seconds = 0.0;
+    if (std::sscanf(output->c_str() + at + 10, "%d:%d:%lf", &hours, &minutes, &seconds) != 3)
+        return std::nullopt;
+    return hours * 3600.0 + minutes * 60.0 + seconds;
 }
 
 double PsnrOf(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {

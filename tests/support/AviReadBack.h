@@ -27,5 +27,13 @@ std::vector<std::vector<std::uint8_t>> DecodeAviFramesBgr(const std::string& pat
 // cannot be read.
 std::vector<int> KeyFramePositions(const std::string& path);
 
+// The video frame count MediaInfo reports for the first video stream; nothing when it reports
+// none.
+std::optional<long> MediaInfoFrameCount(const std::string& path);
+
+// The duration GStreamer's discoverer reports for the file, in seconds; nothing when it cannot
+// tell.
+std::optional<double> DiscoveredDurationSeconds(const std::string& path);
+
 // Peak signal-to-noise ratio of two equally long 8-bit buffers in decibels; infinity when equal.
 double PsnrOf(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
