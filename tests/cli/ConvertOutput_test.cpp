@@ -1,11 +1,12 @@
 // How a finished video's frames are counted before it is moved into place: a long recording's
 // count must cover every RIFF part, so that a short file is still caught.
+#include "cli/ConvertOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "BMP2AVI.h"
-#include "cli/ConvertOutput.h"
 #include "platform/Graphics.h"
 #include "support/TempFolder.h"
 
