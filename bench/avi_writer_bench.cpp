@@ -1,21 +1,26 @@
 // Speed of the writer component against the tools it stands beside, measured side by side in
 // one run on the same 1000 frames of 544 x 400 24-bit pixels:
-//   - compressed route with Motion JPEG and with H.264 against the ffmpeg command-line tool
-//     encoding the same raw frames with the same encoder and settings;
+//   - compressed route with Motion JPEG and with H.264 against an in-process baseline (the same
+//     FFmpeg libraries fed the same in-memory frames with the same encoder settings) and against
+//     the ffmpeg command-line tool encoding the same raw frames with the same settings;
 //   - direct route against a plain write of the same pixel bytes;
 //   - and, to show where the time goes, the compressed route against the platform's AVI
 //     services fed the same frames directly (the component's own share of the cost).
-// Each side runs five times, alternating with the other, and its fastest run counts. Prints ours /
-// theirs.
-#include <sys/resource.h>
+// Every side leaves the encoder's thread count to the library, which takes one per usable core;
+// all sides run under the same core affinity (--cores N pins the whole run, tools included, to
+// N cores). The two sides of a comparison take turns, five runs each, and the fastest run of
+// each counts; both outputs are then decoded and must agree in frame count, size and picture
+// (PSNR against the source frames) for the ratio to count. Prints ours / theirs.
+//
+//   avi_writer_bench [--cores N] [--runs N]
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +29,8 @@
 #include <vector>
 
 #include "AviWriter_2.h"
+#include "BenchSupport.h"
+#include "LibavRecorder.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -33,7 +40,6 @@ constexpr int kHeight = 400;
 constexpr int kFrames = 1000;
 // Distinct pictures, shown in turn; keeps the raw input small enough to stay in memory.
 constexpr int kDistinct = 100;
-constexpr int kRuns = 5;
 constexpr std::size_t kFrameBytes = std::size_t{kWidth} * kHeight * 3;  // rows need no padding
 
 // A smooth, moving picture with a sliding square, top row first (as ffmpeg's rawvideo reads it).
@@ -70,32 +76,8 @@ std::vector<std::unique_ptr<TBitmap>> MakeBitmaps(
 
 using Bitmaps = std::vector<std::unique_ptr<TBitmap>>;
 
-struct Cost {
-    double wall = 1e30;
-    double cpu = 1e30;  // user and system time of this process and of the tools it ran
-};
-
-double CpuSeconds() {
-    double total = 0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
-        getrusage(who, &usage);
-        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    return total;
-}
-
-// Keeps the fastest of the runs; processor time counts too, as other work on a shared machine
-// stretches the wall-clock time of either side at random.
-void Measure(Cost& best, const std::function<void()>& work) {
-    double cpu = CpuSeconds();
-    auto start = std::chrono::steady_clock::now();
-    work();
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best.wall = std::min(best.wall, wall);
-    best.cpu = std::min(best.cpu, CpuSeconds() - cpu);
-}
+using bench::Cost;
+using bench::Measure;
 
 void RecordWithWriter(const Bitmaps& bitmaps, const std::string& code, const std::string& path) {
     TAviWriter_2 writer;
@@ -130,8 +112,8 @@ void RecordWithFfmpeg(const std::string& rawPath, const std::string& codecOption
 
 // The platform's AVI services alone, fed ready-made bottom-up frames with the writer's stream
 // settings: what the component adds on top of them is ours minus this.
-void RecordWithServices(const std::vector<std::vector<std::uint8_t>>& pictures,
-                        const std::string& code, const std::string& path) {
+std::vector<std::vector<std::uint8_t>> BottomUp(
+    const std::vector<std::vector<std::uint8_t>>& pictures) {
     std::vector<std::vector<std::uint8_t>> bottomUp;
     for (const auto& bgr : pictures) {
         std::vector<std::uint8_t> rows(kFrameBytes);
@@ -140,6 +122,13 @@ void RecordWithServices(const std::vector<std::vector<std::uint8_t>>& pictures,
                         rows.data() + std::size_t(kHeight - 1 - y) * kWidth * 3);
         bottomUp.push_back(std::move(rows));
     }
+    return bottomUp;
+}
+
+// The platform's AVI services alone, fed ready-made bottom-up frames with the writer's stream
+// settings: what the component adds on top of them is ours minus this.
+void RecordWithServices(const std::vector<std::vector<std::uint8_t>>& bottomUp,
+                        const std::string& code, const std::string& path) {
     FOURCC handler = mmioStringToFOURCC(code.c_str(), 0);
     PAVIFILE file = nullptr;
     PAVISTREAM video = nullptr;
@@ -208,11 +197,24 @@ struct Comparison {
     std::function<void()> ours;
     std::function<void()> theirs;
     const char* theirsName;
+    std::string oursFile;
+    std::string theirsFile;  // empty: their output is no video to compare
 };
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int runs = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--cores") == 0) {
+            if (!bench::PinToCores(std::atoi(argv[i + 1]))) {
+                std::fprintf(stderr, "cannot pin to %s cores\n", argv[i + 1]);
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--runs") == 0) {
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        }
+    }
     auto folder =
         std::filesystem::temp_directory_path() / ("avi_writer_bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -225,37 +227,59 @@ int main() {
         for (const auto& bgr : pictures)
             raw.write(reinterpret_cast<const char*>(bgr.data()), std::streamsize(bgr.size()));
     }
+    const std::vector<std::vector<std::uint8_t>> bottomUp = BottomUp(pictures);
+
+    // The writer's settings for quality 5000 and a key frame every 25 frames.
+    const bench::LibavSettings mjpeg{
+        "mjpeg", mmioFOURCC('M', 'J', 'P', 'G'), AV_PIX_FMT_YUVJ420P, 5, nullptr, 0};
+    const bench::LibavSettings h264{
+        "libx264", mmioFOURCC('H', '2', '6', '4'), AV_PIX_FMT_YUV420P, 0, "23.000000", 25};
 
     Bitmaps bitmaps = MakeBitmaps(pictures);
     const Comparison comparisons[] = {
         {"MJPG component cost", [&] { RecordWithWriter(bitmaps, "MJPG", file("ours.avi")); },
-         [&] { RecordWithServices(pictures, "MJPG", file("services.avi")); }, "services"},
+         [&] { RecordWithServices(bottomUp, "MJPG", file("services.avi")); }, "services",
+         file("ours.avi"), file("services.avi")},
         {"H264 component cost", [&] { RecordWithWriter(bitmaps, "H264", file("ours.avi")); },
-         [&] { RecordWithServices(pictures, "H264", file("services.avi")); }, "services"},
+         [&] { RecordWithServices(bottomUp, "H264", file("services.avi")); }, "services",
+         file("ours.avi"), file("services.avi")},
+        {"MJPG in-process", [&] { RecordWithWriter(bitmaps, "MJPG", file("ours.avi")); },
+         [&] {
+             bench::RecordWithLibav(bottomUp, kFrames, kWidth, kHeight, mjpeg, file("libav.avi"));
+         },
+         "libav", file("ours.avi"), file("libav.avi")},
+        {"H264 in-process", [&] { RecordWithWriter(bitmaps, "H264", file("ours.avi")); },
+         [&] {
+             bench::RecordWithLibav(bottomUp, kFrames, kWidth, kHeight, h264, file("libav.avi"));
+         },
+         "libav", file("ours.avi"), file("libav.avi")},
         {"MJPG compressed route", [&] { RecordWithWriter(bitmaps, "MJPG", file("ours.avi")); },
          [&] {
              RecordWithFfmpeg(file("frames.bgr"), "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p",
                               file("ffmpeg.avi"));
          },
-         "ffmpeg"},
+         "ffmpeg", file("ours.avi"), file("ffmpeg.avi")},
         {"H264 compressed route", [&] { RecordWithWriter(bitmaps, "H264", file("ours.avi")); },
          [&] {
              RecordWithFfmpeg(file("frames.bgr"), "-c:v libx264 -crf 23 -g 25 -pix_fmt yuv420p",
                               file("ffmpeg.avi"));
          },
-         "ffmpeg"},
+         "ffmpeg", file("ours.avi"), file("ffmpeg.avi")},
         {"direct route", [&] { RecordDirect(bitmaps, file("ours.avi")); },
-         [&] { WritePlainly(pictures, file("plain.bgr")); }, "plain write"},
+         [&] { WritePlainly(pictures, file("plain.bgr")); }, "plain write", file("ours.avi"), ""},
     };
 
     std::printf(
-        "%d frames of %dx%d, 24 bits; best of %d runs each; wall-clock and processor "
-        "seconds\n",
-        kFrames, kWidth, kHeight, kRuns);
+        "%d frames of %dx%d, 24 bits; %s, encoder threads chosen by the library (one per "
+        "usable core) on every side; best of %d runs each, sides taking turns; wall-clock and "
+        "processor seconds (processor time includes the tools run)\n",
+        kFrames, kWidth, kHeight, bench::CoresLine().c_str(), runs);
+    auto source = [&](int k) { return pictures[static_cast<std::size_t>(k % kDistinct)].data(); };
     bool allWithinTarget = true;
+    bool allSame = true;
     for (const Comparison& c : comparisons) {
         Cost ours, theirs;
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < runs; ++run) {
             Measure(ours, c.ours);
             Measure(theirs, c.theirs);
         }
@@ -267,8 +291,27 @@ int main() {
             "(cpu %.3f), target <= 1.10\n",
             c.name, ours.wall, ours.cpu, c.theirsName, theirs.wall, theirs.cpu, wallRatio,
             cpuRatio);
+        bench::VideoCheck mine = bench::CheckVideo(c.oursFile, source);
+        if (c.theirsFile.empty()) {
+            bool whole = mine.frames == kFrames && std::isinf(mine.psnr);
+            allSame = allSame && whole;
+            std::printf("%-22s ours: %s, %s\n", "", bench::Describe(mine).c_str(),
+                        whole ? "every pixel as given" : "NOT THE FRAMES GIVEN");
+            continue;
+        }
+        bench::VideoCheck other = bench::CheckVideo(c.theirsFile, source);
+        // The same encoder with the same settings may round a little differently.
+        bool same = mine.frames == kFrames && bench::SameVideo(mine, other, 0.5);
+        allSame = allSame && same;
+        std::printf("%-22s ours: %s, %ju bytes; %s: %s, %ju bytes: %s\n", "",
+                    bench::Describe(mine).c_str(),
+                    static_cast<std::uintmax_t>(std::filesystem::file_size(c.oursFile)),
+                    c.theirsName, bench::Describe(other).c_str(),
+                    static_cast<std::uintmax_t>(std::filesystem::file_size(c.theirsFile)),
+                    same ? "same output" : "OUTPUTS DIFFER, ratio is no evidence");
     }
     std::filesystem::remove_all(folder);
-    std::printf("%s\n", allWithinTarget ? "all within target" : "NOT all within target");
+    std::printf("%s; %s\n", allWithinTarget ? "all within target" : "NOT all within target",
+                allSame ? "all outputs agree" : "SOME OUTPUTS DIFFER");
     return 0;
 }

@@ -5,6 +5,11 @@
 // prints the peak resident memory after a short and after the full recording, which must not
 // grow with the number of frames beyond the index reserved up front.
 //
+// The first pair of figures measures writes into the page cache: both sides return once the
+// kernel holds the bytes, so it compares the work of producing the file, not the disk. The
+// second pair flushes each file to the disk (fdatasync) before the clock stops, on both sides,
+// and so includes the device's speed and the cost of the index and header rewrites reaching it.
+//
 // Usage: direct_writer_bench [frames (default 1000)] [folder (default: a fresh temporary one)]
 #include <fcntl.h>
 #include <time.h>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "BMP2AVI.h"
+#include "BenchSupport.h"
 #include "platform/Graphics.h"
 #include "support/TempFolder.h"
 
@@ -98,6 +104,16 @@ void WritePlain(const std::string& path, const std::vector<std::unique_ptr<TBitm
     ::close(fd);
 }
 
+// Waits until the file's data is on the disk, the same way for both sides.
+void SyncToDisk(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::fdatasync(fd) != 0) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    ::close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,16 +151,36 @@ int main(int argc, char** argv) {
         ::unlink(plainPath.c_str());
     }
     long longPeak = PeakResidentKiB();
+    Timing writerSynced;
+    Timing plainSynced;
+    for (int round = 0; round < Rounds; ++round) {
+        Measure(writerSynced, [&] {
+            WriteThroughWriter(aviPath, frames, count);
+            SyncToDisk(aviPath);
+        });
+        ::unlink(aviPath.c_str());
+        Measure(plainSynced, [&] {
+            WritePlain(plainPath, frames, count);
+            SyncToDisk(plainPath);
+        });
+        ::unlink(plainPath.c_str());
+    }
 
     double mib = static_cast<double>(frames[0]->ImageSize()) * count / (1024.0 * 1024.0);
     std::printf("frames: %d of %dx%d, 24-bit (%.0f MiB), best of %d rounds, folder %s\n", count,
                 Width, Height, mib, Rounds, folder.c_str());
-    std::printf("direct writer: %.3f s wall (%.0f MiB/s), %.3f s processor\n", writer.wall,
-                mib / writer.wall, writer.cpu);
-    std::printf("plain write:   %.3f s wall (%.0f MiB/s), %.3f s processor\n", plain.wall,
-                mib / plain.wall, plain.cpu);
-    std::printf("ratio writer/plain: %.3f wall, %.3f processor (target <= 1.10)\n",
-                writer.wall / plain.wall, writer.cpu / plain.cpu);
+    std::printf("single process, one thread per side; %s\n", bench::CoresLine().c_str());
+    auto report = [&](const char* what, const Timing& ours, const Timing& theirs) {
+        std::printf("%s\n", what);
+        std::printf("  direct writer: %.3f s wall (%.0f MiB/s), %.3f s processor\n", ours.wall,
+                    mib / ours.wall, ours.cpu);
+        std::printf("  plain write:   %.3f s wall (%.0f MiB/s), %.3f s processor\n", theirs.wall,
+                    mib / theirs.wall, theirs.cpu);
+        std::printf("  ratio writer/plain: %.3f wall, %.3f processor (target <= 1.10)\n",
+                    ours.wall / theirs.wall, ours.cpu / theirs.cpu);
+    };
+    report("into the page cache (no flush):", writer, plain);
+    report("flushed to the disk (fdatasync before the clock stops):", writerSynced, plainSynced);
     std::printf(
         "peak resident memory: %ld KiB after 10 frames, %ld KiB after %d frames (+%ld KiB)\n",
         shortPeak, longPeak, count, longPeak - shortPeak);
