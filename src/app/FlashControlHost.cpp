@@ -1,0 +1,109 @@
+#include "app/FlashControlHost.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/EventDispatch.h"
+
+namespace {
+
+// Larger pictures are not drawn on screen: a broken header must not make the window try to
+// allocate gigabytes on every repaint.
+constexpr qint64 kMaxScreenPixels = qint64{8192} * 8192;
+
+}  // namespace
+
+FlashControlHost::FlashControlHost(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    playTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&playTimer_, &QTimer::timeout, this, [this] { Dispatch([this] { PlayTick(); }); });
+}
+
+void FlashControlHost::SetProperty(DISPID id, const OleVariant& value) {
+    control_.SetProperty(id, value);
+    update();
+}
+
+void FlashControlHost::LoadMovie(int layer, const std::wstring& path) {
+    control_.LoadMovie(layer, path);
+    // Asked often enough to play every frame on time: the control works out from its clock
+    // which frames are due.
+    const double rate = std::max(control_.Movie()->header.frameRate, 1.0);
+    playTimer_.start(std::clamp(static_cast<int>(500.0 / rate), 4, 50));
+    update();
+}
+
+void FlashControlHost::Play() {
+    control_.Play();
+}
+
+void FlashControlHost::Stop() {
+    control_.Stop();
+}
+
+int FlashControlHost::CurrentFrame() const {
+    return control_.CurrentFrame();
+}
+
+void FlashControlHost::SetFrameNum(int frame) {
+    control_.SetProperty(flashdispid::FrameNum, frame);
+    update();
+}
+
+void FlashControlHost::GotoFrame(int frame) {
+    control_.GotoFrame(frame);
+    update();
+}
+
+void FlashControlHost::PaintTo(TCanvas& canvas, int x, int y) {
+    control_.SetBounds(width(), height());
+    control_.PaintTo(canvas, x, y);
+}
+
+void FlashControlHost::PlayTick() {
+    control_.DispatchTimer();
+    if (control_.PictureVersion() != screenVersion_) update();
+}
+
+void FlashControlHost::DrawForScreen(int width, int height, qreal ratio) {
+    if (picture_.Width() != width || picture_.Height() != height) {
+        picture_.SetPixelFormat(pf32bit);
+        picture_.SetSize(width, height);
+        screen_ = QImage(width, height, QImage::Format_RGB32);
+    }
+    control_.SetBounds(width, height);
+    control_.PaintTo(picture_, 0, 0);
+    control_.SetBounds(this->width(), this->height());
+    // The bitmap's rows run bottom-up; the image's top-down.
+    const auto rowBytes = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(screen_.scanLine(y), picture_.ScanLine(y), rowBytes);
+    screen_.setDevicePixelRatio(ratio);
+    screenVersion_ = control_.PictureVersion();
+    ++screenPictures_;
+}
+
+void FlashControlHost::paintEvent(QPaintEvent*) {
+    Dispatch([this] {
+        QPainter painter(this);
+        const qreal ratio = devicePixelRatioF();
+        const int width = static_cast<int>(std::lround(this->width() * ratio));
+        const int height = static_cast<int>(std::lround(this->height() * ratio));
+        if (width <= 0 || height <= 0 || qint64{width} * height > kMaxScreenPixels) {
+            painter.fillRect(rect(), palette().window());
+            return;
+        }
+        if (control_.PictureVersion() != screenVersion_ || screen_.width() != width ||
+            screen_.height() != height || screen_.devicePixelRatio() != ratio)
+            DrawForScreen(width, height, ratio);
+        painter.drawImage(QPointF(0, 0), screen_);
+    });
+}
+
+void FlashControlHost::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    control_.SetBounds(width(), height());
+}
