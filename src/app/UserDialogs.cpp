@@ -21,7 +21,7 @@ QStringList NameFilters(const std::string& filter) {
 
 std::optional<std::string> RunFileDialog(QWidget* owner, const FileDialogOptions& options,
                                          QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(owner);
+    QFileDialog dialog(owner, mode == QFileDialog::AcceptSave ? "Save As" : "Open");
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(NameFilters(options.filter));
