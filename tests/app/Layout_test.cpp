@@ -8,6 +8,7 @@
 #include "app/LinkLabel.h"
 #include "app/TrackBar.h"
 #include "app/Unit1.h"
+#include "platform/Exception.h"
 
 using namespace window_test;
 
@@ -144,6 +145,19 @@ class LayoutTest : public QObject {
         // Not from a label: nothing.
         form.Label2Click(form.Button1);
         QCOMPARE(Dialogs().Documents.size(), std::size_t{1});
+    }
+
+    // An exception that leaves any event handler is shown, and the program goes on.
+    void ApplicationShowsExceptionsThatLeaveHandlers() {
+        struct Throwing : QObject {
+            bool event(QEvent* event) override {
+                if (event->type() == QEvent::User) throw Exception("The handler failed.");
+                return QObject::event(event);
+            }
+        } receiver;
+        QEvent event(QEvent::User);
+        QApplication::sendEvent(&receiver, &event);
+        QCOMPARE(Dialogs().Errors, std::vector<std::string>{"The handler failed."});
     }
 
   private:
