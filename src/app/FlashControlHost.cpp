@@ -61,6 +61,24 @@ void FlashControlHost::GotoFrame(int frame) {
 void FlashControlHost::PaintTo(TCanvas& canvas, int x, int y) {
     control_.SetBounds(width(), height());
     control_.PaintTo(canvas, x, y);
+    // A capture of the whole picture in the screen's own form is what the next repaint would
+    // draw: keeping it halves the drawing of a conversion run, which repaints every frame.
+    const TBitmap& bitmap = canvas.Bitmap();
+    const bool screenForm = bitmap.PixelFormat() == pf32bit || bitmap.PixelFormat() == pfDevice;
+    if (x != 0 || y != 0 || !screenForm || bitmap.Width() != width() ||
+        bitmap.Height() != height() || devicePixelRatioF() != 1.0)
+        return;
+    if (screen_.size() != size()) screen_ = QImage(size(), QImage::Format_RGB32);
+    CopyRows(bitmap);
+    screen_.setDevicePixelRatio(1.0);
+    screenVersion_ = control_.PictureVersion();
+}
+
+void FlashControlHost::CopyRows(const TBitmap& bitmap) {
+    // The bitmap's rows run bottom-up; the image's top-down.
+    const auto rowBytes = static_cast<std::size_t>(bitmap.Width()) * 4;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        std::memcpy(screen_.scanLine(y), bitmap.ScanLine(y), rowBytes);
 }
 
 void FlashControlHost::PlayTick() {
@@ -72,15 +90,13 @@ void FlashControlHost::DrawForScreen(int width, int height, qreal ratio) {
     if (picture_.Width() != width || picture_.Height() != height) {
         picture_.SetPixelFormat(pf32bit);
         picture_.SetSize(width, height);
-        screen_ = QImage(width, height, QImage::Format_RGB32);
     }
+    if (screen_.width() != width || screen_.height() != height)
+        screen_ = QImage(width, height, QImage::Format_RGB32);
     control_.SetBounds(width, height);
     control_.PaintTo(picture_, 0, 0);
     control_.SetBounds(this->width(), this->height());
-    // The bitmap's rows run bottom-up; the image's top-down.
-    const auto rowBytes = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(screen_.scanLine(y), picture_.ScanLine(y), rowBytes);
+    CopyRows(picture_);
     screen_.setDevicePixelRatio(ratio);
     screenVersion_ = control_.PictureVersion();
     ++screenPictures_;

@@ -31,7 +31,8 @@ class FlashControlHost : public QWidget {
 
     bool IsPlaying() const { return control_.IsPlaying(); }
     std::uint64_t PictureVersion() const { return control_.PictureVersion(); }
-    // Pictures drawn for the screen so far, for tests of the repaint rule.
+    // Pictures drawn for the screen so far (captures kept for it not counted), for tests of the
+    // repaint rule.
     std::uint64_t ScreenPictures() const { return screenPictures_; }
     // The picture last drawn for the screen, at the screen's resolution.
     const QImage& ScreenImage() const { return screen_; }
@@ -43,6 +44,7 @@ class FlashControlHost : public QWidget {
   private:
     void PlayTick();
     void DrawForScreen(int width, int height, qreal ratio);
+    void CopyRows(const TBitmap& bitmap);
 
     TShockwaveFlash control_;
     QTimer playTimer_;

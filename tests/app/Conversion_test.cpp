@@ -69,14 +69,17 @@ class ConversionTest : public QObject {
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         OpenMovie(movie);
-        QTest::mouseClick(form.Button2,
-                          Qt::LeftButton);  // playing: converted from frame 0 all the same
+        // Playing: converted from frame 0 all the same.
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
         QTest::mouseClick(form.Button4, Qt::LeftButton);
         // The list shows a compressor, but none was picked: the video is uncompressed.
         QVERIFY(form.ComboBox2->currentIndex() > 0);
         const std::string video = dir.File("out.avi");
         Dialogs().SaveAnswers.push_back(video);
+        const std::uint64_t drawn = FlashControl->ScreenPictures();
         QTest::mouseClick(form.Button6, Qt::LeftButton);
+        // Each frame's repaint showed the frame captured for the video, not one drawn again.
+        QCOMPARE(FlashControl->ScreenPictures(), drawn);
 
         QCOMPARE(Dialogs().SaveAsked.size(), std::size_t{1});
         QCOMPARE(Dialogs().SaveAsked[0].defaultExtension, std::string("AVI"));
@@ -100,6 +103,10 @@ class ConversionTest : public QObject {
         QCOMPARE(frames.size(), std::size_t{7});
         for (int k = 0; k < 7; ++k)
             QVERIFY2(frames[k] == expected[k], qPrintable(QString::number(k)));
+        const QImage& shown = FlashControl->ScreenImage();
+        for (int y = 0; y < 112; ++y)
+            for (int x = 0; x < 160; ++x)
+                QCOMPARE(shown.pixel(x, y) & 0xFFFFFFu, PixelOf(expected[6], 160, x, y));
         // Worked out by hand: the red square's left edge at 10 + 10k, the blue/green square.
         QCOMPARE(PixelOf(frames[5], 160, 60, 15), 0xFF0000u);
         QCOMPARE(PixelOf(frames[5], 160, 59, 15), 0x808080u);
