@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "app/EventDispatch.h"
 
@@ -66,9 +67,11 @@ void FlashControlHost::PaintTo(TCanvas& canvas, int x, int y) {
     const TBitmap& bitmap = canvas.Bitmap();
     const bool screenForm = bitmap.PixelFormat() == pf32bit || bitmap.PixelFormat() == pfDevice;
     if (x != 0 || y != 0 || !screenForm || bitmap.Width() != width() ||
-        bitmap.Height() != height() || devicePixelRatioF() != 1.0)
+        bitmap.Height() != height() || devicePixelRatioF() != 1.0 ||
+        qint64{bitmap.Width()} * bitmap.Height() > kMaxScreenPixels)
         return;
     if (screen_.size() != size()) screen_ = QImage(size(), QImage::Format_RGB32);
+    if (screen_.isNull()) return;
     CopyRows(bitmap);
     screen_.setDevicePixelRatio(1.0);
     screenVersion_ = control_.PictureVersion();
@@ -93,6 +96,7 @@ void FlashControlHost::DrawForScreen(int width, int height, qreal ratio) {
     }
     if (screen_.width() != width || screen_.height() != height)
         screen_ = QImage(width, height, QImage::Format_RGB32);
+    if (screen_.isNull()) throw std::bad_alloc();  // QImage reports no memory as a null image
     control_.SetBounds(width, height);
     control_.PaintTo(picture_, 0, 0);
     control_.SetBounds(this->width(), this->height());
@@ -113,8 +117,16 @@ void FlashControlHost::paintEvent(QPaintEvent*) {
             return;
         }
         if (control_.PictureVersion() != screenVersion_ || screen_.width() != width ||
-            screen_.height() != height || screen_.devicePixelRatio() != ratio)
-            DrawForScreen(width, height, ratio);
+            screen_.height() != height || screen_.devicePixelRatio() != ratio) {
+            try {
+                DrawForScreen(width, height, ratio);
+            } catch (const std::bad_alloc&) {
+                // Said once would be said again by every repaint: the area stays empty instead.
+                screen_ = QImage();
+                painter.fillRect(rect(), palette().window());
+                return;
+            }
+        }
         painter.drawImage(QPointF(0, 0), screen_);
     });
 }
