@@ -24,6 +24,32 @@ std::string Lower(const std::wstring& text) {
     return out;
 }
 
+// File names are UTF-8 on this platform whatever the locale says, so the wide path is encoded
+// here rather than through the locale's conversion, which fails for any non-ASCII name under
+// the "C" locale.
+std::filesystem::path PathOf(const std::wstring& path) {
+    std::string bytes;
+    for (wchar_t wide : path) {
+        const auto c = static_cast<std::uint32_t>(wide);
+        if (c < 0x80) {
+            bytes.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            bytes.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            bytes.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return bytes;
+}
+
 }  // namespace
 
 TShockwaveFlash::TShockwaveFlash() : TShockwaveFlash(SteadySeconds) {}
@@ -62,6 +88,7 @@ void TShockwaveFlash::SetProperty(DISPID id, const OleVariant& value) {
             return;
         case flashdispid::BackgroundColor:
             background_ = asInt();
+            ++pictureVersion_;
             return;
         case flashdispid::Playing:
             asBool() ? Play() : Stop();
@@ -83,6 +110,7 @@ void TShockwaveFlash::SetProperty(DISPID id, const OleVariant& value) {
                 scale_ = swf::ScaleMode::NoScale;
             else
                 Refuse(olestatus::InvalidArg, "The parameter is incorrect.");
+            ++pictureVersion_;
             return;
         }
         default:
@@ -94,7 +122,7 @@ void TShockwaveFlash::LoadMovie(int layer, const std::wstring& path) {
     if (layer != 0)
         Refuse(olestatus::InvalidArg,
                "Loading a movie into a layer other than 0 is not supported.");
-    const std::filesystem::path file(path);
+    const std::filesystem::path file = PathOf(path);
     std::shared_ptr<const swf::Movie> movie;
     try {
         movie = swf::LoadMovieFile(file);
@@ -107,6 +135,7 @@ void TShockwaveFlash::LoadMovie(int layer, const std::wstring& path) {
     player_->loop = loop_;
     playStart_ = clock_();
     ticksPlayed_ = 0;
+    ++pictureVersion_;
 }
 
 void TShockwaveFlash::Play() {
@@ -133,6 +162,7 @@ void TShockwaveFlash::DispatchTimer() {
     if (steps > maxSteps) steps = maxSteps;
     for (std::uint64_t i = 0; i < steps; ++i) player_->Tick();
     ticksPlayed_ = target;
+    ++pictureVersion_;
 }
 
 int TShockwaveFlash::CurrentFrame() const {
@@ -145,6 +175,7 @@ void TShockwaveFlash::GotoFrame(int frame) {
     player_->GotoFrame(static_cast<std::uint32_t>(std::max(frame, 0)));
     playStart_ = clock_();
     ticksPlayed_ = 0;
+    ++pictureVersion_;
 }
 
 void TShockwaveFlash::Render(const swf::RenderTarget& target) {

@@ -61,6 +61,10 @@ class TShockwaveFlash {
     // for.
     void DispatchTimer();
     int CurrentFrame() const;
+    // Grows whenever the picture the control shows may have changed (a frame played or sought,
+    // a movie loaded, a drawing property set), so that a host repaints only when it must: nested
+    // clips go on moving while the root timeline stands still.
+    std::uint64_t PictureVersion() const { return pictureVersion_; }
     // On return, that frame is shown (clamped to the movie's last frame).
     void GotoFrame(int frame);
 
@@ -91,4 +95,5 @@ class TShockwaveFlash {
     TBitmap scratch_;  // for targets the renderer cannot draw into directly
     double playStart_ = 0;
     std::uint64_t ticksPlayed_ = 0;
+    std::uint64_t pictureVersion_ = 0;
 };

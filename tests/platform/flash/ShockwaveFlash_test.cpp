@@ -237,4 +237,53 @@ TEST_F(FlashControl, LoadFailuresNameTheFile) {
     EXPECT_THROW(flash.LoadMovie(1, MovingSquare()), EOleException);
 }
 
+// A host repaints when the version moves: it must move with every change of the picture, nested
+// clips included, and stay put while nothing changes.
+TEST_F(FlashControl, PictureVersionMovesWithEveryChangeOfThePicture) {
+    fakeNow = 0;
+    TShockwaveFlash flash(FakeClock);
+    flash.SetBounds(100, 50);
+    SetUpLikeTheWindow(flash);
+    std::uint64_t version = flash.PictureVersion();
+    auto moved = [&] {
+        const bool result = flash.PictureVersion() != version;
+        version = flash.PictureVersion();
+        return result;
+    };
+    flash.LoadMovie(0, MovingSquare(8));
+    EXPECT_TRUE(moved());
+    fakeNow += 1;
+    flash.DispatchTimer();  // not playing
+    EXPECT_FALSE(moved());
+    flash.Play();
+    fakeNow += 0.05;  // under one frame at 10 fps
+    flash.DispatchTimer();
+    EXPECT_FALSE(moved());
+    fakeNow += 0.1;
+    flash.DispatchTimer();
+    EXPECT_TRUE(moved());
+    flash.Stop();
+    flash.GotoFrame(2);
+    EXPECT_TRUE(moved());
+    flash.SetProperty(flashdispid::BackgroundColor, 0x00FF00);
+    EXPECT_TRUE(moved());
+    flash.SetProperty(flashdispid::Menu, true);
+    EXPECT_FALSE(moved());
+}
+
+// File names are UTF-8 whatever the locale.
+TEST_F(FlashControl, LoadsMoviesWithNonAsciiNames) {
+    TShockwaveFlash flash(FakeClock);
+    flash.SetBounds(100, 50);
+    SetUpLikeTheWindow(flash);
+    const std::wstring path = MovingSquare();
+    const auto renamed = dir_ / std::string(
+                                    "\xc3\x9c"
+                                    "berflug \xe2\x98\x85.swf");
+    std::filesystem::rename(dir_ / "square.swf", renamed);
+    flash.LoadMovie(0, path.substr(0, path.rfind(L'/') + 1) + L"\u00dcberflug \u2605.swf");
+    flash.GotoFrame(3);
+    EXPECT_EQ(flash.CurrentFrame(), 3);
+}
+
 }  // namespace
