@@ -215,7 +215,19 @@ std::shared_ptr<const FontFace> Open(const std::string& name, bool bold, bool it
     return face;
 }
 
+bool HasOutlines(const FontData& font) {
+    for (const ShapeGeometry& g : font.glyphs)
+        for (const ShapeLayer& layer : g.layers)
+            if (!layer.edges.empty()) return true;
+    return false;
+}
+
 }  // namespace
+
+std::shared_ptr<const FontFace> DeviceFaceFor(const FontData& font) {
+    if (font.codes.empty() || HasOutlines(font)) return nullptr;
+    return FindDeviceFont(FontName(font), font.bold, font.italic);
+}
 
 std::shared_ptr<const FontFace> FindDeviceFont(const std::string& family, bool bold, bool italic) {
     static std::mutex cacheLock;

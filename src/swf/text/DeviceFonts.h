@@ -15,4 +15,8 @@ namespace swf {
 // nullptr only when the system has no usable font at all.
 std::shared_ptr<const FontFace> FindDeviceFont(const std::string& family, bool bold, bool italic);
 
+// A font whose glyphs carry no outlines but whose characters are known names a device font:
+// its system face, or nullptr for a font that draws with its own outlines.
+std::shared_ptr<const FontFace> DeviceFaceFor(const FontData& font);
+
 }  // namespace swf

@@ -46,7 +46,9 @@ class Layouter {
         std::size_t start = 0;
         bool first = true;
         do {
-            const double lead = pf.leftMargin + pf.blockIndent + (first ? pf.indent : 0);
+            // A negative indent may pull the first line into the margins, not past them.
+            const double lead =
+                std::max(0.0, pf.leftMargin + pf.blockIndent + (first ? pf.indent : 0));
             const double avail = inner - lead - pf.rightMargin;
             std::size_t end = BreakLine(start, avail, lead, pf);
             Line(p, start, end, lead, avail, end >= items_.size());
@@ -78,7 +80,8 @@ class Layouter {
         if (face && face->EmSquare() > 0) {
             const double scale = f.size / face->EmSquare();
             item.glyph = face->Find(c);
-            item.advance = item.glyph.advance * scale + f.letterSpacing;
+            // The reference player keeps advances in whole twips, cut towards zero.
+            item.advance = std::trunc(item.glyph.advance * scale) + f.letterSpacing;
             item.ascent = face->Ascent() * scale;
             item.descent = face->Descent() * scale;
         }
@@ -102,8 +105,14 @@ class Layouter {
                     stop = (std::floor((x + lead) / kDefaultTabStop) + 1) * kDefaultTabStop - lead;
                 item.advance = stop - x;
             }
-            if (field_.wordWrap && i > start && !IsBreakable(item.c) && x + item.advance > avail)
-                return lastBreak > start ? lastBreak : i;
+            if (field_.wordWrap && i > start && !IsBreakable(item.c) && x + item.advance > avail) {
+                if (lastBreak > start) return lastBreak;
+                // A word is cut where it overflows, unless not even its first character fits:
+                // then the line keeps the whole word.
+                if (items_[start].advance <= avail) return i;
+                while (i < items_.size() && !IsBreakable(items_[i].c)) ++i;
+                return i;
+            }
             x += item.advance;
             if (IsBreakable(item.c)) lastBreak = i + 1;
         }

@@ -7,6 +7,7 @@
 
 #include "support/SwfTextBuilder.h"
 #include "support/SwfVectorBuilder.h"
+#include "swf/Movie.h"
 #include "swf/render/RenderHarness.h"
 #include "swf/text/EditTextCharacter.h"
 
@@ -141,6 +142,7 @@ TEST(EditText, AlignmentMarginsAndIndent) {
         {"center", 2, 0, 0, 0, 80},
         {"left margin and indent", 0, 100, 0, 100, 12},
         {"negative indent", 0, 200, 0, -100, 7},
+        {"indent past the margin", 0, 0, 0, -200, 2},
         {"right margin", 1, 0, 200, 0, 148},
         {"center within margins", 2, 400, 0, 0, 90},
     };
@@ -180,6 +182,32 @@ TEST(EditText, LinesBreakAndStackByAscentDescentAndLeading) {
         const Image img = s.Render();
         EXPECT_TRUE(GlyphAt(img, 2)) << c.name;
         EXPECT_TRUE(GlyphAt(img, 2, 29)) << c.name;
+    }
+}
+
+TEST(EditText, WrapCutsLongWordsUnlessNotOneCharacterFits) {
+    // "AAAA" is 80 px on a 56 px line: cut after two characters.
+    {
+        EditTextDef field = Field("AAAA", 60);
+        field.wordWrap = true;
+        field.multiline = true;
+        FieldScene s(field);
+        const Image img = s.Render();
+        EXPECT_TRUE(GlyphAt(img, 22));
+        EXPECT_TRUE(GlyphAt(img, 22, 27));  // baseline 17 + 5 + 15
+        EXPECT_TRUE(ColorNear(img.At(44, 10), kWhite, 0));
+    }
+    // An indent wider than the field: the whole word stays on the first line, out of sight.
+    {
+        EditTextDef field = Field("AAAA", 60);
+        field.wordWrap = true;
+        field.multiline = true;
+        field.hasLayout = true;
+        field.indent = 2000;
+        FieldScene s(field);
+        const Image img = s.Render();
+        for (int y = 0; y < 100; y += 2)
+            for (int x = 0; x < 60; x += 2) ASSERT_TRUE(ColorNear(img.At(x, y), kWhite, 0));
     }
 }
 
@@ -266,6 +294,28 @@ TEST(EditText, AutoSizeFitsTheBoxToTheText) {
     EXPECT_TRUE(GlyphAt(img, 22));
 }
 
+// A field in the system's stand-in for Arial: 20 px text has an ascent of 1854 / 2048 em, so
+// its baseline is 2 + 18.1 px below the top; Arial's 'I' stands on it from 1466 / 2048 em (14.3
+// px) above, at 191 .. 385 / 2048 em (1.9 .. 3.8 px) from the pen.
+TEST(EditText, DeviceFontsSetTheBaselineByTheirAscent) {
+    LayoutFontDef sans;
+    sans.id = 1;
+    sans.name = "_sans";  // no glyphs: a device font
+    EditTextDef field = Field("I");
+    field.useOutlines = false;
+    field.color = Color{0, 0, 0};
+    FieldScene s(field, sans);
+    const Image img = s.Render();
+    EXPECT_TRUE(ColorNear(img.At(4, 19), kBlack, 60));
+    EXPECT_TRUE(ColorNear(img.At(4, 8), kBlack, 60));
+    for (int x = 0; x < 20; ++x) {
+        EXPECT_TRUE(ColorNear(img.At(x, 21), kWhite, 0)) << x;
+        EXPECT_TRUE(ColorNear(img.At(x, 4), kWhite, 0)) << x;
+    }
+    EXPECT_TRUE(ColorNear(img.At(2, 12), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(7, 12), kWhite, 0));
+}
+
 TEST(EditText, ShortTagsAreRejectedAndCutTagsKeepTheirBox) {
     const Bytes whole = DefineEditTextBody(Field("AA"));
     swf::BitReader empty(std::span<const std::uint8_t>(whole.data(), 2));
@@ -277,6 +327,24 @@ TEST(EditText, ShortTagsAreRejectedAndCutTagsKeepTheirBox) {
     const auto c = swf::ParseDefineEditText(cut, 10, {});
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Kind(), swf::CharacterKind::EditText);
+}
+
+TEST(EditText, MoviesDefineFieldsWithTheFontsBeforeThem) {
+    SwfBuilder movie(10, {0, 4000, 0, 2000}, 25, 1);
+    const LayoutFontDef font = TestFont();
+    movie.Tag(LayoutFontCode(font), DefineLayoutFontBody(font));
+    movie.Tag(37, DefineEditTextBody(Field("AA")));
+    movie.PlaceObject2(Placement::New(1, 2));
+    movie.ShowFrame();
+    movie.End();
+    const auto loaded = swf::LoadMovie(movie.Build());
+    const auto it = loaded->dictionary.find(2);
+    ASSERT_NE(it, loaded->dictionary.end());
+    const auto* field = dynamic_cast<const swf::EditTextCharacter*>(it->second.get());
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->Layout().glyphs.size(), 2u);
+    EXPECT_EQ(field->Layout().glyphs[1].x, 440);  // gutter 40 + advance 400
+    EXPECT_EQ(field->Layout().glyphs[1].y, 340);  // gutter 40 + ascent 300
 }
 
 }  // namespace
