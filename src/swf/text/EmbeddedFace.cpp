@@ -21,7 +21,10 @@ FontFace::Glyph EmbeddedFace::Find(char32_t c) const {
     const auto it = index_.find(c);
     if (it == index_.end()) return {};
     const FontData& d = font_->Data();
-    return {&d.glyphs[it->second], it->second < d.advances.size() ? d.advances[it->second] : 0.0};
+    // The reference player reads layout advances as unsigned.
+    const double advance =
+        it->second < d.advances.size() ? static_cast<std::uint16_t>(d.advances[it->second]) : 0.0;
+    return {&d.glyphs[it->second], advance};
 }
 
 double EmbeddedFace::Kerning(char32_t left, char32_t right) const {

@@ -128,6 +128,13 @@ TEST(EditText, GlyphsFollowAdvancesFromTheGutter) {
     EXPECT_TRUE(ColorNear(img.At(42, 11), kWhite, 0));
 }
 
+TEST(EditText, AdvancesAreUnsigned) {
+    LayoutFontDef font = TestFont();
+    font.advances[3] = -31744;  // 33792 units read unsigned: 33 px
+    FieldScene s(Field("BA"), font);
+    EXPECT_TRUE(GlyphAt(s.Render(), 35));
+}
+
 TEST(EditText, AlignmentMarginsAndIndent) {
     // "AA" is 40 px wide; the text area is 196 px wide, from x 2.
     const struct {
