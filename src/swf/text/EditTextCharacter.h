@@ -1,6 +1,7 @@
 // DefineEditText: a text field with its initial text, laid out once when the movie is read.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>

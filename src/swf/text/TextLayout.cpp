@@ -23,10 +23,22 @@ bool IsBreakable(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000;
 }
 
+// Where glyphs may reach: each glyph's advance by its face's ascent and descent.
+struct InkBox {
+    double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
+
+    void Add(double x0, double y0, double x1, double y1) {
+        xMin = std::min(xMin, x0);
+        yMin = std::min(yMin, y0);
+        xMax = std::max(xMax, x1);
+        yMax = std::max(yMax, y1);
+    }
+};
+
 class Layouter {
   public:
-    Layouter(const FieldGeometry& field, const FaceResolver& resolve, TextLayout& out)
-        : field_(field), resolve_(resolve), out_(out) {}
+    Layouter(const FieldGeometry& field, const FaceResolver& resolve, TextLayout& out, double top)
+        : field_(field), resolve_(resolve), out_(out), y_(top) {}
 
     void Paragraph(const swf::Paragraph& p) {
         items_.clear();
@@ -61,6 +73,8 @@ class Layouter {
 
     double Bottom() const { return y_; }
     double Widest() const { return widest_; }
+    double LastLeading() const { return lastLeading_; }
+    const InkBox& Ink() const { return ink_; }
 
   private:
     const FontFace* Face(const CharFormat& f) {
@@ -163,11 +177,12 @@ class Layouter {
                 out_.glyphs.push_back({item.glyph.outline,
                                        item.format->size / item.face->EmSquare(), x, baseline,
                                        item.format->color});
-                Extend(x, baseline - item.ascent, x + item.advance, baseline + item.descent);
+                ink_.Add(x, baseline - item.ascent, x + item.advance, baseline + item.descent);
             }
             if (item.format->underline && i < visibleEnd) {
                 auto& u = out_.underlines;
                 const double thickness = std::max(20.0, std::round(item.format->size / 240) * 20);
+                ink_.Add(x, baseline, x + item.advance, baseline + 20 + thickness);
                 if (!u.empty() && u.back().x1 == x && u.back().y == baseline + 20 &&
                     u.back().color == item.format->color) {
                     u.back().x1 = x + item.advance;
@@ -183,31 +198,16 @@ class Layouter {
         lastLeading_ = p.format.leading;
     }
 
-    void Extend(double x0, double y0, double x1, double y1) {
-        ink_.xMin = std::min(ink_.xMin, x0);
-        ink_.yMin = std::min(ink_.yMin, y0);
-        ink_.xMax = std::max(ink_.xMax, x1);
-        ink_.yMax = std::max(ink_.yMax, y1);
-    }
-
-  public:
-    struct Box {
-        double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
-    };
-    const Box& Ink() const { return ink_; }
-    double LastLeading() const { return lastLeading_; }
-    void SetTop(double y) { y_ = y; }
-
   private:
     const FieldGeometry& field_;
     const FaceResolver& resolve_;
     TextLayout& out_;
     std::vector<Item> items_;
     std::map<const CharFormat*, const FontFace*> faces_;
-    double y_ = 0;
+    double y_;
     double widest_ = 0;
     double lastLeading_ = 0;
-    Box ink_;
+    InkBox ink_;
 };
 
 }  // namespace
@@ -216,9 +216,8 @@ TextLayout LayOutText(const StyledText& text, const FieldGeometry& field,
                       const FaceResolver& resolve) {
     TextLayout out;
     out.bounds = field.bounds;
-    Layouter layouter(field, resolve, out);
     const double top = field.bounds.yMin + kTextGutter;
-    layouter.SetTop(top);
+    Layouter layouter(field, resolve, out, top);
     for (const Paragraph& p : text) layouter.Paragraph(p);
     out.textWidth = layouter.Widest();
     out.textHeight = layouter.Bottom() - layouter.LastLeading() - top;
@@ -241,8 +240,7 @@ TextLayout LayOutText(const StyledText& text, const FieldGeometry& field,
     }
     const auto& ink = layouter.Ink();
     out.overflows = ink.xMin < out.bounds.xMin || ink.yMin < out.bounds.yMin ||
-                    ink.xMax > out.bounds.xMax || ink.yMax > out.bounds.yMax ||
-                    !out.underlines.empty();
+                    ink.xMax > out.bounds.xMax || ink.yMax > out.bounds.yMax;
     return out;
 }
 
