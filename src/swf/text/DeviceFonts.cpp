@@ -174,6 +174,10 @@ class DeviceFace : public FontFace {
 
 // The family list to ask fontconfig for, most wanted first.
 std::vector<std::string> Families(const std::string& name) {
+    // Japanese versions of the player also know the generic names in Japanese.
+    if (name == "_\u30B4\u30B7\u30C3\u30AF") return Families("_sans");
+    if (name == "_\u660E\u671D") return Families("_serif");
+    if (name == "_\u7B49\u5E45") return Families("_typewriter");
     if (name == "_sans") return {"Liberation Sans", "Arial", "DejaVu Sans"};
     if (name == "_serif")
         return {"Liberation Serif", "Times New Roman", "DejaVu Serif", "DejaVu Sans"};

@@ -21,6 +21,10 @@ TEST(DeviceFonts, GenericAndNamedFontsHaveTheMetricsOfTheFontsTheyStandFor) {
         {"Times New Roman", false, 1825, 443, 'A', 1479},
         {"_typewriter", false, 1705, 615, 'M', 1229},
         {"Courier New", true, 1705, 615, 'i', 1229},
+        {"_\u30B4\u30B7\u30C3\u30AF", false, 1854, 434, 'A',
+         1366},  // the generic names in Japanese
+        {"_\u660E\u671D", false, 1825, 443, 'A', 1479},
+        {"_\u7B49\u5E45", false, 1705, 615, 'M', 1229},
     };
     for (const auto& c : cases) {
         const auto face = swf::FindDeviceFont(c.name, c.bold, false);
