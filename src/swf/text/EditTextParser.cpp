@@ -76,8 +76,8 @@ TextLayout LayOut(const EditTextDefinition& def, int swfVersion,
     paragraph.indent = def.indent;
     paragraph.leading = def.leading;
     const std::u32string text = DecodeMovieString(def.initialText, swfVersion);
-    const StyledText styled =
-        def.html ? ParseHtmlText(text, base, paragraph) : ParsePlainText(text, base, paragraph);
+    const StyledText styled = def.html ? ParseHtmlText(text, base, paragraph, def.multiline)
+                                       : ParsePlainText(text, base, paragraph);
     FieldGeometry geometry;
     geometry.bounds = def.bounds;
     geometry.wordWrap = def.wordWrap;

@@ -142,7 +142,8 @@ std::optional<Rgba> Colour(const std::u32string& v) {
 
 class Builder {
   public:
-    Builder(const CharFormat& base, const ParagraphFormat& para) {
+    Builder(const CharFormat& base, const ParagraphFormat& para, bool multiline)
+        : multiline_(multiline) {
         stack_.push_back({"", base, para});
         current_.format = para;
         current_.endFormat = base;
@@ -155,6 +156,11 @@ class Builder {
         p.spans.back().text += c;
         p.endFormat = f;
         afterClose_ = false;
+    }
+
+    // Paragraph and line break tags break lines only in a multiline field.
+    void TagBreak(bool closesParagraph) {
+        if (multiline_) Break(closesParagraph);
     }
 
     void Break(bool closesParagraph) {
@@ -190,7 +196,7 @@ class Builder {
                 f.letterSpacing = Number(*v, 0) * kTwipsPerUnit;
             if (auto v = tag.Attribute("kerning")) f.kerning = Number(*v, 0) != 0;
         } else if (tag.name == "p" || tag.name == "li") {
-            if (!current_.spans.empty()) Break(false);
+            if (!current_.spans.empty()) TagBreak(false);
             if (auto v = tag.Attribute("align")) {
                 const std::string a = Lower(*v);
                 if (a == "left")
@@ -203,7 +209,7 @@ class Builder {
                     p.align = TextAlign::Justify;
             }
             if (tag.name == "li") p.bullet = true;
-            current_.format = p;
+            if (current_.spans.empty()) current_.format = p;
         } else if (tag.name == "textformat") {
             auto px = [&](const char* key, double& field) {
                 if (auto v = tag.Attribute(key))
@@ -237,7 +243,7 @@ class Builder {
         for (std::size_t i = stack_.size(); i-- > 1;) {
             if (stack_[i].name != name) continue;
             stack_.resize(i);
-            if (name == "p" || name == "li") Break(true);
+            if (name == "p" || name == "li") TagBreak(true);
             return;
         }
     }
@@ -259,14 +265,15 @@ class Builder {
     std::vector<Level> stack_;
     StyledText out_;
     Paragraph current_;
+    bool multiline_;
     bool afterClose_ = false;  // the paragraph in progress was opened by a closing </p>
 };
 
 }  // namespace
 
 StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
-                         const ParagraphFormat& baseParagraph) {
-    Builder b(base, baseParagraph);
+                         const ParagraphFormat& baseParagraph, bool multiline) {
+    Builder b(base, baseParagraph, multiline);
     for (std::size_t i = 0; i < html.size();) {
         const char32_t c = html[i];
         if (c == '<') {
@@ -275,7 +282,7 @@ StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
             if (!ReadTag(html, next, tag)) break;  // an unfinished tag ends the text
             i = next;
             if (tag.name == "br") {
-                b.Break(false);
+                b.TagBreak(false);
             } else if (tag.closing) {
                 b.Close(tag.name);
             } else {

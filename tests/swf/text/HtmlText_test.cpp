@@ -28,7 +28,7 @@ StyledText Parse(const std::string& html) {
     CharFormat base;
     base.font = "Base";
     base.size = 240;
-    return swf::ParseHtmlText(U(html), base, ParagraphFormat{});
+    return swf::ParseHtmlText(U(html), base, ParagraphFormat{}, true);
 }
 
 TEST(HtmlText, ParagraphsBreaksAndEntities) {
@@ -46,6 +46,14 @@ TEST(HtmlText, ParagraphsBreaksAndEntities) {
         {"x<b", "x"},  // a tag that never closes ends the text
     };
     for (const auto& c : cases) EXPECT_EQ(Texts(Parse(c.html)), c.texts) << c.html;
+}
+
+TEST(HtmlText, SingleLineFieldsIgnoreParagraphAndBreakTags) {
+    CharFormat base;
+    const StyledText t = swf::ParseHtmlText(U("<p align=\"center\">a</p><p>b<br>c</p>d\re"), base,
+                                            ParagraphFormat{}, false);
+    EXPECT_EQ(Texts(t), "abcd|e");
+    EXPECT_EQ(t[0].format.align, TextAlign::Center);
 }
 
 TEST(HtmlText, CharacterFormatsNestAndClose) {
