@@ -32,8 +32,13 @@ class FaceFinder {
 
     std::shared_ptr<const FontFace> operator()(const CharFormat& f) {
         if (!def_.useOutlines) return FindDeviceFont(f.font, f.bold, f.italic);
+        // Several fonts may share a name and style, each with the characters of other fields:
+        // the field's own font comes first.
         std::shared_ptr<const FontCharacter> best, sameName;
-        for (const auto& font : fonts_) {
+        std::vector<std::shared_ptr<const FontCharacter>> candidates;
+        if (own_) candidates.push_back(own_);
+        candidates.insert(candidates.end(), fonts_.begin(), fonts_.end());
+        for (const auto& font : candidates) {
             const FontData& d = font->Data();
             if (d.glyphs.empty() || !SameName(FontName(d), f.font)) continue;
             if (!sameName) sameName = font;

@@ -135,6 +135,30 @@ TEST(EditText, AdvancesAreUnsigned) {
     EXPECT_TRUE(GlyphAt(s.Render(), 35));
 }
 
+TEST(EditText, FontsOfOneNameAndStylePreferTheFieldsOwn) {
+    // Two fonts called "Test": the field names the second, whose 'A' is the 5 px square.
+    Scene scene;
+    LayoutFontDef first = TestFont();
+    LayoutFontDef second = TestFont();
+    second.id = 3;
+    second.glyphs[0] = Square(5120);
+    std::vector<std::shared_ptr<const swf::FontCharacter>> fonts;
+    for (const auto& f : {first, second})
+        fonts.push_back(std::dynamic_pointer_cast<const swf::FontCharacter>(
+            scene.Define(LayoutFontCode(f), DefineLayoutFontBody(f))));
+    EditTextDef field = Field("<font face=\"Test\">A</font>");
+    field.html = true;
+    field.fontId = 3;
+    const Bytes body = DefineEditTextBody(field);
+    swf::BitReader reader(body);
+    scene.Add(swf::ParseDefineEditText(reader, 10, fonts));
+    scene.Place(1, 2);
+    const Image img = scene.Render(200, 100, {0, 4000, 0, 2000});
+    EXPECT_TRUE(ColorNear(img.At(6, 16), kRed, 0));
+    EXPECT_TRUE(ColorNear(img.At(7, 16), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(2, 11), kWhite, 0));
+}
+
 TEST(EditText, AlignmentMarginsAndIndent) {
     // "AA" is 40 px wide; the text area is 196 px wide, from x 2.
     const struct {
