@@ -10,6 +10,7 @@
 #include "swf/PlaceObjectParser.h"
 #include "swf/TagReader.h"
 #include "swf/VectorTags.h"
+#include "swf/text/EditTextCharacter.h"
 
 namespace swf {
 
@@ -160,7 +161,9 @@ class Loader {
                 if (auto button = ParseButtonTag(record.code, body, Lookup())) Define(button);
                 return;
             case tag::DefineEditText:
-                DefineOpaque(body, CharacterKind::EditText);
+                if (auto field = ParseDefineEditText(body, movie_.header.version,
+                                                     EmbeddedFonts(movie_.dictionary)))
+                    Define(std::move(field));
                 return;
             case tag::DefineSound:
                 DefineOpaque(body, CharacterKind::Sound);

@@ -9,6 +9,7 @@
 #include "swf/render/LayerCompositing.h"
 #include "swf/render/ShapeDrawer.h"
 #include "swf/render/TextDrawer.h"
+#include "swf/text/EditTextDrawer.h"
 #include "swf/vector/MorphShapeCharacter.h"
 #include "swf/vector/ShapeCharacter.h"
 #include "swf/vector/TextCharacter.h"
@@ -75,6 +76,7 @@ struct Renderer::State {
     Canvas frame;
     std::vector<std::unique_ptr<Canvas>> layers;  // two per level of masks inside masks
     ShapeDrawer drawer;
+    EditTextDrawer fields;
     RenderQuality quality = RenderQuality::High;
     double stageScale = 1 / kTwipsPerPixel;
 
@@ -142,11 +144,17 @@ struct Renderer::State {
                     DrawText(*text, Context(m, cx, mask), drawer, dst);
                 }
                 break;
+            case CharacterKind::EditText:
+                if (const auto* field =
+                        dynamic_cast<const EditTextCharacter*>(obj.character.get())) {
+                    fields.Draw(*field, Context(m, cx, mask), drawer, dst);
+                }
+                break;
             case CharacterKind::Sprite:
                 DrawList(obj.children, m, cx, dst, mask, nesting + 1, maskLevel);
                 break;
             default:
-                break;  // buttons, text fields, video: drawn by later work
+                break;  // buttons, video: drawn by later work
         }
     }
 };

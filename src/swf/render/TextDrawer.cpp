@@ -1,5 +1,6 @@
 #include "swf/render/TextDrawer.h"
 
+#include "swf/text/DeviceFonts.h"
 #include "swf/vector/FontCharacter.h"
 
 namespace swf {
@@ -13,13 +14,20 @@ void DrawText(const TextCharacter& text, const DrawContext& dc, ShapeDrawer& dra
         const FontData& data = font->Data();
         FillStyle fill;
         fill.color = run.color;
-        const double scale = run.height / data.emSquare;
+        // Text in a device font: the characters' outlines come from the system's face.
+        const auto device = DeviceFaceFor(data);
+        const double scale = run.height / (device ? device->EmSquare() : data.emSquare);
         double x = run.x;
         for (const GlyphEntry& g : run.glyphs) {
-            if (g.index < data.glyphs.size()) {
+            const ShapeGeometry* outline = nullptr;
+            if (device && g.index < data.codes.size())
+                outline = device->Find(data.codes[g.index]).outline;
+            else if (!device && g.index < data.glyphs.size())
+                outline = &data.glyphs[g.index];
+            if (outline) {
                 DrawContext glyph = dc;
                 glyph.toDevice = toText * Matrix{scale, 0, 0, scale, x, run.y};
-                drawer.Draw(data.glyphs[g.index], glyph, canvas, &fill);
+                drawer.Draw(*outline, glyph, canvas, &fill);
             }
             x += g.advance;
         }

@@ -23,6 +23,12 @@ struct FontData {
     std::vector<std::uint16_t> codes;    // character code of each glyph, when known
     std::vector<std::int16_t> advances;  // layout advances, when the font has a layout
     std::int16_t ascent = 0, descent = 0, leading = 0;
+    bool hasLayout = false;
+    struct KerningPair {
+        std::uint16_t left = 0, right = 0;  // character codes
+        std::int16_t adjustment = 0;        // glyph units added to the left glyph's advance
+    };
+    std::vector<KerningPair> kerning;
 };
 
 class FontCharacter : public Character {

@@ -83,8 +83,18 @@ CharacterPtr ParseDefineFont2(BitReader& in, bool version3) {
         data->ascent = rest.S16();
         data->descent = rest.S16();
         data->leading = rest.S16();
+        data->hasLayout = !rest.Failed();
         for (std::size_t i = 0; i < count && !rest.Failed(); ++i)
             data->advances.push_back(rest.S16());
+        for (std::size_t i = 0; i < count && !rest.Failed(); ++i) rest.ReadRect();  // bounds
+        const std::uint16_t pairs = rest.U16();
+        for (std::size_t i = 0; i < pairs && !rest.Failed(); ++i) {
+            FontData::KerningPair k;
+            k.left = wideCodes ? rest.U16() : rest.U8();
+            k.right = wideCodes ? rest.U16() : rest.U8();
+            k.adjustment = rest.S16();
+            if (!rest.Failed()) data->kerning.push_back(k);
+        }
     }
     return std::make_shared<FontCharacter>(id, std::move(data));
 }

@@ -1,0 +1,68 @@
+// DefineEditText: a text field with its initial text, laid out once when the movie is read.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "swf/BitReader.h"
+#include "swf/Character.h"
+#include "swf/text/TextLayout.h"
+#include "swf/vector/FontCharacter.h"
+
+namespace swf {
+
+struct EditTextDefinition {
+    Rect bounds;
+    bool wordWrap = false, multiline = false, password = false, readOnly = false;
+    bool autoSize = false, noSelect = false, border = false, html = false, useOutlines = false;
+    bool hasFont = false;
+    std::uint16_t fontId = 0;
+    std::string fontClass;
+    std::uint16_t height = 240;  // twips
+    Rgba color{0, 0, 0, 255};
+    std::uint16_t maxLength = 0;
+    TextAlign align = TextAlign::Left;
+    std::uint16_t leftMargin = 0, rightMargin = 0;
+    std::int16_t indent = 0, leading = 0;
+    std::string variableName;
+    std::string initialText;  // as stored: UTF-8 from SWF 6 on
+};
+
+class EditTextCharacter : public Character {
+  public:
+    EditTextCharacter(std::uint16_t id, EditTextDefinition definition, TextLayout layout)
+        : Character(id), definition_(std::move(definition)), layout_(std::move(layout)) {}
+    CharacterKind Kind() const override { return CharacterKind::EditText; }
+
+    const EditTextDefinition& Definition() const { return definition_; }
+    const TextLayout& Layout() const { return layout_; }
+    // A field with a border has a white background and a black border.
+    bool HasBorder() const { return definition_.border; }
+    Rgba BorderColor() const { return {0, 0, 0, 255}; }
+    Rgba BackgroundColor() const { return {255, 255, 255, 255}; }
+
+  private:
+    EditTextDefinition definition_;
+    TextLayout layout_;
+};
+
+// Reads a DefineEditText body and lays its text out with `fonts`, the embedded fonts defined
+// before it; nullptr when the head of the tag is too short to use.
+CharacterPtr ParseDefineEditText(BitReader& in, int swfVersion,
+                                 const std::vector<std::shared_ptr<const FontCharacter>>& fonts);
+
+// The embedded fonts among a dictionary's characters, in id order.
+template <typename Dictionary>
+std::vector<std::shared_ptr<const FontCharacter>> EmbeddedFonts(const Dictionary& dictionary) {
+    std::vector<std::shared_ptr<const FontCharacter>> fonts;
+    for (const auto& entry : dictionary)
+        if (auto font = std::dynamic_pointer_cast<const FontCharacter>(entry.second))
+            fonts.push_back(std::move(font));
+    std::sort(fonts.begin(), fonts.end(),
+              [](const auto& a, const auto& b) { return a->Id() < b->Id(); });
+    return fonts;
+}
+
+}  // namespace swf

@@ -1,0 +1,152 @@
+#include "swf/text/EditTextDrawer.h"
+
+#include <cmath>
+
+#include "swf/render/LayerCompositing.h"
+
+namespace swf {
+
+namespace {
+
+// Device-space outlines are built in 1/64 pixel.
+constexpr double kSubpixel = 64;
+
+struct DevicePoint {
+    double x, y;
+};
+
+void AddPolygon(ShapeLayer& layer, const std::vector<DevicePoint>& points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const DevicePoint& a = points[i];
+        const DevicePoint& b = points[(i + 1) % points.size()];
+        ShapeEdge e;
+        e.x0 = static_cast<std::int32_t>(std::lround(a.x * kSubpixel));
+        e.y0 = static_cast<std::int32_t>(std::lround(a.y * kSubpixel));
+        e.x1 = static_cast<std::int32_t>(std::lround(b.x * kSubpixel));
+        e.y1 = static_cast<std::int32_t>(std::lround(b.y * kSubpixel));
+        e.cx = (e.x0 + e.x1) / 2;
+        e.cy = (e.y0 + e.y1) / 2;
+        e.fill0 = 1;
+        layer.edges.push_back(e);
+    }
+}
+
+void AddBox(ShapeLayer& layer, double x0, double y0, double x1, double y1) {
+    if (x1 > x0 && y1 > y0) AddPolygon(layer, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+ShapeGeometry OneFill() {
+    ShapeGeometry g;
+    g.layers.emplace_back();
+    g.layers.back().fills.emplace_back();
+    g.nonZeroWinding = true;
+    return g;
+}
+
+void Fill(const ShapeGeometry& g, Rgba color, const DrawContext& dc, ShapeDrawer& drawer,
+          Canvas& canvas) {
+    if (g.layers.empty() || g.layers.front().edges.empty()) return;
+    DrawContext device = dc;
+    device.toDevice = Matrix{1 / kSubpixel, 0, 0, 1 / kSubpixel, 0, 0};
+    FillStyle fill;
+    fill.color = color;
+    drawer.Draw(g, device, canvas, &fill);
+}
+
+DevicePoint Map(const Matrix& m, double x, double y) {
+    return {m.MapX(x, y), m.MapY(x, y)};
+}
+
+bool AxisAligned(const Matrix& m) {
+    return m.b == 0 && m.c == 0;
+}
+
+double Snap(double v) {
+    return std::floor(v + 0.5);
+}
+
+// The background fills the bounds; the border is a one-pixel line along them. On an unrotated
+// field both sit on whole pixels: the border's left and top lines cover the pixel row and column
+// at the rounded bounds' near edges, its right and bottom lines those at the far edges, with the
+// far corner left open at low quality and closed otherwise, as the reference player draws it.
+void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawContext& dc,
+             ShapeDrawer& drawer, Canvas& canvas) {
+    ShapeGeometry background = OneFill(), border = OneFill();
+    ShapeLayer& bg = background.layers.front();
+    ShapeLayer& line = border.layers.front();
+    const Matrix& m = dc.toDevice;
+    if (AxisAligned(m)) {
+        const DevicePoint a = Map(m, bounds.xMin, bounds.yMin),
+                          b = Map(m, bounds.xMax, bounds.yMax);
+        const double x0 = Snap(std::min(a.x, b.x)), x1 = Snap(std::max(a.x, b.x));
+        const double y0 = Snap(std::min(a.y, b.y)), y1 = Snap(std::max(a.y, b.y));
+        AddBox(bg, x0, y0, x1, y1);
+        AddBox(line, x0, y0, x1 + 1, y0 + 1);
+        AddBox(line, x0, y0 + 1, x0 + 1, y1 + 1);
+        AddBox(line, x1, y0 + 1, x1 + 1, y1);
+        AddBox(line, x0 + 1, y1, dc.quality == RenderQuality::Low ? x1 : x1 + 1, y1 + 1);
+    } else {
+        const std::vector<DevicePoint> corners = {
+            Map(m, bounds.xMin, bounds.yMin), Map(m, bounds.xMax, bounds.yMin),
+            Map(m, bounds.xMax, bounds.yMax), Map(m, bounds.xMin, bounds.yMax)};
+        AddPolygon(bg, corners);
+        // Each side as a one-pixel band inside the outline.
+        const DevicePoint c{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+        for (std::size_t i = 0; i < 4; ++i) {
+            const DevicePoint p = corners[i], q = corners[(i + 1) % 4];
+            const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
+            if (len == 0) continue;
+            DevicePoint n{-dy / len, dx / len};
+            if ((c.x - p.x) * n.x + (c.y - p.y) * n.y < 0) n = {-n.x, -n.y};
+            AddPolygon(line, {p, q, {q.x + n.x, q.y + n.y}, {p.x + n.x, p.y + n.y}});
+        }
+    }
+    Fill(background, field.BackgroundColor(), dc, drawer, canvas);
+    Fill(border, field.BorderColor(), dc, drawer, canvas);
+}
+
+}  // namespace
+
+void EditTextDrawer::Draw(const EditTextCharacter& field, const DrawContext& dc,
+                          ShapeDrawer& drawer, Canvas& canvas) {
+    const TextLayout& layout = field.Layout();
+    if (field.HasBorder()) DrawBox(layout.bounds, field, dc, drawer, canvas);
+    if (layout.glyphs.empty() && layout.underlines.empty()) return;
+    if (!layout.overflows) {
+        DrawGlyphs(layout, dc, drawer, canvas);
+        return;
+    }
+    content_.Reset(canvas.Width(), canvas.Height());
+    DrawGlyphs(layout, dc, drawer, content_);
+    coverage_.Reset(canvas.Width(), canvas.Height());
+    ShapeGeometry clip = OneFill();
+    const Matrix& m = dc.toDevice;
+    const Rect& b = layout.bounds;
+    AddPolygon(clip.layers.front(), {Map(m, b.xMin, b.yMin), Map(m, b.xMax, b.yMin),
+                                     Map(m, b.xMax, b.yMax), Map(m, b.xMin, b.yMax)});
+    DrawContext clipContext = dc;
+    clipContext.mask = true;
+    Fill(clip, {255, 255, 255, 255}, clipContext, drawer, coverage_);
+    CompositeMasked(content_, coverage_, canvas);
+}
+
+void EditTextDrawer::DrawGlyphs(const TextLayout& layout, const DrawContext& dc,
+                                ShapeDrawer& drawer, Canvas& canvas) {
+    FillStyle fill;
+    for (const PlacedGlyph& g : layout.glyphs) {
+        DrawContext glyph = dc;
+        glyph.toDevice = dc.toDevice * Matrix{g.scale, 0, 0, g.scale, g.x, g.y};
+        fill.color = g.color;
+        drawer.Draw(*g.outline, glyph, canvas, &fill);
+    }
+    for (const PlacedUnderline& u : layout.underlines) {
+        ShapeGeometry rule = OneFill();
+        const Matrix& m = dc.toDevice;
+        const double y1 = u.y + u.thickness;
+        AddPolygon(rule.layers.front(),
+                   {Map(m, u.x0, u.y), Map(m, u.x1, u.y), Map(m, u.x1, y1), Map(m, u.x0, y1)});
+        Fill(rule, u.color, dc, drawer, canvas);
+    }
+}
+
+}  // namespace swf
