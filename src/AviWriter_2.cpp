@@ -150,6 +150,11 @@ FOURCC TAviWriter_2::HandlerCode() const {
     return mmioStringToFOURCCA(CompressorCode.c_str(), 0);
 }
 
+TStreamRate TAviWriter_2::Pace() const {
+    if (ExactRate) return *ExactRate;
+    return {1000, FrameTime < 1 ? 0u : static_cast<std::uint32_t>(FrameTime)};
+}
+
 std::string TAviWriter_2::FourCCToText(FOURCC Code) {
     std::string text(4, '\0');
     for (int i = 0; i < 4; ++i) text[i] = static_cast<char>(Code >> (8 * i) & 0xFF);
@@ -197,8 +202,12 @@ void TAviWriter_2::ConfigureCompressor(HWND Owner) {
 
 void TAviWriter_2::BeginVideo(TBitmap* Bitmap) {
     if (CompressorCode.empty()) {
-        DirectWriter->BeginFile(filename, static_cast<std::uint32_t>(FrameTime), kDirectQuality,
-                                Bitmap, ExpectedFrames);
+        if (ExactRate)
+            DirectWriter->BeginFileAtRate(filename, *ExactRate, kDirectQuality, Bitmap,
+                                          ExpectedFrames);
+        else
+            DirectWriter->BeginFile(filename, static_cast<std::uint32_t>(FrameTime), kDirectQuality,
+                                    Bitmap, ExpectedFrames);
         return;
     }
     // An earlier recording that was begun and never finished still holds its file open: close
@@ -228,13 +237,15 @@ void TAviWriter_2::BeginVideo(TBitmap* Bitmap) {
     StreamInfo.fccType = streamtypeVIDEO;
     StreamInfo.fccHandler = HandlerCode();
     StreamInfo.dwFlags = 0;
-    StreamInfo.dwScale = static_cast<DWORD>(FrameTime);
-    StreamInfo.dwRate = 1000;
+    const TStreamRate pace = Pace();
+    StreamInfo.dwScale = pace.Scale;
+    StreamInfo.dwRate = pace.Rate;
     StreamInfo.dwSuggestedBufferSize = 0;
     StreamInfo.dwQuality = static_cast<DWORD>(Quality);
     StreamInfo.rcFrame = {0, 0, Width_, Height_};
     // A frame time below 1 ms gives no frame rate a stream can have.
-    if (FrameTime < 1 || AVIFileCreateStreamA(AviFile, &VideoStream, &StreamInfo) != 0) {
+    if (pace.Scale < 1 || pace.Rate < 1 ||
+        AVIFileCreateStreamA(AviFile, &VideoStream, &StreamInfo) != 0) {
         VideoStream = nullptr;
         DiscardRecording();
         throw Exception("Failed to create AVI video stream");
@@ -329,7 +340,8 @@ void TAviWriter_2::PrepareVideoFormat(TBitmap& Bitmap) {
     CompressOptions = AVICOMPRESSOPTIONS{};
     CompressOptions.fccType = streamtypeVIDEO;
     CompressOptions.fccHandler = HandlerCode();
-    CompressOptions.dwKeyFrameEvery = static_cast<DWORD>(std::nearbyint(1000.0 / FrameTime));
+    CompressOptions.dwKeyFrameEvery =
+        static_cast<DWORD>(std::nearbyint(static_cast<double>(Pace().Rate) / Pace().Scale));
     CompressOptions.dwQuality = static_cast<DWORD>(Quality);
     CompressOptions.dwFlags = AVICOMPRESSF_KEYFRAMES | AVICOMPRESSF_VALID;
     CompressOptions.lpFormat = FormatBuffer.data();

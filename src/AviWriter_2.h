@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ class TAviWriter_2 {
     void SetPixelFormat(TPixelFormat value);
 
     int FrameTime = 1000;  // milliseconds per frame
+    // When set, the video's exact pace in place of FrameTime (both parts at least 1).
+    std::optional<TStreamRate> ExactRate;
     bool Stretch = true;   // scale frames to Width x Height instead of centring them
     std::string filename;  // output AVI file
     // Frames the caller means to record, when it knows (0: unknown). An uncompressed recording
@@ -84,6 +87,7 @@ class TAviWriter_2 {
   private:
     BITMAPINFOHEADER QueryHeader() const;
     FOURCC HandlerCode() const;
+    TStreamRate Pace() const;
     void DrawFrame(TBitmap& Frame, TBitmap& Source);
     void WriteCompressedFrame(TBitmap& Bitmap, bool KeyFrame);
     void PrepareVideoFormat(TBitmap& Bitmap);

@@ -21,10 +21,16 @@ namespace {
 constexpr std::uint32_t HasIndexFlag = 0x10;
 constexpr std::uint32_t WasCaptureFileFlag = 0x10000;
 constexpr std::uint32_t KeyFrameFlag = 0x10;
-constexpr std::uint32_t StreamRate = 1000;
 constexpr std::uint8_t IndexOfChunks = 0x01;
 // Index entries are formatted through a small fixed buffer, however long the recording.
 constexpr std::int32_t IndexEntriesPerWrite = 4096;
+
+// The main header's frame period, rounded to the nearest microsecond. The field keeps the low 32
+// bits, so frame times in whole milliseconds give exactly frameTime * 1000 as they always have.
+std::uint32_t MicrosecondsPerFrame(TStreamRate rate) {
+    std::uint64_t micro = (std::uint64_t{1000000} * rate.Scale + rate.Rate / 2) / rate.Rate;
+    return static_cast<std::uint32_t>(micro);
+}
 
 // Memory is reserved and released with critical-error dialogs switched off, and the previous
 // error mode is back afterwards whatever happened.
@@ -126,12 +132,18 @@ bool TAVICreator::AddIndexEntry(std::int64_t Offset, std::uint32_t Size, FOURCC 
 
 bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime,
                             std::int32_t quality, TBitmap* Bitmap, std::uint32_t expectedFrames) {
+    return BeginFileAtRate(fileName, TStreamRate{1000, frameTime}, quality, Bitmap, expectedFrames);
+}
+
+bool TAVICreator::BeginFileAtRate(const std::string& fileName, TStreamRate rate,
+                                  std::int32_t quality, TBitmap* Bitmap,
+                                  std::uint32_t expectedFrames) {
     EndFile(false);
     FileName = fileName;
     FrameBytes = 0;
     FramesWritten = 0;
     Active = false;
-    FrameTime = frameTime;
+    StreamRate = rate;
     MoviPos = 0;
     LastJunkEnd = 0;
     RiffStart = 0;
@@ -139,7 +151,7 @@ bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime
     PartIndexes.clear();
     SuperIndexRoom = 0;
 
-    if (Bitmap == nullptr || Bitmap->Width() < 1 || Bitmap->Height() < 1 ||
+    if (rate.Rate == 0 || Bitmap == nullptr || Bitmap->Width() < 1 || Bitmap->Height() < 1 ||
         Bitmap->Width() % 2 != 0 || Bitmap->Height() % 2 != 0)
         return false;
     if (!AllocateIndex(Limits.IndexReservation)) return false;
@@ -154,7 +166,7 @@ bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime
     PutCode(main + 20, "hdrl");
     PutCode(main + 24, "avih");
     Put32(main + 28, 56);
-    Put32(main + 32, FrameTime * 1000);
+    Put32(main + 32, MicrosecondsPerFrame(rate));
     Put32(main + 44, HasIndexFlag | WasCaptureFileFlag);
     Put32(main + 56, 1);
     Put32(main + 64, static_cast<std::uint32_t>(Bitmap->Width()));
@@ -172,8 +184,8 @@ bool TAVICreator::BeginFile(const std::string& fileName, std::uint32_t frameTime
     PutCode(stream + 12, "strh");
     Put32(stream + 16, 64);
     PutCode(stream + 20, "vids");
-    Put32(stream + 40, FrameTime);
-    Put32(stream + 44, StreamRate);
+    Put32(stream + 40, rate.Scale);
+    Put32(stream + 44, rate.Rate);
     Put32(stream + 60, static_cast<std::uint32_t>(quality));
 
     DWORD headerSize = 0;
@@ -479,7 +491,8 @@ bool TAVICreator::BeginExtensionRiff() {
 
 void TAVICreator::PatchCounts() {
     // Bytes per second at the stream's own rate, rounded to nearest with ties to even.
-    double perSecond = static_cast<double>(FrameBytes) / FramesWritten * StreamRate / FrameTime;
+    double perSecond =
+        static_cast<double>(FrameBytes) / FramesWritten * StreamRate.Rate / StreamRate.Scale;
     double rounded = std::nearbyint(perSecond);
     Put32(MainHeaderImage + 36,
           rounded >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(rounded));
@@ -491,7 +504,7 @@ bool TAVICreator::FinishSingleRiff() {
     std::int64_t moviEnd = OutputFile.Position();
     if (moviEnd < 0) return false;
     if (IndexCount > 0 && !WriteIndexChunk()) return false;
-    if (FramesWritten != 0 && FrameTime != 0) {
+    if (FramesWritten != 0 && StreamRate.Scale != 0) {
         if (!OutputFile.Seek(0)) return false;
         std::int64_t fileSize = OutputFile.Size();
         if (fileSize < 0) return false;
@@ -507,7 +520,7 @@ bool TAVICreator::FinishSingleRiff() {
 
 bool TAVICreator::FinishExtendedFile() {
     if (!CloseExtensionRiff()) return false;
-    if (FramesWritten == 0 || FrameTime == 0) return true;
+    if (FramesWritten == 0 || StreamRate.Scale == 0) return true;
     PatchCounts();
     if (!WriteOpenDmlHeaders()) return false;
     return WriteBytesAt(0, MainHeaderImage, sizeof MainHeaderImage) &&

@@ -36,6 +36,12 @@ constexpr std::int64_t MaxFirstRiffBytes = 0x7FFFFFFF;
 // Each continuation part ("RIFF AVIX") is at most this long, as common writers and players keep it.
 constexpr std::int64_t MaxExtensionRiffBytes = 0x40000000;
 
+// A video stream's pace as AVI headers keep it: Rate / Scale frames per second.
+struct TStreamRate {
+    std::uint32_t Rate = 1000;
+    std::uint32_t Scale = 40;
+};
+
 // One frame chunk as the index remembers it; the offset counts from the start of the RIFF part
 // holding the chunk (the file's start for the first one) and points at the chunk's code.
 struct TIndexRecord {
@@ -69,6 +75,10 @@ class TAVICreator {
     // same either way unless it was announced as longer.
     bool BeginFile(const std::string& fileName, std::uint32_t frameTime, std::int32_t quality,
                    TBitmap* Bitmap, std::uint32_t expectedFrames = 0);
+    // The same at an exact rate; a frame time of t ms is the rate 1000 / t, and gives the same
+    // file. Rate and scale must both be at least 1.
+    bool BeginFileAtRate(const std::string& fileName, TStreamRate rate, std::int32_t quality,
+                         TBitmap* Bitmap, std::uint32_t expectedFrames = 0);
     // Appends Bitmap's pixels as the next frame. A bitmap whose description cannot be read is
     // skipped (false, the file goes on); one of another size or depth than the first fails the
     // recording, and the file is deleted.
@@ -123,7 +133,7 @@ class TAVICreator {
     PlatformFile OutputFile;
     std::uint64_t FrameBytes = 0;
     std::uint32_t FramesWritten = 0;
-    std::uint32_t FrameTime = 0;
+    TStreamRate StreamRate{};
     std::optional<std::vector<std::uint8_t>> PixelStream;
     std::uint8_t MainHeaderImage[88] = {};
     std::uint8_t MoviListHeader[8] = {};

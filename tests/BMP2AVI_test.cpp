@@ -113,6 +113,33 @@ TEST_F(DirectWriterTest, TwoSmallFramesGiveThePublishedFileByteForByte) {
     EXPECT_EQ(ReadWholeFile(path), expected.Get());
 }
 
+// An exact rate changes only the frame period (rounded to whole microseconds), the rate and
+// scale, and the bytes per second it gives: 29.97 frames per second as 959/32.
+TEST_F(DirectWriterTest, ExactRateIsWrittenAsRateAndScale) {
+    auto frame = MakeFrame(4, 2, pf24bit, 1);
+    TAVICreator writer;
+    ASSERT_TRUE(writer.BeginFileAtRate(path, TStreamRate{959, 32}, 10000, frame.get()));
+    ASSERT_TRUE(writer.AddBitmap(frame.get()));
+    ASSERT_TRUE(writer.AddBitmap(frame.get()));
+    ASSERT_TRUE(writer.EndFile(false));
+
+    Bytes expected = HeadersOf24Bit(4, 2, 40, {328, 200, 0, 2});
+    auto put = [&expected](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) expected[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(32, 33368);  // 1e6 * 32 / 959 = 33368.09
+    put(36, 959);    // 32 bytes a frame, its chunk header included, * 959 / 32
+    put(128, 32);
+    put(132, 959);
+    Bytes file = ReadWholeFile(path);
+    ASSERT_GE(file.size(), expected.size());
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
+    EXPECT_FALSE(
+        TAVICreator().BeginFileAtRate(folder.File("zero.avi"), TStreamRate{0, 1}, 0, frame.get()));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("zero.avi")));
+}
+
 TEST_F(DirectWriterTest, LargeFramesAreEachFollowedByJunkAndIndexedAbsolutely) {
     TAVICreator writer;
     std::vector<std::unique_ptr<TBitmap>> frames;

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "cli/BatchPlan.h"
 #include "cli/BatchRunner.h"
 #include "cli/CodecOptions.h"
 #include "cli/ConvertRun.h"
+#include "cli/ConvertShapeOptions.h"
 #include "cli/Progress.h"
 
 namespace cli {
@@ -23,8 +25,9 @@ namespace {
 constexpr const char* kUsage =
     R"(usage: orvanel-cli convert MOVIE.swf|FOLDER... [options]
 
-Converts Flash movies into AVI videos, frame by frame, at 25 frames per second unless
---frame-time says otherwise. Folders are searched, with their sub-folders, for *.swf files.
+Converts Flash movies into AVI videos, frame by frame, at the movie's own speed unless
+--frame-time or --fps says otherwise. Folders are searched, with their sub-folders, for *.swf
+files.
 
   -o, --output FILE        the video's name (one movie only; default: the movie's name
                            with .avi, next to it)
@@ -32,7 +35,16 @@ Converts Flash movies into AVI videos, frame by frame, at 25 frames per second u
   --codec CODE             compress with this compressor (four-character code, see
                            `orvanel-cli codecs`); default: uncompressed
   --codec-option KEY=VALUE a setting of that compressor, e.g. quality=8000 (repeatable)
-  --frame-time MS          milliseconds per frame (default 40, that is 25 frames per second)
+  --frame-time MS          one video frame per movie frame, MS milliseconds each (40 gives
+                           the player window's 25 frames per second); default: the rate in
+                           the movie's header, exactly
+  --fps N                  N video frames per second (25, 29.97, 30000/1001), each showing
+                           the movie as it is at that time, so the video lasts as long
+  --size WxH, --scale F    draw the stage at this size or F times its own (compressors get
+                           it fitted to multiples of 16)
+  --scale-mode MODE        exactFit stretches the stage over the picture (default); showAll
+                           keeps its proportions, with black bars
+  --quality Q              drawing quality: low, medium, high (default) or best
   --from N, --to M         convert frames N to M only (counted from 0, M included)
   --frames header|actual   take the frame count from the file's header (default, as the
                            player window does) or count the movie's real frames
@@ -108,6 +120,12 @@ Arguments Parse(const std::vector<std::string>& args) {
             parsed.Settings.CodecOptions.push_back(option);
         } else if (arg == "--frame-time") {
             parsed.Settings.FrameTime = WholeNumber(arg, value(), 1);
+        } else if (IsShapeOption(arg)) {
+            try {
+                ApplyShapeOption(arg, value(), parsed.Settings);
+            } catch (const std::invalid_argument& error) {
+                throw UsageError{error.what()};
+            }
         } else if (arg == "--from") {
             parsed.Settings.From = WholeNumber(arg, value(), 0);
         } else if (arg == "--to") {
@@ -152,6 +170,11 @@ Arguments Parse(const std::vector<std::string>& args) {
         throw UsageError{"-o names the video of one movie; for several use --output-dir"};
     if (!parsed.Settings.CodecOptions.empty() && parsed.Settings.Codec.empty())
         throw UsageError{"--codec-option needs --codec"};
+    try {
+        CheckShapeOptions(parsed.Settings);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError{error.what()};
+    }
     if (parsed.Settings.From && parsed.Settings.To && *parsed.Settings.From > *parsed.Settings.To)
         throw UsageError{"--from " + std::to_string(*parsed.Settings.From) + " comes after --to " +
                          std::to_string(*parsed.Settings.To)};

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -39,6 +40,7 @@ struct Movie {
     int Width = 0;
     int Height = 0;
     int HeaderFrames = 0;
+    std::optional<FrameRate> Rate;  // none when the header gives 0
 };
 
 Movie ReadMovie(const fs::path& path) {
@@ -58,7 +60,7 @@ Movie ReadMovie(const fs::path& path) {
                            "x" + std::to_string(header->height) +
                            " pixels, which cannot be converted; the file is probably damaged"};
     Movie movie{static_cast<int>(header->width), static_cast<int>(header->height),
-                header->frameCount};
+                header->frameCount, MovieFrameRate(header->frameRateFixed)};
     return movie;
 }
 
@@ -80,6 +82,25 @@ std::pair<int, int> FrameRange(const ConvertSettings& settings, int frameCount,
                            " were asked for, but the movie has frames 0 to " +
                            std::to_string(frameCount - 1) + " (" + countSource + ")"};
     return {from, to};
+}
+
+// The video's frames and their pace: one per movie frame at the given frame time or the movie's
+// own rate, or the movie's time resampled at the asked rate.
+std::pair<FrameSchedule, TStreamRate> PlanTiming(const ConvertSettings& settings,
+                                                 const Movie& movie, int from, int to) {
+    if (settings.FrameTime)
+        return {FrameSchedule(from, to), {1000, static_cast<std::uint32_t>(*settings.FrameTime)}};
+    if (!movie.Rate)
+        throw ConvertError{
+            "the movie's header gives a frame rate of 0, so the movie has no speed of its own "
+            "to keep; give the video one with --fps N (frames per second) or --frame-time MS"};
+    if (!settings.Fps) return {FrameSchedule(from, to), {movie.Rate->Frames, movie.Rate->Seconds}};
+    try {
+        return {FrameSchedule(from, to, *movie.Rate, *settings.Fps),
+                {settings.Fps->Frames, settings.Fps->Seconds}};
+    } catch (const std::range_error& error) {
+        throw ConvertError{std::string("--fps ") + RateText(*settings.Fps) + ": " + error.what()};
+    }
 }
 
 }  // namespace
@@ -120,22 +141,41 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
         auto [from, to] = settings.Frames == FrameCountSource::Header
                               ? FrameRange(settings, movie.HeaderFrames, "its header")
                               : FrameRange(settings, actualFrames, "counting its frames");
-        result.TotalFrames = to - from + 1;
+        const auto [schedule, pace] = PlanTiming(settings, movie, from, to);
+        result.TotalFrames = schedule.Count();
 
-        if (settings.Codec.empty() && (movie.Width % 2 != 0 || movie.Height % 2 != 0))
-            throw ConvertError{"the movie is " + std::to_string(movie.Width) + "x" +
-                               std::to_string(movie.Height) +
-                               " pixels, and uncompressed videos are written only in even "
-                               "sizes; convert it with a compressor (--codec MPNG loses no "
-                               "colour, but keeps only the middle " +
-                               std::to_string(movie.Width / 16 * 16) + "x" +
-                               std::to_string(movie.Height / 16 * 16) + " pixels)"};
+        PictureLayout picture;
+        try {
+            picture =
+                LayOutPicture(settings.Picture, movie.Width, movie.Height, !settings.Codec.empty());
+        } catch (const std::invalid_argument& error) {
+            throw ConvertError{error.what()};
+        }
+        control->SetBounds(picture.StageWidth, picture.StageHeight);
+        control->SetQuality(settings.Picture.Quality);
+        if (settings.Codec.empty() && picture.Sized &&
+            (picture.FrameWidth % 2 != 0 || picture.FrameHeight % 2 != 0))
+            throw ConvertError{"uncompressed videos are written only in even sizes, and " +
+                               std::to_string(picture.FrameWidth) + "x" +
+                               std::to_string(picture.FrameHeight) +
+                               " was asked for; give an even --size, or a --codec"};
+        if (settings.Codec.empty() && (movie.Width % 2 != 0 || movie.Height % 2 != 0) &&
+            !picture.Sized)
+            throw ConvertError{
+                "the movie is " + std::to_string(movie.Width) + "x" + std::to_string(movie.Height) +
+                " pixels, and uncompressed videos are written only in even "
+                "sizes; convert it with a compressor (--codec MPNG loses no "
+                "colour, but keeps only the middle " +
+                std::to_string(movie.Width / 16 * 16) + "x" +
+                std::to_string(movie.Height / 16 * 16) + " pixels), or at an even --size"};
         if (file.Output.has_parent_path()) fs::create_directories(file.Output.parent_path());
 
         auto writer = std::make_unique<TAviWriter_2>();
-        writer->SetWidth(movie.Width);
-        writer->SetHeight(movie.Height);
-        writer->FrameTime = settings.FrameTime;
+        writer->SetWidth(picture.FrameWidth);
+        writer->SetHeight(picture.FrameHeight);
+        writer->FrameTime = settings.FrameTime.value_or(40);
+        // Frame times keep the window's headers exactly; other paces are written as rates.
+        if (!settings.FrameTime) writer->ExactRate = pace;
         writer->Stretch = false;
         writer->filename = working.string();
         writer->ExpectedFrames = static_cast<std::uint32_t>(result.TotalFrames);
@@ -157,20 +197,22 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
             ApplyCodecOptions(*writer, settings.CodecOptions);
         }
 
-        // The uncompressed route keeps the movie's size; the compressed one has the writer's.
-        const int videoWidth = settings.Codec.empty() ? movie.Width : writer->Width();
-        const int videoHeight = settings.Codec.empty() ? movie.Height : writer->Height();
+        // The uncompressed route keeps the frame's size; the compressed one has the writer's.
+        const int videoWidth = settings.Codec.empty() ? picture.FrameWidth : writer->Width();
+        const int videoHeight = settings.Codec.empty() ? picture.FrameHeight : writer->Height();
 
         // Frames are drawn on a thread of their own while this one writes the frame before.
-        FrameQueue queue(kFramesInFlight, movie.Width, movie.Height);
+        // Their bitmaps start black and only the stage's rectangle is ever drawn, so bars stay
+        // black.
+        FrameQueue queue(kFramesInFlight, picture.FrameWidth, picture.FrameHeight);
         std::exception_ptr drawError;
-        std::thread drawing([&, from = from, to = to] {
+        std::thread drawing([&, schedule = schedule] {
             try {
-                for (int k = from; k <= to && !stop; ++k) {
+                for (int i = 0; i < schedule.Count() && !stop; ++i) {
                     TBitmap* frame = queue.AcquireEmpty();
                     if (frame == nullptr) break;
-                    control->GotoFrame(k);
-                    control->PaintTo(frame->Canvas(), 0, 0);
+                    control->GotoFrame(schedule.MovieFrame(i));
+                    control->PaintTo(frame->Canvas(), picture.StageLeft, picture.StageTop);
                     queue.Publish(frame);
                 }
             } catch (...) {
@@ -188,10 +230,10 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
             }
         } join{queue, drawing};
 
-        // The recording begins with a blank frame of the movie's size, as the window's does.
+        // The recording begins with a blank frame of the frame's size, as the window's does.
         TBitmap blank;
         blank.SetPixelFormat(pf24bit);
-        blank.SetSize(movie.Width, movie.Height);
+        blank.SetSize(picture.FrameWidth, picture.FrameHeight);
         Clock::time_point lastProgress = Clock::now();
         progress(0, result.TotalFrames);
         while (TBitmap* frame = queue.AcquireFull()) {
@@ -205,7 +247,7 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
             if (settings.Codec.empty() && !fs::exists(working))
                 throw ConvertError{"the uncompressed video could not be written to " +
                                    working.parent_path().string() + " after frame " +
-                                   std::to_string(from + framesDone) +
+                                   std::to_string(schedule.MovieFrame(framesDone)) +
                                    "; check free space and write permission there"};
             ++framesDone;
             if (Clock::now() - lastProgress >= kProgressInterval ||

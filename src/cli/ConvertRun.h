@@ -1,7 +1,8 @@
 // The conversion run without the window: one movie into one AVI file. The writer is set up as
-// the window sets it up (the movie's size, 40 ms a frame unless asked otherwise, frames centred
-// unscaled on the compressed route), every frame is sought on the player control, painted into a
-// 24-bit bitmap of the movie's size and added, and the recording is finished. Drawing runs on a
+// the window sets it up (the movie's size, frames centred unscaled on the compressed route)
+// unless another size is asked for, at the movie's own pace unless another is asked for; every
+// frame is sought on the player control, painted into a 24-bit bitmap and added, and the
+// recording is finished. Drawing runs on a
 // thread of its own, a few frames ahead of the writing.
 //
 // The video is written under a working name and moved to the output name only once it is whole
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "cli/BatchPlan.h"
+#include "cli/ConvertPicture.h"
 #include "cli/ConvertResult.h"
+#include "cli/ConvertTiming.h"
 
 namespace cli {
 
@@ -30,7 +33,9 @@ enum class FrameCountSource { Header, Actual };
 struct ConvertSettings {
     std::string Codec;                      // four-character code; empty: uncompressed
     std::vector<std::string> CodecOptions;  // "KEY=VALUE" settings of the compressor
-    int FrameTime = 40;                     // milliseconds per frame
+    std::optional<int> FrameTime;           // milliseconds per frame; none: the movie's pace
+    std::optional<FrameRate> Fps;           // frames per second, resampling the movie's time
+    PictureRequest Picture;
     FrameCountSource Frames = FrameCountSource::Header;
     std::optional<int> From;  // first frame, from 0
     std::optional<int> To;    // last frame, included

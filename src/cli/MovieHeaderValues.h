@@ -13,6 +13,7 @@ struct MovieHeaderValues {
     std::int64_t width, height;  // pixels: twips / 20, truncated toward zero
     int frameRate, frameCount;
     std::int32_t fileLength;
+    std::uint16_t frameRateFixed;  // frames per second in 1/256ths, as stored
 };
 
 // Nothing for a file that is not a movie; throws what the readers throw for a file that cannot
