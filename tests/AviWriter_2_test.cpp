@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 
 #include "AviWriter_2_fixture.h"
 #include "platform/Exception.h"
