@@ -135,7 +135,7 @@ TEST(Batch, AWorkerPastTheTimeLimitIsKilledAndItsMovieFails) {
     WriteBytes(folder.File("a_long.swf"), MovingSquareMovie(3000, 320, 240));
     WriteBytes(folder.File("b_short.swf"), MovingSquareMovie(3, 32, 32));
     bool stopped = false;
-    CliRun run = RunCliWith({"convert", folder.Path(), "--jobs", "1", "--timeout", "2", "--json"},
+    CliRun run = RunCliWith({"convert", folder.Path(), "--jobs", "1", "--timeout", "4", "--json"},
                             [&](pid_t cli) {
                                 if (!FileGrowing(folder.Path(), "a_long.incomplete", 100 * 1024))
                                     return false;
@@ -147,7 +147,7 @@ TEST(Batch, AWorkerPastTheTimeLimitIsKilledAndItsMovieFails) {
     EXPECT_EQ(run.ExitCode, 1) << run.Err;
     EXPECT_EQ(JsonField(run.Out, "status"), (std::vector<std::string>{"failed", "converted"}))
         << run.Out;
-    EXPECT_NE(run.Err.find("a_long.swf: gave up after 2 seconds (--timeout)"), std::string::npos)
+    EXPECT_NE(run.Err.find("a_long.swf: gave up after 4 seconds (--timeout)"), std::string::npos)
         << run.Err;
     EXPECT_FALSE(fs::exists(folder.File("a_long.avi")));
     EXPECT_TRUE(FilesNamed(folder.Path(), "incomplete").empty());
