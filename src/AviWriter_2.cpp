@@ -261,6 +261,7 @@ void TAviWriter_2::AddVideoFrame(TBitmap& Bitmap) {
     }
     if (Aborted) return;
     if (!VideoInitialized) throw Exception("Video must be initialized.");
+    const int written = FrameIndex;
     try {
         TBitmap frame;
         frame.SetPixelFormat(PixelFormat_);
@@ -270,8 +271,9 @@ void TAviWriter_2::AddVideoFrame(TBitmap& Bitmap) {
         WriteCompressedFrame(frame, true);
     } catch (...) {
         // A recording that failed part-way is not the movie: leave no file that a player
-        // would take for the whole of it.
-        DiscardRecording();
+        // would take for the whole of it. A frame that was stored has not failed: what comes
+        // after it (the progress handler) leaves the recording as it is.
+        if (FrameIndex == written) DiscardRecording();
         throw;
     }
 }

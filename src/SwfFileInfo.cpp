@@ -121,15 +121,18 @@ bool ReadSwfHeader(const std::string& fileName, TSwfHeader& header) {
         throw EFOpenError("Cannot open file \"" + PlatformFile::FullPath(fileName) + "\". " +
                           PlatformFile::ReasonText(file.LastError()));
     }
+    auto throwReadError = [&] {
+        throw EReadError("Cannot read file \"" + PlatformFile::FullPath(fileName) + "\". " +
+                         PlatformFile::ReasonText(file.LastError()));
+    };
     auto readOrThrow = [&](std::uint8_t* buffer, std::size_t capacity) {
         std::size_t n = file.Read(buffer, capacity);
-        if (n == 0 && file.LastError() != 0) {
-            throw EReadError("Cannot read file \"" + PlatformFile::FullPath(fileName) + "\". " +
-                             PlatformFile::ReasonText(file.LastError()));
-        }
+        if (n == 0 && file.LastError() != 0) throwReadError();
         return n;
     };
-    if (file.Size() < SmallestMovieSize) return false;
+    std::int64_t size = file.Size();
+    if (size < 0) throwReadError();
+    if (size < SmallestMovieSize) return false;
     std::uint8_t head[8] = {};
     readOrThrow(head, sizeof head);
     // The compressed body is fed to the inflater piece by piece, so a large movie is never

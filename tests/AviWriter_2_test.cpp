@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 
 #include "AviWriter_2_fixture.h"
 #include "platform/Exception.h"
@@ -447,6 +448,29 @@ TEST(AviWriter2Progress, AbortAtFrameFortyKeepsFortyFramesAndDropsTheRestQuietly
     EXPECT_EQ(writer.RecordingState().FrameIndex, 1);
     writer.EndFrames();
     writer.FinishVideo();
+}
+
+// A handler that throws is the caller's own failure, not the file's: the frames written stay and
+// the recording goes on to a complete file.
+TEST(AviWriter2Progress, HandlerThatThrowsKeepsTheFramesWritten) {
+    TempFolder folder;
+    std::string path = folder.File("handler-threw.avi");
+    TAviWriter_2 writer;
+    SetUpCompressed(writer, "MJPG", path, 64, 48);
+    writer.OnProgress = [](TAviWriter_2*, int count, bool&) {
+        if (count == 20) throw std::runtime_error("handler failed");
+    };
+    writer.BeginVideo(nullptr);
+    for (int k = 0; k < 19; ++k) writer.AddVideoFrame(*PatternBitmap(64, 48, k));
+    EXPECT_EQ(MessageOf([&] { writer.AddVideoFrame(*PatternBitmap(64, 48, 19)); }),
+              "handler failed");
+    EXPECT_TRUE(writer.RecordingState().VideoInitialized);
+    for (int k = 20; k < 25; ++k) writer.AddVideoFrame(*PatternBitmap(64, 48, k));
+    writer.EndFrames();
+    writer.FinishVideo();
+    auto facts = ProbeAviVideo(path);
+    ASSERT_TRUE(facts.has_value());
+    EXPECT_EQ(facts->frames, 25);
 }
 
 }  // namespace

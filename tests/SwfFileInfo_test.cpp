@@ -2,9 +2,13 @@
 // it accepts, compressed and plain bodies alike, and the errors it raises.
 #include "SwfFileInfo.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +16,19 @@
 
 #include "platform/PlatformFile.h"
 #include "support/TempFolder.h"
+
+// The error the next fstat calls fail with, as a failing disk or network mount reports it; 0 lets
+// them through to the system.
+int injectedStatError = 0;
+
+extern "C" int fstat(int fd, struct stat* info) {
+    if (injectedStatError != 0) {
+        errno = injectedStatError;
+        return -1;
+    }
+    static auto* system = reinterpret_cast<int (*)(int, struct stat*)>(dlsym(RTLD_NEXT, "fstat"));
+    return system(fd, info);
+}
 
 namespace {
 
@@ -236,6 +253,26 @@ TEST(ErrorTest, FileHeldByAnotherHandleRaisesTheOpenErrorWithPathAndReason) {
     }
     holder.Close();
     EXPECT_TRUE(ReadSwfHeader(path, header));
+}
+
+TEST(ErrorTest, FileWhoseSizeCannotBeTakenRaisesTheReadErrorWithPathAndReason) {
+    TempFolder folder;
+    std::string path = folder.File("unstatable.swf");
+    Bytes bytes = Movie("FWS", 8, Body({0x00}));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    TSwfHeader header{};
+    std::string message;
+    injectedStatError = EIO;
+    try {
+        ReadSwfHeader(path, header);
+    } catch (const EReadError& error) {
+        message = error.what();
+    }
+    injectedStatError = 0;
+    EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
+    EXPECT_NE(message.find(std::strerror(EIO)), std::string::npos) << message;
+    EXPECT_TRUE(ReadSwfHeader(path, header)) << "the file is not left held";
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -23,15 +25,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-volatile sig_atomic_t interruptsSeen = 0;
-std::atomic<bool> workerStop{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+using Clock = std::chrono::steady_clock;
 
-void CountInterrupt(int) {
-    interruptsSeen = interruptsSeen + 1;
+// Signals that come this close together are one stop request: a signal sent to the process
+// group as well as to the process itself (as `timeout` and job runners do) arrives twice.
+constexpr std::int64_t kOneRequestMs = 500;
+
+volatile sig_atomic_t stopRequests = 0;
+volatile sig_atomic_t stopSignal = 0;  // the signal of the first request
+std::atomic<std::int64_t> lastRequestMs{0};
+std::atomic<int> workerStop{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void CountStopRequest(int signal) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::int64_t ms = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (stopRequests > 0 && ms - lastRequestMs < kOneRequestMs) return;
+    lastRequestMs = ms;
+    if (stopRequests == 0) stopSignal = signal;
+    stopRequests = stopRequests + 1;
 }
-void StopWorker(int) {
-    workerStop = true;
+void StopWorker(int signal) {
+    workerStop = signal;
 }
 
 std::string Escape(const std::string& text) {
@@ -110,6 +127,9 @@ struct Worker {
     int ErrFd = -1;
     std::string Said;
     fs::file_time_type Started = fs::file_time_type::clock::now();
+    Clock::time_point StartedAt = Clock::now();
+    // Killed because it ran past the time limit.
+    bool TimedOut = false;
 };
 
 // Keeps the last few kilobytes a worker printed.
@@ -167,7 +187,7 @@ bool WrittenSince(const fs::path& path, fs::file_time_type since) {
     // Ctrl-C at the terminal reaches the batch only, which decides what the workers do.
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) workerStop = true;
+    if (getppid() != parent) workerStop = SIGTERM;
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -219,7 +239,7 @@ void HandleLine(Worker& worker, const std::string& line, const PlannedFile& file
 }
 
 // The outcome of a worker that has ended: its own report, or what its end says about it.
-FileResult Finish(Worker& worker, const PlannedFile& file) {
+FileResult Finish(Worker& worker, const PlannedFile& file, int signal, int timeoutSeconds) {
     int status = 0;
     while (waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -237,7 +257,8 @@ FileResult Finish(Worker& worker, const PlannedFile& file) {
     // A worker killed by a second Ctrl-C may have moved its video into place just before.
     fs::path partial = PartialPathFor(file.Output);
     std::optional<AviFileFacts> facts;
-    if (worker.Killed && WrittenSince(file.Output, worker.Started) &&
+    bool killed = worker.Killed || worker.TimedOut;
+    if (killed && WrittenSince(file.Output, worker.Started) &&
         (facts = ReadAviFacts(file.Output))) {
         result.Status = FileStatus::Converted;
         result.Output = file.Output;
@@ -247,14 +268,20 @@ FileResult Finish(Worker& worker, const PlannedFile& file) {
         result.Status = FileStatus::Interrupted;
         result.Output = partial;
         result.Frames = facts->Frames;
-        result.Message = "stopped with Ctrl-C after " + std::to_string(facts->Frames) +
-                         " frames; the frames done so far are in " + partial.string() +
-                         " (an incomplete video); " + file.Output.string() + " was not written";
+        result.Message = "stopped by " + StopCause(signal) + " after " +
+                         std::to_string(facts->Frames) + " frames; the frames done so far are in " +
+                         partial.string() + " (an incomplete video); " + file.Output.string() +
+                         " was not written";
     } else if (worker.Killed) {
         result.Status = FileStatus::Interrupted;
-        result.Message = "stopped at once by a second Ctrl-C after " +
+        result.Message = "stopped at once by a second " + StopCause(signal) + " after " +
                          std::to_string(worker.FramesDone) +
                          " frames; its unfinished video was removed";
+    } else if (worker.TimedOut) {
+        result.Message = "gave up after " + std::to_string(timeoutSeconds) +
+                         " seconds (--timeout) at frame " + std::to_string(worker.FramesDone) +
+                         "; the movie may never finish drawing. Its unfinished video was "
+                         "removed; give it more time with a larger --timeout";
     } else if (WIFSIGNALED(status)) {
         result.Message = std::string("the converter crashed (") + strsignal(WTERMSIG(status)) +
                          ") after " + std::to_string(worker.FramesDone) +
@@ -299,10 +326,11 @@ BatchTotals RunBatch(const BatchPlan& plan, const BatchOptions& options, Progres
         count(result);
     };
 
-    interruptsSeen = 0;
+    stopRequests = 0;
+    stopSignal = 0;
     struct sigaction onInterrupt {
     }, oldInt{}, oldTerm{};
-    onInterrupt.sa_handler = CountInterrupt;
+    onInterrupt.sa_handler = CountStopRequest;
     sigemptyset(&onInterrupt.sa_mask);
     sigaction(SIGINT, &onInterrupt, &oldInt);
     sigaction(SIGTERM, &onInterrupt, &oldTerm);
@@ -314,7 +342,7 @@ BatchTotals RunBatch(const BatchPlan& plan, const BatchOptions& options, Progres
     const std::string tag = std::to_string(getpid());
 
     while (!pending.empty() || !workers.empty()) {
-        while (interruptsSeen == 0 && !pending.empty() &&
+        while (stopRequests == 0 && !pending.empty() &&
                static_cast<int>(workers.size()) < options.Jobs) {
             size_t index = pending.front();
             pending.pop_front();
@@ -381,25 +409,41 @@ BatchTotals RunBatch(const BatchPlan& plan, const BatchOptions& options, Progres
             workers.emplace(fds[0], std::move(worker));
         }
 
-        if (interruptsSeen > forwarded) {
-            totals.StoppedByUser = true;
+        const int requests = stopRequests;
+        const int signal = stopSignal;
+        if (requests > forwarded) {
+            totals.StopSignal = signal;
             if (forwarded == 0) {
                 for (size_t index : pending)
-                    report(index, Outcome(plan.Files[index], FileStatus::Skipped,
-                                          "not started: the run was stopped with Ctrl-C"));
+                    report(index,
+                           Outcome(plan.Files[index], FileStatus::Skipped,
+                                   "not started: the run was stopped by " + StopCause(signal)));
                 pending.clear();
                 if (!workers.empty())
-                    display.Note(
-                        "Stopping: the files in progress keep the frames done so far. Press "
-                        "Ctrl-C again to stop at once and remove them.");
+                    display.Note("Stopping on " + StopCause(signal) +
+                                 ": the files in progress keep the frames done so far. " +
+                                 (signal == SIGINT ? "Press Ctrl-C" : "Send it") +
+                                 " again to stop at once and remove them.");
             }
             for (auto& [fd, worker] : workers) {
-                if (interruptsSeen >= 2) worker.Killed = true;
-                kill(worker.Pid, interruptsSeen >= 2 ? SIGKILL : SIGINT);
+                if (requests >= 2) worker.Killed = true;
+                kill(worker.Pid, requests >= 2 ? SIGKILL : signal);
             }
-            forwarded = interruptsSeen;
+            forwarded = requests;
         }
         if (workers.empty()) continue;
+
+        // A worker past the time limit is stuck (or far too slow): it is killed, and its end
+        // is reported like any other.
+        if (options.TimeoutSeconds > 0) {
+            for (auto& [fd, worker] : workers) {
+                if (worker.TimedOut || worker.Killed ||
+                    Clock::now() - worker.StartedAt < std::chrono::seconds(options.TimeoutSeconds))
+                    continue;
+                worker.TimedOut = true;
+                kill(worker.Pid, SIGKILL);
+            }
+        }
 
         std::vector<pollfd> fds;
         std::vector<int> owners;  // the worker (by its report pipe) of each entry
@@ -443,7 +487,8 @@ BatchTotals RunBatch(const BatchPlan& plan, const BatchOptions& options, Progres
                 continue;
             }
             close(ready.fd);
-            FileResult result = Finish(worker, plan.Files[worker.Index]);
+            FileResult result =
+                Finish(worker, plan.Files[worker.Index], stopSignal, options.TimeoutSeconds);
             size_t index = worker.Index;
             workers.erase(ready.fd);
             report(index, result);

@@ -1,8 +1,11 @@
 // Runs a planned batch: each movie is converted in a worker process of its own, up to Jobs at a
 // time, so that movies are independent (a movie that crashes the player costs only its own
 // file) and run in parallel on several cores. Workers report progress and their outcome through
-// a pipe; Ctrl-C is passed on to the workers, which stop after the frame in progress (see
-// ConvertRun.h); a second Ctrl-C ends them at once and removes their unfinished files.
+// a pipe. A stop request (SIGINT, as Ctrl-C sends, or SIGTERM) is passed on to the workers,
+// which stop after the frame in progress (see ConvertRun.h); a second one ends them at once and
+// removes their unfinished files. Signals that arrive together, as one sent to the process
+// group and to the process does, are one request. A worker that runs past the time limit is
+// killed and its movie reported as failed.
 #pragma once
 
 #include <atomic>
@@ -12,6 +15,7 @@
 
 #include "cli/BatchPlan.h"
 #include "cli/ConvertResult.h"
+#include "cli/ConvertRun.h"
 #include "cli/Progress.h"
 
 namespace cli {
@@ -27,14 +31,15 @@ class WorkerReport {
 };
 
 // Converts one movie inside a worker: writes to working and moves the result to file.Output
-// only when complete; stops early once stop becomes true.
+// only when complete; stops early once stop holds a signal.
 using ConvertFunction =
     std::function<FileResult(const PlannedFile& file, const std::filesystem::path& working,
-                             WorkerReport& report, const std::atomic<bool>& stop)>;
+                             WorkerReport& report, const StopRequest& stop)>;
 
 struct BatchOptions {
     int Jobs = 1;
     bool Overwrite = false;
+    int TimeoutSeconds = 0;  // per movie; 0: no limit
 };
 
 struct BatchTotals {
@@ -42,7 +47,7 @@ struct BatchTotals {
     int Failed = 0;
     int Skipped = 0;
     int Interrupted = 0;
-    bool StoppedByUser = false;
+    int StopSignal = 0;  // the signal that stopped the run; 0 when none did
 };
 
 BatchTotals RunBatch(const BatchPlan& plan, const BatchOptions& options, ProgressDisplay& display,

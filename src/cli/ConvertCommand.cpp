@@ -52,12 +52,18 @@ files.
   --jobs N                 convert N movies at once (default: the number of cores)
   --shard I/N              convert only every N-th movie of the sorted list, starting at
                            the I-th (0 <= I < N), to split an archive across machines
+  --timeout SECONDS        give up on a movie that takes longer than this, removing its
+                           unfinished video (default: no limit for one movie, 1800 for
+                           each movie of a batch; 0: no limit)
   --dry-run                list what would be converted, and where to, and stop
   --quiet                  no progress bars; report only failures and the summary
   --json                   one JSON line per movie on standard output
 
+Ctrl-C or SIGTERM stops drawing and keeps the frames done so far in NAME.partial.avi; a
+second one stops at once and removes the unfinished videos.
+
 Exit status: 0 nothing failed, 1 some movie failed or was stopped part-way, 2 bad usage,
-130 stopped with Ctrl-C.
+130 stopped with Ctrl-C (SIGINT), 143 stopped with SIGTERM.
 )";
 
 struct UsageError {
@@ -68,6 +74,7 @@ struct Arguments {
     BatchRequest Request;
     ConvertSettings Settings;
     int Jobs = 0;
+    std::optional<int> TimeoutSeconds;
     bool DryRun = false;
     bool Quiet = false;
     bool Json = false;
@@ -149,6 +156,8 @@ Arguments Parse(const std::vector<std::string>& args) {
                     "got \"" +
                     text + "\""};
             parsed.Request.Part = *shard;
+        } else if (arg == "--timeout") {
+            parsed.TimeoutSeconds = WholeNumber(arg, value(), 0);
         } else if (arg == "--dry-run") {
             parsed.DryRun = true;
         } else if (arg == "--quiet" || arg == "-q") {
@@ -236,17 +245,23 @@ int RunConvertCommand(const std::vector<std::string>& args) {
     BatchOptions options;
     options.Jobs = arguments.Jobs > 0 ? arguments.Jobs : DefaultJobs();
     options.Overwrite = arguments.Settings.Overwrite;
+    // One movie may take as long as it takes; in a batch a stuck movie must not hold its slot
+    // for ever.
+    constexpr int kBatchTimeoutSeconds = 30 * 60;
+    options.TimeoutSeconds =
+        arguments.TimeoutSeconds.value_or(plan.Files.size() > 1 ? kBatchTimeoutSeconds : 0);
     const ConvertSettings& settings = arguments.Settings;
     BatchTotals totals =
         RunBatch(plan, options, display,
                  [&settings](const PlannedFile& file, const fs::path& working, WorkerReport& report,
-                             const std::atomic<bool>& stop) {
+                             const StopRequest& stop) {
                      return ConvertMovie(
                          file, working, settings,
                          [&report](int done, int total) { report.Progress(done, total); }, stop);
                  });
     display.Summary(totals.Converted, totals.Failed, totals.Skipped, totals.Interrupted);
-    if (totals.StoppedByUser) return 130;
+    // As a shell reports a program ended by that signal: 130 for Ctrl-C, 143 for SIGTERM.
+    if (totals.StopSignal != 0) return 128 + totals.StopSignal;
     return totals.Failed > 0 || totals.Interrupted > 0 ? 1 : 0;
 }
 

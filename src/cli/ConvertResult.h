@@ -17,6 +17,9 @@ enum class FileStatus {
 
 const char* StatusName(FileStatus status);
 
+// What a stop by this signal is called in messages: "Ctrl-C (SIGINT)", "SIGTERM".
+std::string StopCause(int signal);
+
 struct FileResult {
     FileStatus Status = FileStatus::Failed;
     std::filesystem::path Input;

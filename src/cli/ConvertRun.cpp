@@ -107,7 +107,7 @@ std::pair<FrameSchedule, TStreamRate> PlanTiming(const ConvertSettings& settings
 
 FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
                         const ConvertSettings& settings, const ProgressFunction& progress,
-                        const std::atomic<bool>& stop) {
+                        const StopRequest& stop) {
     FileResult result;
     result.Input = file.Input;
     result.Codec = settings.Codec;
@@ -291,7 +291,8 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
             MoveIntoPlace(working, partial, true);
             result.Status = FileStatus::Interrupted;
             result.Output = partial;
-            result.Message = "stopped with Ctrl-C after " + std::to_string(framesDone) + " of " +
+            result.Message = "stopped by " + StopCause(stop) + " after " +
+                             std::to_string(framesDone) + " of " +
                              std::to_string(result.TotalFrames) +
                              " frames; the frames done so far are in " + partial.string() +
                              " (an incomplete video); " + file.Output.string() + " was not written";

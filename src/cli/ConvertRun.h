@@ -7,9 +7,9 @@
 //
 // The video is written under a working name and moved to the output name only once it is whole
 // and reads back with the frames written. On failure the working file is removed. When stop
-// becomes true (Ctrl-C) no further frame is drawn and the frames already drawn (a few at most)
-// are written; those frames are finished into a valid video kept as "<name>.partial.avi", never
-// under the output name, and the result says so. With no frame done nothing is kept.
+// holds a signal (Ctrl-C, SIGTERM) no further frame is drawn and the frames already drawn (a few at
+// most) are written; those frames are finished into a valid video kept as "<name>.partial.avi",
+// never under the output name, and the result says so. With no frame done nothing is kept.
 #pragma once
 
 #include <atomic>
@@ -44,8 +44,11 @@ struct ConvertSettings {
 
 using ProgressFunction = std::function<void(int done, int total)>;
 
+// The signal that asked the run to stop (set from a signal handler); 0 while none has.
+using StopRequest = std::atomic<int>;
+
 FileResult ConvertMovie(const PlannedFile& file, const std::filesystem::path& working,
                         const ConvertSettings& settings, const ProgressFunction& progress,
-                        const std::atomic<bool>& stop);
+                        const StopRequest& stop);
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 
 namespace cli {
@@ -73,6 +74,12 @@ std::string OutcomeLine(const FileResult& result) {
 }
 
 }  // namespace
+
+std::string StopCause(int signal) {
+    if (signal == SIGINT) return "Ctrl-C (SIGINT)";
+    if (signal == SIGTERM) return "SIGTERM";
+    return "signal " + std::to_string(signal);
+}
 
 const char* StatusName(FileStatus status) {
     switch (status) {

@@ -15,10 +15,13 @@
 
 namespace {
 
-// Takes the exclusive lock; a busy file reports EBUSY, which is what a user understands.
+// Takes the exclusive lock; a busy file reports EBUSY, which is what a user understands. Some
+// network and FUSE file systems have no locks at all: the lock is advisory, so the file is used
+// unlocked there rather than not at all.
 bool LockExclusive(int fd) {
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
+        if (errno == ENOLCK || errno == EINVAL || errno == ENOTSUP) return true;
         if (errno == EWOULDBLOCK) errno = EBUSY;
         return false;
     }

@@ -5,6 +5,7 @@
 //
 // A handle opened for writing, or for reading without sharing, holds the file exclusively
 // (advisory lock): a second exclusive open of the same file fails with EBUSY until it is closed.
+// On a file system without locks such a handle opens unlocked.
 #pragma once
 
 #include <cstddef>

@@ -19,6 +19,8 @@ namespace {
 constexpr std::size_t kSignatureBytes = 8;
 // The stage rectangle (at most 17 bytes), frame rate and frame count.
 constexpr std::size_t kMaxHeaderBodyBytes = 21;
+// An LZMA size that says "until the data ends".
+constexpr std::uint64_t kUnknownSize = UINT64_MAX;
 
 struct Head {
     Compression compression = Compression::None;
@@ -65,9 +67,8 @@ std::vector<std::uint8_t> Body(const Head& head, std::span<const std::uint8_t> f
         case Compression::Lzma: {
             // Compressed length (4 bytes) before the LZMA properties; the length is not needed.
             if (rest.size() < 4 + 5) throw FormatError("the compressed movie data is damaged");
-            const std::uint64_t expected =
-                head.fileLength > kSignatureBytes ? head.fileLength - kSignatureBytes : 0;
-            auto out = InflateLzma(rest.subspan(4), expected, limit);
+            // The stored file length is often wrong: the data decodes as far as it goes.
+            auto out = InflateLzma(rest.subspan(4), kUnknownSize, limit);
             if (out.bytes.empty()) throw FormatError("the compressed movie data is damaged");
             return std::move(out.bytes);
         }
@@ -224,10 +225,9 @@ MovieHeader ReadMovieHeader(std::span<const std::uint8_t> file) {
 std::shared_ptr<const Movie> LoadMovie(std::span<const std::uint8_t> file,
                                        const LoadLimits& limits) {
     const Head head = ReadSignature(file);
-    // The stored length bounds the body as it bounds the reference player's buffer.
-    const std::size_t declared =
-        head.fileLength > kSignatureBytes ? head.fileLength - kSignatureBytes : 0;
-    const auto body = Body(head, file, std::min(declared, limits.maxBodyBytes));
+    // Tools write 0 or a wrong number into the stored length, so the body is all that the file
+    // holds, not what the length says.
+    const auto body = Body(head, file, limits.maxBodyBytes);
     BitReader reader(body);
     auto movie = std::make_shared<Movie>();
     movie->header = ParseHeader(head, reader);

@@ -128,6 +128,34 @@ TEST(Batch, AWorkerThatCrashesCostsOnlyItsOwnMovie) {
     EXPECT_EQ(facts->frames, 3);
 }
 
+// A movie whose worker hangs (here: is stopped) is given up after --timeout: reported with the
+// reason, its unfinished video removed, and the next movie converted all the same.
+TEST(Batch, AWorkerPastTheTimeLimitIsKilledAndItsMovieFails) {
+    TempFolder folder;
+    WriteBytes(folder.File("a_long.swf"), MovingSquareMovie(3000, 320, 240));
+    WriteBytes(folder.File("b_short.swf"), MovingSquareMovie(3, 32, 32));
+    bool stopped = false;
+    CliRun run = RunCliWith({"convert", folder.Path(), "--jobs", "1", "--timeout", "4", "--json"},
+                            [&](pid_t cli) {
+                                if (!FileGrowing(folder.Path(), "a_long.incomplete", 100 * 1024))
+                                    return false;
+                                for (pid_t worker : ChildrenOf(cli))
+                                    stopped |= kill(worker, SIGSTOP) == 0;
+                                return stopped;
+                            });
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    EXPECT_EQ(JsonField(run.Out, "status"), (std::vector<std::string>{"failed", "converted"}))
+        << run.Out;
+    EXPECT_NE(run.Err.find("a_long.swf: gave up after 4 seconds (--timeout)"), std::string::npos)
+        << run.Err;
+    EXPECT_FALSE(fs::exists(folder.File("a_long.avi")));
+    EXPECT_TRUE(FilesNamed(folder.Path(), "incomplete").empty());
+    std::optional<AviVideoFacts> facts = ProbeAviVideo(folder.File("b_short.avi"));
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->frames, 3);
+}
+
 // Two movies whose videos would land on the same name: the first in sorted order is converted,
 // the other fails with a message naming both, on every shard alike.
 TEST(Batch, ClashingOutputsFailInsteadOfOverwritingEachOther) {
@@ -249,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ShardNotNumbers", {"MOVIE", "--shard", "a/b"}, "--shard wants I/N"},
         UsageCase{"FramesUnknown", {"MOVIE", "--frames", "all"}, "--frames wants header or actual"},
         UsageCase{"FrameTimeZero", {"MOVIE", "--frame-time", "0"}, "--frame-time wants"},
+        UsageCase{"TimeoutNegative", {"MOVIE", "--timeout", "-1"}, "--timeout wants"},
         UsageCase{"RangeBackwards", {"MOVIE", "--from", "5", "--to", "2"}, "comes after"},
         UsageCase{"CodecTooLong", {"MOVIE", "--codec", "MJPEG"}, "one to four characters"},
         UsageCase{"CodecOptionAlone", {"MOVIE", "--codec-option", "quality=1"}, "needs --codec"},

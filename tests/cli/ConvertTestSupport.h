@@ -39,8 +39,9 @@ struct CliRun {
     std::string Err;
 };
 
-// Runs orvanel-cli with args. While it runs, whileRunning is called with its process id every
-// few milliseconds until it returns true.
+// Runs orvanel-cli with args, in a process group of its own (whose id is its process id). While
+// it runs, whileRunning is called with its process id every few milliseconds until it returns
+// true.
 inline CliRun RunCliWith(const std::vector<std::string>& args,
                          const std::function<bool(pid_t)>& whileRunning) {
     int out[2], err[2];
@@ -52,6 +53,7 @@ inline CliRun RunCliWith(const std::vector<std::string>& args,
     argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
         close(out[0]);
@@ -88,7 +90,8 @@ inline CliRun RunCliWith(const std::vector<std::string>& args,
 }
 
 // Runs orvanel-cli with args. When interruptWhen is given it is polled while the program runs,
-// and the first time it holds, `interrupts` SIGINTs are sent (as Ctrl-C sends one).
+// and the first time it holds, `interrupts` SIGINTs are sent (as Ctrl-C sends one), far enough
+// apart to be separate presses.
 inline CliRun RunCli(const std::vector<std::string>& args,
                      const std::function<bool()>& interruptWhen = {}, int interrupts = 1) {
     if (!interruptWhen) return RunCliWith(args, {});
@@ -96,7 +99,7 @@ inline CliRun RunCli(const std::vector<std::string>& args,
         if (!interruptWhen()) return false;
         for (int i = 0; i < interrupts; ++i) {
             kill(pid, SIGINT);
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
         }
         return true;
     });

@@ -453,6 +453,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, Interrupt,
                                          InterruptCase{"TwiceMotionJpeg", "MJPG", 2}),
                          CaseName<InterruptCase>);
 
+// A stop signal sent to the process and to its process group (as `timeout -s INT`, `kill -INT
+// -PGID` and job runners send it) is one stop request: the partial video is kept. SIGTERM is
+// taken like Ctrl-C, and the messages and exit status name the signal.
+struct GroupSignalCase {
+    const char* Name;
+    int Signal;
+    int ExitCode;
+    const char* Cause;
+};
+
+void PrintTo(const GroupSignalCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class GroupSignal : public testing::TestWithParam<GroupSignalCase> {};
+
+TEST_P(GroupSignal, IsOneStopRequestAndKeepsThePartialVideo) {
+    const GroupSignalCase& c = GetParam();
+    TempFolder folder;
+    std::string movie = folder.File("long.swf");
+    WriteBytes(movie, MovingSquareMovie(3000, 320, 240, std::nullopt, SwfCompression::Zlib));
+    CliRun run = RunCliWith({"convert", movie, "--json"}, [&](pid_t cli) {
+        if (!FileGrowing(folder.Path(), "incomplete", 200 * 1024)) return false;
+        // The worker is held (as by a slow frame) so that it is still at work when both
+        // signals have arrived.
+        std::vector<pid_t> workers = ChildrenOf(cli);
+        for (pid_t worker : workers) kill(worker, SIGSTOP);
+        kill(cli, c.Signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(-cli, c.Signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (pid_t worker : workers) kill(worker, SIGCONT);
+        return true;
+    });
+
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+    ASSERT_EQ(JsonField(run.Out, "status"), std::vector<std::string>{"interrupted"}) << run.Out;
+    std::string partial = folder.File("long.partial.avi");
+    std::optional<AviVideoFacts> facts = ProbeAviVideo(partial);
+    ASSERT_TRUE(facts) << run.Err;
+    EXPECT_EQ(facts->frames, std::stoi(JsonField(run.Out, "frames").at(0)));
+    EXPECT_GT(facts->frames, 0);
+    EXPECT_NE(run.Err.find(std::string("stopped by ") + c.Cause), std::string::npos) << run.Err;
+    if (c.Signal != SIGINT) {
+        EXPECT_EQ(run.Err.find("Ctrl-C"), std::string::npos) << run.Err;
+    }
+    EXPECT_TRUE(FilesNamed(folder.Path(), "incomplete").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GroupSignal,
+                         testing::Values(GroupSignalCase{"Interrupt", SIGINT, 130,
+                                                         "Ctrl-C (SIGINT)"},
+                                         GroupSignalCase{"Terminate", SIGTERM, 143, "SIGTERM"}),
+                         CaseName<GroupSignalCase>);
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

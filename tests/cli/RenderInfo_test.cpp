@@ -7,8 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "support/AviReadBack.h"
 #include "support/SwfBuilder.h"
 
 namespace {
@@ -90,7 +92,8 @@ class OrvanelCli : public ::testing::Test {
     }
 
     // Stage (100 + half a pixel) x 50 pixels; a red 20-pixel square at x = 10 + 10k on frame k.
-    std::string MovingSquare(SwfCompression compression = SwfCompression::Zlib) {
+    std::string MovingSquare(SwfCompression compression = SwfCompression::Zlib,
+                             std::optional<std::uint32_t> storedLength = std::nullopt) {
         SwfBuilder b(8, {0, 2010, 0, 1000}, 12.5, 4);
         b.SetBackgroundColor({128, 128, 128});
         b.DefineShape(ShapeDef::Rectangle(1, {0, 400, 0, 400}, FillStyle::Solid({255, 0, 0})));
@@ -101,7 +104,7 @@ class OrvanelCli : public ::testing::Test {
             b.ShowFrame();
         }
         b.End();
-        return Write("square.swf", b.Build(compression));
+        return Write("square.swf", b.Build(compression, storedLength));
     }
 
     fs::path dir_;
@@ -197,6 +200,38 @@ TEST_F(OrvanelCli, InfoPrintsTheStatusLine) {
         // which the window's reader refuses, are read by the engine.
         EXPECT_EQ(r.out, "SWF File square.swf, 100x50, 12 fps, 4 frames total, " +
                              std::to_string(plainSize) + " bytes total\n");
+    }
+}
+
+// Tools write 0 or a wrong number into the stored length: the movie is read from what the file
+// holds. info shows the length as stored.
+TEST_F(OrvanelCli, WrongStoredLengthStillReadsTheWholeMovie) {
+    for (auto compression : {SwfCompression::None, SwfCompression::Zlib, SwfCompression::Lzma}) {
+        for (std::uint32_t stored : {0u, 30u}) {
+            const std::string movie = MovingSquare(compression, stored);
+            const std::string name =
+                std::to_string(static_cast<int>(compression)) + "/" + std::to_string(stored);
+            const Result info = Run({"info", movie});
+            EXPECT_EQ(info.out, "SWF File square.swf, 100x50, 12 fps, 4 frames total, " +
+                                    std::to_string(stored) + " bytes total\n")
+                << name << " " << info.err;
+
+            const fs::path png = dir_ / "last.png";
+            const Result render = Run({"render", movie, "--frame", "3", "--out", png.string()});
+            ASSERT_EQ(render.exitCode, 0) << name << " " << render.err;
+            const Image image = ReadPng(png);
+            ASSERT_EQ(image.width, 100) << name;
+            EXPECT_EQ(image.At(50, 25), 0xFF0000u) << name;
+            EXPECT_EQ(image.At(37, 25), 0x808080u) << name;
+
+            const fs::path avi = dir_ / "square.avi";
+            const Result convert =
+                Run({"convert", movie, "-o", avi.string(), "--quiet", "--overwrite"});
+            EXPECT_EQ(convert.exitCode, 0) << name << " " << convert.err;
+            const auto facts = ProbeAviVideo(avi.string());
+            ASSERT_TRUE(facts.has_value()) << name;
+            EXPECT_EQ(facts->frames, 4) << name;
+        }
     }
 }
 

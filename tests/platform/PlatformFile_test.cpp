@@ -1,11 +1,14 @@
 // The file layer: creating, positioned writes, exclusive holding, and the error each call reports.
 #include "platform/PlatformFile.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +16,19 @@
 
 #include "support/RiffWalk.h"
 #include "support/TempFolder.h"
+
+// The error the next flock calls fail with, as a file system without locks reports it; 0 lets
+// them through to the system.
+int injectedLockError = 0;
+
+extern "C" int flock(int fd, int operation) {
+    if (injectedLockError != 0) {
+        errno = injectedLockError;
+        return -1;
+    }
+    static auto* system = reinterpret_cast<int (*)(int, int)>(dlsym(RTLD_NEXT, "flock"));
+    return system(fd, operation);
+}
 
 namespace {
 
@@ -91,6 +107,30 @@ TEST(PlatformFileTest, ExclusiveHandlesKeepOthersOutWithoutHarmingTheFile) {
 
     writer.Close();
     EXPECT_TRUE(PlatformFile::OpenRead(path, true).IsOpen());
+}
+
+// Some network and FUSE file systems have no locks: files there open unlocked. Other lock
+// failures still refuse the open.
+TEST(PlatformFileTest, FileSystemsWithoutLocksOpenUnlocked) {
+    TempFolder folder;
+    std::string path = folder.File("unlocked");
+    for (int error : {ENOLCK, EINVAL, ENOTSUP}) {
+        injectedLockError = error;
+        PlatformFile writer = PlatformFile::Create(path);
+        bool written = writer.Write("data", 4) == 4 && writer.Close();
+        PlatformFile reader = PlatformFile::OpenRead(path, true);
+        char buffer[8] = {};
+        std::size_t read = reader.Read(buffer, sizeof buffer);
+        injectedLockError = 0;
+        EXPECT_TRUE(written) << std::strerror(error);
+        EXPECT_EQ(read, 4u) << std::strerror(error);
+        EXPECT_EQ(std::string(buffer), "data");
+    }
+    injectedLockError = EIO;
+    PlatformFile failing = PlatformFile::OpenRead(path, true);
+    injectedLockError = 0;
+    EXPECT_FALSE(failing.IsOpen());
+    EXPECT_EQ(failing.LastError(), EIO);
 }
 
 TEST(PlatformFileTest, WriteBeyondTheSizeLimitReportsTheBytesWritten) {

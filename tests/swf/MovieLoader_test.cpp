@@ -54,6 +54,23 @@ INSTANTIATE_TEST_SUITE_P(Formats, EveryCompression,
                          ::testing::Values(SwfCompression::None, SwfCompression::Zlib,
                                            SwfCompression::Lzma));
 
+// Tools write 0 or some other wrong number into the stored length; the data that is there is
+// the movie, whatever the length says.
+TEST_P(EveryCompression, StoredLengthThatIsWrongStillReadsTheWholeMovie) {
+    const SwfBuilder b = TwoFrameMovie();
+    const std::uint32_t real = static_cast<std::uint32_t>(b.Build().size());
+    for (std::uint32_t stored : {0u, 8u, 12u, real - 1, real + 1, 0xFFFFFFFFu}) {
+        const Bytes file = b.Build(GetParam(), stored);
+        const auto movie = LoadMovie(file);
+        EXPECT_EQ(movie->header.fileLength, stored);
+        EXPECT_EQ(movie->header.frameCount, 2) << stored;
+        EXPECT_EQ(movie->background, (Rgba{10, 20, 30, 255})) << stored;
+        ASSERT_EQ(movie->root.frames.size(), 2u) << stored;
+        EXPECT_EQ(movie->root.frames[1].commands.size(), 1u) << stored;
+        EXPECT_EQ(ReadMovieHeader(file).stage, (Rect{0, 11000, 0, 8000})) << stored;
+    }
+}
+
 TEST(MovieLoader, RejectsWhatIsNotAMovie) {
     const std::vector<Bytes> cases{
         {},
@@ -79,14 +96,6 @@ TEST(MovieLoader, EveryTruncationLoadsOrFailsCleanly) {
         } catch (const FormatError&) {
         }
     }
-}
-
-TEST(MovieLoader, StoredLengthBoundsTheBody) {
-    SwfBuilder b = TwoFrameMovie();
-    // The length field stops the body right after the first ShowFrame's bytes would start.
-    const Bytes full = b.Build();
-    const auto shortened = LoadMovie(b.Build(SwfCompression::None, 30));
-    EXPECT_LT(shortened->root.frames.size(), LoadMovie(full)->root.frames.size());
 }
 
 TEST(MovieLoader, TagRunningPastItsSpriteIsClamped) {
@@ -238,6 +247,38 @@ TEST(Decompress, LzmaOutputStopsAtTheLimit) {
     const auto whole = InflateLzma(stored, zeros.size(), 64u << 20);
     EXPECT_EQ(whole.bytes.size(), zeros.size());
     EXPECT_TRUE(whole.complete);
+}
+
+// Streams written for a known size carry no end marker; unknown to us, the size is taken from
+// the data.
+TEST(Decompress, LzmaWithoutEndMarkerDecodesWhatIsThereWhateverTheSizeGiven) {
+    Bytes data(5000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 7 ^ i >> 5);
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    options.ext_flags = 0;  // no end marker
+    options.ext_size_low = static_cast<std::uint32_t>(data.size());
+    options.ext_size_high = 0;
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_stream z = LZMA_STREAM_INIT;
+    ASSERT_EQ(lzma_raw_encoder(&z, filters), LZMA_OK);
+    Bytes packed(2 * data.size());
+    z.next_in = data.data();
+    z.avail_in = data.size();
+    z.next_out = packed.data();
+    z.avail_out = packed.size();
+    ASSERT_EQ(lzma_code(&z, LZMA_FINISH), LZMA_STREAM_END);
+    packed.resize(packed.size() - z.avail_out);
+    lzma_end(&z);
+    const auto properties =
+        static_cast<std::uint8_t>((options.pb * 5 + options.lp) * 9 + options.lc);
+    Bytes stored{properties};
+    for (int i = 0; i < 4; ++i)
+        stored.push_back(static_cast<std::uint8_t>(options.dict_size >> 8 * i));
+    stored.insert(stored.end(), packed.begin(), packed.end());
+    EXPECT_EQ(InflateLzma(stored, UINT64_MAX, 1u << 20).bytes, data);
+    EXPECT_EQ(InflateLzma(stored, data.size(), 1u << 20).bytes, data);
 }
 
 TEST(Decompress, CompressedMovieCannotOutgrowTheBodyCap) {

@@ -27,8 +27,11 @@ HRESULT AviOutputFile::Create(const std::string& path, std::unique_ptr<AviOutput
     file.reset();
     std::unique_ptr<AviOutputFile> created(new AviOutputFile);
     created->path_ = path;
-    if (avformat_alloc_output_context2(&created->format_, nullptr, "avi", nullptr) < 0)
+    if (avformat_alloc_output_context2(&created->format_, nullptr, "avi", nullptr) < 0) {
+        // Nothing was opened, so there is nothing to close or delete.
+        created->finished_ = true;
         return AVIERR_MEMORY;
+    }
     // Named as a file outright, so that a path such as "a:b.avi" is not taken for a protocol.
     std::string url = "file:" + path;
     if (path.empty() || avio_open(&created->format_->pb, url.c_str(), AVIO_FLAG_WRITE) < 0) {

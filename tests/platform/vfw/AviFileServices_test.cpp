@@ -2,12 +2,14 @@
 // file from the compress options and the remembered dialog settings.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/mem.h>
 }
 
 #include "platform/vfw/EncoderOptions.h"
@@ -196,6 +198,18 @@ TEST_F(AviFileServicesTest, FilesThatCannotBeCreatedAreRefused) {
     EXPECT_EQ(static_cast<std::uint32_t>(AVIERR_FILEOPEN), 0x8004406Fu);
     EXPECT_TRUE(std::filesystem::is_directory(directory));
     EXPECT_FALSE(std::filesystem::exists(TempPath("read.avi")));
+}
+
+// No memory for the muxer is an error result, and nothing is left at the path.
+TEST_F(AviFileServicesTest, NoMemoryForTheFileIsAnErrorResult) {
+    std::string path = TempPath("no-memory.avi");
+    PAVIFILE file = nullptr;
+    av_max_alloc(64);
+    HRESULT result = AVIFileOpen(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr);
+    av_max_alloc(INT_MAX);
+    EXPECT_EQ(result, AVIERR_MEMORY);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(AviFileServicesTest, StreamsAndCompressorsThatCannotBeMadeAreRefused) {
