@@ -79,7 +79,8 @@ void ReadMorphLine(BitReader& in, const ShapeFormat& format, bool version2, Line
         start.hasFill = in.Flag();
         start.noHScale = in.Flag();
         start.noVScale = in.Flag();
-        in.UB(1 + 5 + 1);  // pixel hinting, reserved, no-close
+        in.UB(1 + 5);  // pixel hinting, reserved
+        start.noClose = in.Flag();
         const std::uint32_t endCap = in.UB(2);
         auto cap = [](std::uint32_t bits) {
             return bits == 1   ? LineStyle::Cap::None

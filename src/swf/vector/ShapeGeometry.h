@@ -47,6 +47,7 @@ struct LineStyle {
     double miterLimit = 3;
     bool noHScale = false;
     bool noVScale = false;
+    bool noClose = false;  // a path ending where it began keeps its caps instead of a join
     bool hasFill = false;  // LINESTYLE2 with a fill style instead of a colour
     FillStyle fill;
 };

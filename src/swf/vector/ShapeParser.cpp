@@ -36,7 +36,7 @@ LineStyle ReadLineStyle(BitReader& in, const ShapeFormat& format) {
     style.noVScale = in.Flag();
     in.UB(1);  // pixel hinting: positions are not snapped
     in.UB(5);
-    in.UB(1);  // no-close: open paths are never closed here anyway
+    style.noClose = in.Flag();
     style.endCap = CapFromBits(in.UB(2));
     if (style.join == LineStyle::Join::Miter) style.miterLimit = in.Fixed8();
     if (style.hasFill) {
