@@ -57,7 +57,8 @@ void ReadMorphFill(BitReader& in, const ShapeFormat& format, FillStyle& start, F
         case 0x42:
         case 0x43:
             start.type = end.type = FillStyle::Type::Bitmap;
-            start.bitmap = end.bitmap = LookupBitmap(in.U16(), format);
+            start.bitmapId = end.bitmapId = in.U16();
+            start.bitmap = end.bitmap = LookupBitmap(start.bitmapId, format);
             start.matrix = in.ReadMatrix();
             end.matrix = in.ReadMatrix();
             start.repeating = end.repeating = (type & 1) == 0;

@@ -31,7 +31,8 @@ struct FillStyle {
     // pixels into shape twips.
     Matrix matrix;
     Gradient gradient;
-    CharacterPtr bitmap;  // null when the id named no bitmap: drawn as no fill
+    std::uint16_t bitmapId = 0;
+    CharacterPtr bitmap;  // null when the id names no bitmap: drawn as no fill
     bool repeating = true;
     bool smoothed = true;
 };

@@ -189,7 +189,8 @@ FillStyle ReadFillStyle(BitReader& in, const ShapeFormat& format) {
         case 0x42:
         case 0x43:
             fill.type = FillStyle::Type::Bitmap;
-            fill.bitmap = LookupBitmap(in.U16(), format);
+            fill.bitmapId = in.U16();
+            fill.bitmap = LookupBitmap(fill.bitmapId, format);
             fill.matrix = in.ReadMatrix();
             fill.repeating = (type & 1) == 0;
             fill.smoothed = (type & 2) == 0;
