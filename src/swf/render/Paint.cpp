@@ -35,12 +35,13 @@ std::uint8_t LinearByte(std::uint8_t c) {
     return static_cast<std::uint8_t>(std::lround(ToLinear(c) * 255));
 }
 
-// Back from 8-bit linear light to sRGB, cut down: linear 1, 2, 3 are 12, 21, 28.
+// Back from 8-bit linear light to sRGB, cut down: linear 1, 2, 3 are 12, 21, 28, and full
+// light 254.9999 is 254.
 std::uint8_t SrgbByte(std::uint8_t linear) {
     static const auto table = [] {
         std::array<std::uint8_t, 256> t{};
         for (int i = 0; i < 256; ++i) {
-            t[i] = static_cast<std::uint8_t>(std::floor(FromLinear(i / 255.0) + 1e-9));
+            t[i] = static_cast<std::uint8_t>(std::floor(FromLinear(i / 255.0)));
         }
         return t;
     }();
@@ -218,24 +219,25 @@ void Paint::Shade(int y, int x0, int n, std::uint32_t* out) const {
 // The ramp's 256 entries are taken as the centres of 256 equal cells of 0..1, and colours
 // between two centres are mixed from the two entries, to 1/256.
 std::uint32_t Paint::RampAt(double t) const {
+    if (linearRgb_) {
+        // Linear-light ramps are not mixed between entries: the nearest one is taken.
+        const std::uint32_t c = ramp_[static_cast<int>(std::min(t, 1.0) * 255 + 0.5)];
+        return Premultiply({SrgbByte(static_cast<std::uint8_t>(c >> 16)),
+                            SrgbByte(static_cast<std::uint8_t>(c >> 8)),
+                            SrgbByte(static_cast<std::uint8_t>(c)),
+                            static_cast<std::uint8_t>(c >> 24)});
+    }
     const double position = std::clamp(t * 256 - 0.5, 0.0, 255.0);
     const int fixed = static_cast<int>(position * 256);
     const int index = fixed >> 8;
     const std::uint32_t f = static_cast<std::uint32_t>(fixed & 0xFF);
-    std::uint32_t mixed = ramp_[std::min(index, 255)];
-    if (f != 0 && index < 255) {
-        const std::uint32_t lo = ramp_[index], hi = ramp_[index + 1];
-        const std::uint32_t rbLo = lo & 0x00FF00FFu, agLo = (lo >> 8) & 0x00FF00FFu;
-        const std::uint32_t rbHi = hi & 0x00FF00FFu, agHi = (hi >> 8) & 0x00FF00FFu;
-        const std::uint32_t rb = ((rbLo * (256 - f) + rbHi * f + 0x00800080u) >> 8) & 0x00FF00FFu;
-        const std::uint32_t ag = ((agLo * (256 - f) + agHi * f + 0x00800080u) >> 8) & 0x00FF00FFu;
-        mixed = rb | (ag << 8);
-    }
-    if (!linearRgb_) return mixed;
-    return Premultiply({SrgbByte(static_cast<std::uint8_t>(mixed >> 16)),
-                        SrgbByte(static_cast<std::uint8_t>(mixed >> 8)),
-                        SrgbByte(static_cast<std::uint8_t>(mixed)),
-                        static_cast<std::uint8_t>(mixed >> 24)});
+    if (f == 0 || index >= 255) return ramp_[std::min(index, 255)];
+    const std::uint32_t lo = ramp_[index], hi = ramp_[index + 1];
+    const std::uint32_t rbLo = lo & 0x00FF00FFu, agLo = (lo >> 8) & 0x00FF00FFu;
+    const std::uint32_t rbHi = hi & 0x00FF00FFu, agHi = (hi >> 8) & 0x00FF00FFu;
+    const std::uint32_t rb = ((rbLo * (256 - f) + rbHi * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag = ((agLo * (256 - f) + agHi * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
 }
 
 void Paint::ShadeGradient(double gx, double gy, int n, std::uint32_t* out) const {

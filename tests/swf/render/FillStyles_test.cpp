@@ -118,7 +118,11 @@ TEST(FillStyles, LinearRgbInterpolationIsBrighterAtTheMiddle) {
     const Image srgb = RenderSquare(GradientFill(0x10, m, kBlackToWhite));
     const Image linear = RenderSquare(GradientFill(0x10, m, kBlackToWhite, Spread::Pad, true));
     EXPECT_TRUE(ColorNear(srgb.At(49, 50), Grey(126), 2));
-    EXPECT_TRUE(ColorNear(linear.At(49, 50), Grey(187), 3));
+    // Linear-light ramps hold 8 bits and are read at the nearest entry, round(255 t), with t at
+    // the pixel's corner: pixel 1 is entry 3, sRGB 28.2 cut to 28; pixel 49 is entry 125,
+    // 185.9 cut to 185.
+    EXPECT_TRUE(ColorNear(linear.At(1, 50), Grey(28), 0));
+    EXPECT_TRUE(ColorNear(linear.At(49, 50), Grey(185), 0));
 }
 
 TEST(FillStyles, AlphaColourBlendsWithTheBackground) {
