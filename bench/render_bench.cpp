@@ -1,10 +1,13 @@
 // Renders every frame of three generated movies at 550 x 400 and prints frames per second:
 // a cartoon-like movie (200 curved paths with solid and gradient fills, 50 of them stroked,
 // all moving), a bitmap-heavy one and a text-heavy one. For the cartoon movie the same paths
-// are also filled and stroked directly with cairo in the same run, the two sides taking turns
-// and keeping their fastest of five runs; the ratio of the two times is the engine's overhead
-// over a plain rasterizer. Peak memory is printed after one and after twenty more passes
-// through the cartoon movie: it must not grow with the frames played.
+// are also filled and stroked directly with cairo in the same run, at the same sampling (the
+// engine's "best" against cairo's default anti-aliasing, its "high" against cairo's fast one),
+// with the same fill rule, caps and joins and cairo's gradient patterns made beforehand; both
+// sides' frames are compared pixel by pixel first, and the two take turns, keeping their
+// fastest of five runs. The ratio of the two times is the engine's overhead over a plain
+// rasterizer. Peak memory is printed after one and after twenty more passes through the
+// cartoon movie: it must not grow with the frames played. Exits with 1 when the frames differ.
 #include <cairo.h>
 #include <sys/resource.h>
 
@@ -12,7 +15,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "CartoonScene.h"
@@ -29,11 +34,45 @@ using namespace bench::cartoon;
 
 constexpr int kFrames = 60;
 
-// The same frames drawn straight with cairo: one path per blob, filled, then stroked.
-void DrawWithCairo(cairo_t* cr, const std::vector<Blob>& blobs, int frame) {
+// The gradient of each blob as a cairo pattern (null for solid blobs), built once: the engine
+// builds its ramps while drawing, but cairo's patterns are made outside the timed loop so that
+// the comparison is with cairo at its best.
+std::vector<cairo_pattern_t*> MakePatterns(const std::vector<Blob>& blobs) {
+    std::vector<cairo_pattern_t*> patterns;
+    for (const Blob& b : blobs) {
+        if (b.kind == 0) {
+            patterns.push_back(nullptr);
+            continue;
+        }
+        cairo_pattern_t* pattern = b.kind == 1 ? cairo_pattern_create_linear(-16384, 0, 16384, 0)
+                                               : cairo_pattern_create_radial(0, 0, 0, 0, 0, 16384);
+        const Color stops[] = {b.color, b.color2, b.color3};
+        const double offsets[] = {0, 128 / 255.0, 1};
+        for (int s = 0; s < 3; ++s) {
+            cairo_pattern_add_color_stop_rgb(pattern, offsets[s], stops[s].r / 255.0,
+                                             stops[s].g / 255.0, stops[s].b / 255.0);
+        }
+        const Transform g = GradientMatrix(b);
+        cairo_matrix_t pm;
+        cairo_matrix_init(&pm, g.a, g.b, g.c, g.d, g.tx, g.ty);
+        cairo_matrix_invert(&pm);
+        cairo_pattern_set_matrix(pattern, &pm);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        patterns.push_back(pattern);
+    }
+    return patterns;
+}
+
+// The same frames drawn straight with cairo: one path per blob, filled (even-odd, as the
+// engine fills), then stroked with the round caps and joins of the movie's line styles.
+void DrawWithCairo(cairo_t* cr, const std::vector<Blob>& blobs,
+                   const std::vector<cairo_pattern_t*>& patterns, int frame) {
     cairo_identity_matrix(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     for (std::size_t i = 0; i < blobs.size(); ++i) {
         const Blob& b = blobs[i];
         const Transform m = Motion(b, static_cast<int>(i), frame);
@@ -51,36 +90,19 @@ void DrawWithCairo(cairo_t* cr, const std::vector<Blob>& blobs, int frame) {
             y = c.y;
         }
         cairo_close_path(cr);
-        cairo_pattern_t* pattern = nullptr;
-        if (b.kind == 0) {
-            cairo_set_source_rgb(cr, b.color.r / 255.0, b.color.g / 255.0, b.color.b / 255.0);
+        if (patterns[i]) {
+            cairo_set_source(cr, patterns[i]);
         } else {
-            pattern = b.kind == 1 ? cairo_pattern_create_linear(-16384, 0, 16384, 0)
-                                  : cairo_pattern_create_radial(0, 0, 0, 0, 0, 16384);
-            const Color stops[] = {b.color, b.color2, b.color3};
-            for (int s = 0; s < 3; ++s) {
-                cairo_pattern_add_color_stop_rgb(pattern, s / 2.0, stops[s].r / 255.0,
-                                                 stops[s].g / 255.0, stops[s].b / 255.0);
-            }
-            const Transform g = GradientMatrix(b);
-            cairo_matrix_t pm;
-            cairo_matrix_init(&pm, g.a, g.b, g.c, g.d, g.tx, g.ty);
-            cairo_matrix_invert(&pm);
-            cairo_pattern_set_matrix(pattern, &pm);
-            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-            cairo_set_source(cr, pattern);
+            cairo_set_source_rgb(cr, b.color.r / 255.0, b.color.g / 255.0, b.color.b / 255.0);
         }
         if (b.stroked) {
             cairo_fill_preserve(cr);
-        } else {
-            cairo_fill(cr);
-        }
-        if (pattern) cairo_pattern_destroy(pattern);
-        if (b.stroked) {
             cairo_set_source_rgb(cr, b.lineColor.r / 255.0, b.lineColor.g / 255.0,
                                  b.lineColor.b / 255.0);
             cairo_set_line_width(cr, b.lineWidth);
             cairo_stroke(cr);
+        } else {
+            cairo_fill(cr);
         }
     }
 }
@@ -211,6 +233,16 @@ class Playback {
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
 
+    // Renders one frame; its pixels are then in Pixels().
+    void RenderFrame(std::uint32_t frame, swf::RenderQuality quality) {
+        const swf::RenderTarget target{pixels_.data(), kWidth, kHeight, kWidth * 4,
+                                       swf::PixelLayout::Bgra32};
+        player_.GotoFrame(frame);
+        renderer_.Render(player_.Stage(), movie_->header.stage, movie_->background, target,
+                         swf::ScaleMode::ExactFit, quality);
+    }
+    const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+
   private:
     std::shared_ptr<const swf::Movie> movie_;
     swf::TimelinePlayer player_;
@@ -233,6 +265,8 @@ long PeakKilobytes() {
 }  // namespace
 
 int main() {
+    std::printf("one thread per side; %u cores on this machine\n",
+                std::thread::hardware_concurrency());
     const auto blobs = MakeBlobs();
     const Bytes cartoon = CartoonMovie(blobs, kFrames);
     const Bytes bitmaps = BitmapMovie();
@@ -249,32 +283,80 @@ int main() {
                     kFrames, afterMore, 20 * kFrames);
     }
 
-    // The two sides take turns, and each keeps its fastest run, so that a busy machine
-    // disturbs the ratio as little as possible.
+    // The engine against plain cairo at the same sampling: "best" (16 sub-scanlines) against
+    // cairo's default anti-aliasing, "high" (4) against CAIRO_ANTIALIAS_FAST. The two sides
+    // take turns, and each keeps its fastest run, so that a busy machine disturbs the ratio as
+    // little as possible. Before timing, a few frames of both are compared pixel by pixel.
     const int passes = 3;
-    Playback engineSide(cartoon);
-    engineSide.Run(1, swf::RenderQuality::High);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    for (int f = 0; f < kFrames; ++f) DrawWithCairo(cr, blobs, f);
-    double engine = 1e9, plain = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        engine = std::min(engine, engineSide.Run(passes, swf::RenderQuality::High));
-        const auto start = Clock::now();
-        for (int pass = 0; pass < passes; ++pass) {
-            for (int f = 0; f < kFrames; ++f) DrawWithCairo(cr, blobs, f);
-        }
-        cairo_surface_flush(surface);
-        plain = std::min(plain, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-
     const int frames = passes * kFrames;
-    std::printf(
-        "cartoon (200 paths, 50 strokes): engine %.1f fps, plain cairo %.1f fps, "
-        "ratio %.2f (target <= 1.30)\n",
-        frames / engine, frames / plain, engine / plain);
+    const auto patterns = MakePatterns(blobs);
+    struct Pairing {
+        swf::RenderQuality quality;
+        cairo_antialias_t antialias;
+        const char* name;
+        int tolerance;  // one step of coverage at the engine's vertical sampling
+    };
+    const Pairing pairings[] = {
+        {swf::RenderQuality::Best, CAIRO_ANTIALIAS_DEFAULT, "best vs cairo default", 256 / 16},
+        {swf::RenderQuality::High, CAIRO_ANTIALIAS_FAST, "high vs cairo fast", 256 / 4},
+    };
+    bool allAgree = true;
+    for (const Pairing& pairing : pairings) {
+        Playback engineSide(cartoon);
+        engineSide.Run(1, pairing.quality);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_antialias(cr, pairing.antialias);
+        // Same frames, same pixels: edge pixels may differ by a step of coverage and gradients
+        // slightly (the engine's ramps follow the reference player); whole shapes may not.
+        const int kTolerance = pairing.tolerance;
+        long differing = 0, compared = 0;
+        for (int f = 0; f < kFrames; f += kFrames / 4) {
+            engineSide.RenderFrame(static_cast<std::uint32_t>(f), pairing.quality);
+            DrawWithCairo(cr, blobs, patterns, f);
+            cairo_surface_flush(surface);
+            const unsigned char* theirs = cairo_image_surface_get_data(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            const auto& ours = engineSide.Pixels();
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const unsigned char* a = theirs + y * stride + x * 4;
+                    const std::uint8_t* b = &ours[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+                    bool differs = false;
+                    for (int c = 0; c < 4; ++c)
+                        differs = differs || std::abs(a[c] - b[c]) > kTolerance;
+                    differing += differs;
+                    ++compared;
+                }
+            }
+        }
+        const double share = 100.0 * differing / compared;
+        const bool agree = share < 1.0;
+        allAgree = allAgree && agree;
+
+        for (int f = 0; f < kFrames; ++f) DrawWithCairo(cr, blobs, patterns, f);
+        double engine = 1e9, plain = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            engine = std::min(engine, engineSide.Run(passes, pairing.quality));
+            const auto start = Clock::now();
+            for (int pass = 0; pass < passes; ++pass) {
+                for (int f = 0; f < kFrames; ++f) DrawWithCairo(cr, blobs, patterns, f);
+            }
+            cairo_surface_flush(surface);
+            plain = std::min(plain, std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        std::printf(
+            "cartoon (200 paths, 50 strokes), %s: engine %.1f fps, plain cairo %.1f fps, "
+            "ratio %.2f (target <= 1.30); frames agree: %s (%.2f %% of pixels off by more than "
+            "%d)\n",
+            pairing.name, frames / engine, frames / plain, engine / plain, agree ? "yes" : "NO",
+            share, kTolerance);
+    }
+    for (cairo_pattern_t* p : patterns) {
+        if (p) cairo_pattern_destroy(p);
+    }
     for (auto quality :
          {swf::RenderQuality::Low, swf::RenderQuality::Medium, swf::RenderQuality::Best}) {
         static const char* names[] = {"low", "medium", "high", "best"};
@@ -286,5 +368,5 @@ int main() {
     std::printf("text (28 lines of 60 glyphs): %.1f fps\n",
                 frames / RenderAll(text, passes, swf::RenderQuality::High));
 
-    return 0;
+    return allAgree ? 0 : 1;
 }

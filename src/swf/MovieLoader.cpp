@@ -11,6 +11,7 @@
 #include "swf/TagReader.h"
 #include "swf/VectorTags.h"
 #include "swf/text/EditTextCharacter.h"
+#include "swf/vector/BitmapBinding.h"
 
 namespace swf {
 
@@ -122,8 +123,10 @@ class Loader {
             case tag::PlaceObject3:
             case tag::RemoveObject:
             case tag::RemoveObject2:
-                if (auto cmd = ParseDisplayCommand(record.code, body, Lookup()))
+                if (auto cmd = ParseDisplayCommand(record.code, body, Lookup())) {
+                    cmd->character = BindBitmaps(cmd->character, Lookup());
                     frame.commands.push_back(std::move(*cmd));
+                }
                 return;
             case tag::FrameLabel:
                 frame.label = body.ReadString();
@@ -136,6 +139,12 @@ class Loader {
         }
         if (isSprite) return;  // definitions inside a sprite are not allowed; skipped
         switch (record.code) {
+            case tag::FreeCharacter: {
+                // The id may be defined again from here on; what is placed keeps its character.
+                const std::uint16_t id = body.U16();
+                if (!body.Failed()) movie_.dictionary.erase(id);
+                return;
+            }
             case tag::SetBackgroundColor:
                 if (!backgroundSet_) {
                     movie_.background = body.ReadRgb();
@@ -196,7 +205,7 @@ class Loader {
 
     bool Known(std::uint16_t id) const { return movie_.dictionary.count(id) != 0; }
 
-    // The reference player keeps the first definition of an id.
+    // The reference player keeps the first definition of an id, unless the id was freed.
     void Define(CharacterPtr character) {
         movie_.dictionary.emplace(character->Id(), std::move(character));
     }

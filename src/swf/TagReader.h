@@ -21,6 +21,7 @@ constexpr std::uint16_t End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4
                         DefineVideoStream = 60, DefineFontInfo2 = 62, PlaceObject3 = 70,
                         DefineFont3 = 75, DefineShape4 = 83, DefineMorphShape2 = 84,
                         DefineBitsJpeg4 = 90;
+constexpr std::uint16_t FreeCharacter = 3;
 }  // namespace tag
 
 struct TagRecord {

@@ -84,7 +84,7 @@ Bytes LineStyle2Bytes(const LineStyle2& l) {
     w.UB(l.noVScale, 1);
     w.UB(0, 1);
     w.UB(0, 5);
-    w.UB(0, 1);
+    w.UB(l.noClose, 1);
     w.UB(l.endCap, 2);
     if (l.join == 2) WriteFixed8(w, l.miterLimit);
     if (l.fill.empty()) {

@@ -29,6 +29,7 @@ struct LineStyle2 {
     std::uint16_t width = 20;
     std::uint8_t startCap = 0, join = 0, endCap = 0;
     bool noHScale = false, noVScale = false;
+    bool noClose = false;
     double miterLimit = 3;
     Color color;
     Bytes fill;  // fill style bytes instead of the colour when not empty

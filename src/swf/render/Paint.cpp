@@ -1,6 +1,7 @@
 #include "swf/render/Paint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace swf {
@@ -27,6 +28,24 @@ double ToLinear(double c) {
 double FromLinear(double c) {
     c = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
     return std::clamp(c * 255.0, 0.0, 255.0);
+}
+
+// A colour channel in linear light, in 8 bits.
+std::uint8_t LinearByte(std::uint8_t c) {
+    return static_cast<std::uint8_t>(std::lround(ToLinear(c) * 255));
+}
+
+// Back from 8-bit linear light to sRGB, cut down: linear 1, 2, 3 are 12, 21, 28, and full
+// light 254.9999 is 254.
+std::uint8_t SrgbByte(std::uint8_t linear) {
+    static const auto table = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            t[i] = static_cast<std::uint8_t>(std::floor(FromLinear(i / 255.0)));
+        }
+        return t;
+    }();
+    return table[linear];
 }
 
 double ApplySpread(double t, Gradient::Spread spread) {
@@ -116,6 +135,9 @@ void Paint::Setup(const FillStyle& style, const Matrix& shapeToDevice, const Col
             kind_ = style.type == FillStyle::Type::Linear   ? Kind::Linear
                     : style.type == FillStyle::Type::Radial ? Kind::Radial
                                                             : Kind::Focal;
+            // The reference player takes a gradient's colour at the pixel's centre when it does
+            // not anti-alias, and at the pixel's top-left corner when it does.
+            gradientSample_ = quality == RenderQuality::Low ? 0.5 : 0.0;
             spread_ = style.gradient.spread;
             focal_ = style.gradient.focalPoint;
             BuildRamp(style.gradient, cx);
@@ -137,32 +159,38 @@ void Paint::Setup(const FillStyle& style, const Matrix& shapeToDevice, const Col
 
 void Paint::BuildRamp(const Gradient& gradient, const ColorTransform& cx) {
     const auto& stops = gradient.stops;
+    linearRgb_ = gradient.linearRgb;
+    // Linear-light gradients keep their ramp in linear light, 8 bits a channel, unpremultiplied:
+    // colours are mixed there and brought back to sRGB per pixel.
+    auto channels = [&](Rgba c) {
+        c = cx.Apply(c);
+        if (linearRgb_) {
+            c = {LinearByte(c.r), LinearByte(c.g), LinearByte(c.b), c.a};
+        }
+        return c;
+    };
     std::size_t next = 0;
     for (int i = 0; i < 256; ++i) {
         while (next < stops.size() && stops[next].ratio < i) ++next;
         Rgba c;
         if (next == 0) {
-            c = cx.Apply(stops.front().color);
+            c = channels(stops.front().color);
         } else if (next == stops.size()) {
-            c = cx.Apply(stops.back().color);
+            c = channels(stops.back().color);
         } else {
             const GradientStop& lo = stops[next - 1];
             const GradientStop& hi = stops[next];
-            const Rgba a = cx.Apply(lo.color);
-            const Rgba b = cx.Apply(hi.color);
+            const Rgba a = channels(lo.color);
+            const Rgba b = channels(hi.color);
             const double span = hi.ratio - lo.ratio;
             const double f = span > 0 ? (i - lo.ratio) / span : 1.0;
+            // Cut down, not rounded, as the reference player's ramps are.
             auto mix = [&](std::uint8_t x, std::uint8_t y) {
-                if (gradient.linearRgb) {
-                    return static_cast<std::uint8_t>(
-                        std::lround(FromLinear(ToLinear(x) + (ToLinear(y) - ToLinear(x)) * f)));
-                }
-                return static_cast<std::uint8_t>(std::lround(x + (y - x) * f));
+                return static_cast<std::uint8_t>(std::floor(x + (y - x) * f));
             };
-            c = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b),
-                 static_cast<std::uint8_t>(std::lround(a.a + (b.a - a.a) * f))};
+            c = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
         }
-        ramp_[i] = Premultiply(c);
+        ramp_[i] = linearRgb_ ? Pack(c.a, c.r, c.g, c.b) : Premultiply(c);
     }
 }
 
@@ -179,12 +207,37 @@ void Paint::Shade(int y, int x0, int n, std::uint32_t* out) const {
         case Kind::Linear:
         case Kind::Radial:
         case Kind::Focal:
-            ShadeGradient(inverse_.MapX(px, py), inverse_.MapY(px, py), n, out);
+            ShadeGradient(inverse_.MapX(x0 + gradientSample_, y + gradientSample_),
+                          inverse_.MapY(x0 + gradientSample_, y + gradientSample_), n, out);
             return;
         case Kind::Bitmap:
             ShadeBitmap(inverse_.MapX(px, py), inverse_.MapY(px, py), n, out);
             return;
     }
+}
+
+// The ramp's 256 entries are taken as the centres of 256 equal cells of 0..1, and colours
+// between two centres are mixed from the two entries, to 1/256.
+std::uint32_t Paint::RampAt(double t) const {
+    if (linearRgb_) {
+        // Linear-light ramps are not mixed between entries: the nearest one is taken.
+        const std::uint32_t c = ramp_[static_cast<int>(std::min(t, 1.0) * 255 + 0.5)];
+        return Premultiply({SrgbByte(static_cast<std::uint8_t>(c >> 16)),
+                            SrgbByte(static_cast<std::uint8_t>(c >> 8)),
+                            SrgbByte(static_cast<std::uint8_t>(c)),
+                            static_cast<std::uint8_t>(c >> 24)});
+    }
+    const double position = std::clamp(t * 256 - 0.5, 0.0, 255.0);
+    const int fixed = static_cast<int>(position * 256);
+    const int index = fixed >> 8;
+    const std::uint32_t f = static_cast<std::uint32_t>(fixed & 0xFF);
+    if (f == 0 || index >= 255) return ramp_[std::min(index, 255)];
+    const std::uint32_t lo = ramp_[index], hi = ramp_[index + 1];
+    const std::uint32_t rbLo = lo & 0x00FF00FFu, agLo = (lo >> 8) & 0x00FF00FFu;
+    const std::uint32_t rbHi = hi & 0x00FF00FFu, agHi = (hi >> 8) & 0x00FF00FFu;
+    const std::uint32_t rb = ((rbLo * (256 - f) + rbHi * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag = ((agLo * (256 - f) + agHi * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
 }
 
 void Paint::ShadeGradient(double gx, double gy, int n, std::uint32_t* out) const {
@@ -211,7 +264,7 @@ void Paint::ShadeGradient(double gx, double gy, int n, std::uint32_t* out) const
         }
         t = ApplySpread(t, spread_);
         if (!(t >= 0.0)) t = 0.0;  // NaN from points at infinity in a near-flat gradient
-        out[i] = ramp_[static_cast<int>(std::min(t, 1.0) * 255 + 0.5)];
+        out[i] = RampAt(t);
     }
 }
 

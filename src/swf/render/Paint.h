@@ -33,6 +33,7 @@ class Paint {
     enum class Kind : std::uint8_t { None, Solid, Linear, Radial, Focal, Bitmap };
 
     void BuildRamp(const Gradient& gradient, const ColorTransform& cx);
+    std::uint32_t RampAt(double t) const;
     void ShadeGradient(double gx, double gy, int n, std::uint32_t* out) const;
     void ShadeBitmap(double u, double v, int n, std::uint32_t* out) const;
     std::uint32_t Texel(int x, int y) const;
@@ -41,6 +42,8 @@ class Paint {
     std::uint32_t color_ = 0;
     Matrix inverse_;  // output pixel -> gradient square or bitmap pixel
     std::array<std::uint32_t, 256> ramp_{};
+    double gradientSample_ = 0.5;  // where in a pixel a gradient is sampled
+    bool linearRgb_ = false;       // ramp_ in linear light, unpremultiplied
     Gradient::Spread spread_ = Gradient::Spread::Pad;
     double focal_ = 0;
     const DecodedImage* image_ = nullptr;

@@ -12,19 +12,60 @@ namespace {
 
 constexpr double kCoordinateLimit = 1 << 22;
 
-struct DevicePoint {
+struct PathPoint {
     double x, y;
 };
 
-// One end of an open sub-path and the direction pointing out of the path there.
+// One end of an open sub-path and the direction pointing out of the path there, in the
+// coordinates the path is built in.
 struct PathEnd {
-    DevicePoint at;
+    PathPoint at;
     double dx, dy;  // unit length
     bool start;
 };
 
+// How a line style is stroked: the path is built with `path` and stroked `width` wide in the
+// coordinates cairo's matrix `pen` maps to output pixels. A stroke in the shape's own space has
+// the shape's matrix as its pen, so that the object's transform scales, skews and rotates the
+// pen with the outline; a hairline is built in output pixels with an identity pen.
+struct Pen {
+    Matrix path;
+    Matrix pen;
+    double width = 1;
+};
+
+// The largest and smallest factors by which the linear part of m stretches a length.
+void StretchRange(const Matrix& m, double& most, double& least) {
+    const double sum = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d;
+    const double det = std::fabs(m.a * m.d - m.b * m.c);
+    most = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+    least = most > 0 ? det / most : 0;
+}
+
+Pen PenFor(const LineStyle& style, const DrawContext& dc) {
+    const Matrix& m = dc.toDevice;
+    double most = 0, least = 0;
+    StretchRange(m, most, least);
+    double width = style.width;  // in the shape's twips
+    if (style.noHScale || style.noVScale) {
+        // The stage's scale still applies; the object's own scale does not, on the axes the
+        // flags name. Both flags keep the pen's narrowest side at the unscaled width.
+        double divisor = least;
+        if (!style.noVScale) divisor = std::hypot(m.a, m.b);
+        if (!style.noHScale) divisor = std::hypot(m.c, m.d);
+        width = divisor > 0 ? width * dc.stageScale / divisor : 0;
+    }
+    const double widest = width * most;
+    if (style.width == 0 || !std::isfinite(widest) || widest < 1 || !(least > 1e-9)) {
+        // Hairlines and lines thinner than a pixel everywhere are one pixel wide on screen;
+        // so is a line of an object squashed flat.
+        return {m, Matrix{}, std::isfinite(widest) ? std::clamp(widest, 1.0, kCoordinateLimit) : 1};
+    }
+    return {Matrix{}, m, width};
+}
+
 // The unit vector from `from` to `to`; false when they coincide.
-bool Direction(DevicePoint from, DevicePoint to, double& dx, double& dy) {
+bool Direction(PathPoint from, PathPoint to, double& dx, double& dy) {
     const double x = to.x - from.x, y = to.y - from.y;
     const double length = std::hypot(x, y);
     if (!(length > 1e-9)) return false;
@@ -33,7 +74,7 @@ bool Direction(DevicePoint from, DevicePoint to, double& dx, double& dy) {
     return true;
 }
 
-DevicePoint Map(const Matrix& m, double x, double y) {
+PathPoint Map(const Matrix& m, double x, double y) {
     auto clamp = [](double v) {
         return std::isfinite(v) ? std::clamp(v, -kCoordinateLimit, kCoordinateLimit) : 0.0;
     };
@@ -64,19 +105,25 @@ cairo_line_join_t CairoJoin(LineStyle::Join join) {
     return CAIRO_LINE_JOIN_ROUND;
 }
 
-// Builds the path of one line style; returns false when it has no edges. Sub-paths that end
-// where they started are closed so that their corners are joined, not capped; the ends of the
-// others go to `ends`.
-bool BuildPath(cairo_t* cr, const ShapeLayer& layer, std::uint16_t line, const Matrix& m,
-               std::vector<PathEnd>& ends) {
+cairo_matrix_t CairoMatrix(const Matrix& m) {
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    return c;
+}
+
+// Builds the path of one line style with m; returns false when it has no edges. Sub-paths that
+// end where they started are closed, unless the style says otherwise, so that their corners
+// are joined, not capped; the ends of the others go to `ends`.
+bool BuildPath(cairo_t* cr, const ShapeLayer& layer, std::uint16_t line, const LineStyle& style,
+               const Matrix& m, std::vector<PathEnd>& ends) {
     bool any = false;
     bool open = false;
     std::int32_t startX = 0, startY = 0, endX = 0, endY = 0;
-    DevicePoint first{}, firstToward{}, lastFrom{}, last{};
+    PathPoint first{}, firstToward{}, lastFrom{}, last{};
     auto finish = [&] {
         if (!open) return;
         open = false;
-        if (endX == startX && endY == startY) {
+        if (endX == startX && endY == startY && !style.noClose) {
             cairo_close_path(cr);
             return;
         }
@@ -89,21 +136,21 @@ bool BuildPath(cairo_t* cr, const ShapeLayer& layer, std::uint16_t line, const M
         if (e.line != line) continue;
         if (!open || e.x0 != endX || e.y0 != endY) {
             finish();
-            const DevicePoint p = Map(m, e.x0, e.y0);
+            const PathPoint p = Map(m, e.x0, e.y0);
             cairo_move_to(cr, p.x, p.y);
             startX = e.x0;
             startY = e.y0;
             open = true;
             first = p;
-            const DevicePoint toward = Map(m, e.curve ? e.cx : e.x1, e.curve ? e.cy : e.y1);
+            const PathPoint toward = Map(m, e.curve ? e.cx : e.x1, e.curve ? e.cy : e.y1);
             firstToward = toward.x == p.x && toward.y == p.y ? Map(m, e.x1, e.y1) : toward;
         }
-        const DevicePoint to = Map(m, e.x1, e.y1);
-        const DevicePoint from = Map(m, e.x0, e.y0);
+        const PathPoint to = Map(m, e.x1, e.y1);
+        const PathPoint from = Map(m, e.x0, e.y0);
         lastFrom = from;
         last = to;
         if (e.curve) {
-            const DevicePoint c = Map(m, e.cx, e.cy);
+            const PathPoint c = Map(m, e.cx, e.cy);
             if (c.x != to.x || c.y != to.y) lastFrom = c;
             cairo_curve_to(cr, from.x + 2.0 / 3 * (c.x - from.x), from.y + 2.0 / 3 * (c.y - from.y),
                            to.x + 2.0 / 3 * (c.x - to.x), to.y + 2.0 / 3 * (c.y - to.y), to.x,
@@ -119,20 +166,55 @@ bool BuildPath(cairo_t* cr, const ShapeLayer& layer, std::uint16_t line, const M
     return any;
 }
 
-// A gradient or bitmap line fill: the paint is shaded into the scratch canvas over the stroke's
-// extent, at the same pixel positions, and used as cairo's source.
-bool ShadeLineFill(cairo_t* cr, const FillStyle& fill, const DrawContext& dc, Canvas& scratch) {
+// Whether every point of the line style's edges lands within cairo's coordinate range.
+bool FitsOnScreen(const ShapeLayer& layer, std::uint16_t line, const Matrix& m) {
+    auto fits = [&](double x, double y) {
+        const double dx = m.MapX(x, y), dy = m.MapY(x, y);
+        return std::fabs(dx) < kCoordinateLimit && std::fabs(dy) < kCoordinateLimit;
+    };
+    for (const ShapeEdge& e : layer.edges) {
+        if (e.line == line && (!fits(e.x0, e.y0) || !fits(e.cx, e.cy) || !fits(e.x1, e.y1))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct DeviceBox {
+    int left, top, right, bottom;
+};
+
+// The output pixels the current path's stroke may touch: its extent grown by `pad` in the
+// path's coordinates (for caps drawn apart from the stroke) and by a pixel.
+DeviceBox StrokeBox(cairo_t* cr, double pad) {
     double x0, y0, x1, y1;
     cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
-    // Caps drawn apart from the stroke reach up to half the width beyond its extent.
-    const double pad = cairo_get_line_width(cr) / 2 + 1;
-    auto clampTo = [](double v, int limit) {
-        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit)));
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (double x : {x0 - pad, x1 + pad}) {
+        for (double y : {y0 - pad, y1 + pad}) {
+            double dx = x, dy = y;
+            cairo_user_to_device(cr, &dx, &dy);
+            left = std::min(left, dx);
+            right = std::max(right, dx);
+            top = std::min(top, dy);
+            bottom = std::max(bottom, dy);
+        }
+    }
+    auto pixel = [](double v) {
+        return static_cast<int>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
     };
-    const int left = clampTo(std::floor(x0 - pad), scratch.Width());
-    const int top = clampTo(std::floor(y0 - pad), scratch.Height());
-    const int right = clampTo(std::ceil(x1 + pad), scratch.Width());
-    const int bottom = clampTo(std::ceil(y1 + pad), scratch.Height());
+    return {pixel(std::floor(left - 1)), pixel(std::floor(top - 1)), pixel(std::ceil(right + 1)),
+            pixel(std::ceil(bottom + 1))};
+}
+
+// A gradient or bitmap line fill: the paint is shaded into the scratch canvas over the stroke's
+// extent, at the same pixel positions, to be used as cairo's source.
+bool ShadeLineFill(const DeviceBox& box, const FillStyle& fill, const DrawContext& dc,
+                   Canvas& scratch) {
+    const int left = std::clamp(box.left, 0, scratch.Width());
+    const int top = std::clamp(box.top, 0, scratch.Height());
+    const int right = std::clamp(box.right, 0, scratch.Width());
+    const int bottom = std::clamp(box.bottom, 0, scratch.Height());
     if (right <= left || bottom <= top) return false;
     Paint paint;
     paint.Setup(fill, dc.toDevice, dc.colorTransform, dc.quality, dc.mask);
@@ -179,40 +261,51 @@ void StrokeWithMixedCaps(cairo_t* cr, const LineStyle& style, const std::vector<
 void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas, Canvas& scratch) {
     cairo_t* cr = nullptr;
     std::vector<PathEnd> ends;
-    const Matrix& m = dc.toDevice;
-    const double objectScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
     for (std::size_t i = 0; i < layer.lines.size(); ++i) {
         const LineStyle& style = layer.lines[i];
+        const auto line = static_cast<std::uint16_t>(i + 1);
         if (!cr) {
             cr = cairo_create(canvas.Surface());
             cairo_set_antialias(cr, dc.quality == RenderQuality::Low ? CAIRO_ANTIALIAS_NONE
                                                                      : CAIRO_ANTIALIAS_DEFAULT);
         }
+        Pen pen = PenFor(style, dc);
+        if (pen.path == Matrix{} && !FitsOnScreen(layer, line, dc.toDevice)) {
+            // Beyond cairo's range the path is clamped in output pixels, which a pen in the
+            // shape's space cannot be.
+            double most = 0, least = 0;
+            StretchRange(dc.toDevice, most, least);
+            pen = {dc.toDevice, Matrix{}, std::clamp(pen.width * most, 1.0, kCoordinateLimit)};
+        }
+        cairo_identity_matrix(cr);
         cairo_new_path(cr);
         ends.clear();
-        if (!BuildPath(cr, layer, static_cast<std::uint16_t>(i + 1), m, ends)) continue;
-        const double scale = style.noHScale || style.noVScale ? dc.stageScale : objectScale;
-        double width = style.width * scale;
-        if (!std::isfinite(width) || width < 1) width = 1;
-        cairo_set_line_width(cr, std::min(width, kCoordinateLimit));
-        cairo_set_line_cap(cr, CairoCap(style.startCap));
-        cairo_set_line_join(cr, CairoJoin(style.join));
-        cairo_set_miter_limit(cr, std::max(1.0, style.miterLimit));
-
+        bool shaded = false;
         if (dc.mask) {
             cairo_set_source_rgba(cr, 1, 1, 1, 1);
         } else if (style.hasFill && style.fill.type != FillStyle::Type::Solid) {
-            scratch.Reset(canvas.Width(), canvas.Height());
-            if (!ShadeLineFill(cr, style.fill, dc, scratch)) continue;
-            cairo_set_source_surface(cr, scratch.Surface(), 0, 0);
+            shaded = true;
         } else {
             const Rgba c = dc.colorTransform.Apply(style.hasFill ? style.fill.color : style.color);
             cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
         }
-        double x0, y0, x1, y1;
-        cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
-        const double pad = width / 2 + 1;
-        canvas.Touch(static_cast<int>(std::floor(y0 - pad)), static_cast<int>(std::ceil(y1 + pad)));
+        const cairo_matrix_t penMatrix = CairoMatrix(pen.pen);
+        cairo_set_matrix(cr, &penMatrix);
+        if (!BuildPath(cr, layer, line, style, pen.path, ends)) continue;
+        cairo_set_line_width(cr, pen.width);
+        cairo_set_line_cap(cr, CairoCap(style.startCap));
+        cairo_set_line_join(cr, CairoJoin(style.join));
+        cairo_set_miter_limit(cr, std::max(1.0, style.miterLimit));
+        const DeviceBox box = StrokeBox(cr, pen.width / 2);
+        if (shaded) {
+            scratch.Reset(canvas.Width(), canvas.Height());
+            if (!ShadeLineFill(box, style.fill, dc, scratch)) continue;
+            // The source is placed in output pixels, before the pen's matrix applies.
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, scratch.Surface(), 0, 0);
+            cairo_set_matrix(cr, &penMatrix);
+        }
+        canvas.Touch(box.top, box.bottom);
         if (style.startCap != style.endCap && !ends.empty()) {
             StrokeWithMixedCaps(cr, style, ends);
         } else {

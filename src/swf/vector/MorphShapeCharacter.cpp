@@ -14,8 +14,10 @@ std::int32_t LerpInt(std::int32_t a, std::int32_t b, double t) {
     return static_cast<std::int32_t>(std::lround(Lerp(a, b, t)));
 }
 
+// Colour channels and gradient ratios between the two ends are cut down, not rounded, as the
+// reference player does: red 255 to 0 at two thirds is 84.99, drawn as 84.
 std::uint8_t LerpByte(std::uint8_t a, std::uint8_t b, double t) {
-    return static_cast<std::uint8_t>(std::lround(Lerp(a, b, t)));
+    return static_cast<std::uint8_t>(std::clamp(std::floor(Lerp(a, b, t)), 0.0, 255.0));
 }
 
 Rgba LerpColor(Rgba a, Rgba b, double t) {

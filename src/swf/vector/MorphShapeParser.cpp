@@ -57,7 +57,8 @@ void ReadMorphFill(BitReader& in, const ShapeFormat& format, FillStyle& start, F
         case 0x42:
         case 0x43:
             start.type = end.type = FillStyle::Type::Bitmap;
-            start.bitmap = end.bitmap = LookupBitmap(in.U16(), format);
+            start.bitmapId = end.bitmapId = in.U16();
+            start.bitmap = end.bitmap = LookupBitmap(start.bitmapId, format);
             start.matrix = in.ReadMatrix();
             end.matrix = in.ReadMatrix();
             start.repeating = end.repeating = (type & 1) == 0;
@@ -79,7 +80,8 @@ void ReadMorphLine(BitReader& in, const ShapeFormat& format, bool version2, Line
         start.hasFill = in.Flag();
         start.noHScale = in.Flag();
         start.noVScale = in.Flag();
-        in.UB(1 + 5 + 1);  // pixel hinting, reserved, no-close
+        in.UB(1 + 5);  // pixel hinting, reserved
+        start.noClose = in.Flag();
         const std::uint32_t endCap = in.UB(2);
         auto cap = [](std::uint32_t bits) {
             return bits == 1   ? LineStyle::Cap::None

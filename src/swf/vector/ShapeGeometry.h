@@ -31,7 +31,8 @@ struct FillStyle {
     // pixels into shape twips.
     Matrix matrix;
     Gradient gradient;
-    CharacterPtr bitmap;  // null when the id named no bitmap: drawn as no fill
+    std::uint16_t bitmapId = 0;
+    CharacterPtr bitmap;  // null when the id names no bitmap: drawn as no fill
     bool repeating = true;
     bool smoothed = true;
 };
@@ -47,6 +48,7 @@ struct LineStyle {
     double miterLimit = 3;
     bool noHScale = false;
     bool noVScale = false;
+    bool noClose = false;  // a path ending where it began keeps its caps instead of a join
     bool hasFill = false;  // LINESTYLE2 with a fill style instead of a colour
     FillStyle fill;
 };

@@ -36,7 +36,7 @@ LineStyle ReadLineStyle(BitReader& in, const ShapeFormat& format) {
     style.noVScale = in.Flag();
     in.UB(1);  // pixel hinting: positions are not snapped
     in.UB(5);
-    in.UB(1);  // no-close: open paths are never closed here anyway
+    style.noClose = in.Flag();
     style.endCap = CapFromBits(in.UB(2));
     if (style.join == LineStyle::Join::Miter) style.miterLimit = in.Fixed8();
     if (style.hasFill) {
@@ -189,7 +189,8 @@ FillStyle ReadFillStyle(BitReader& in, const ShapeFormat& format) {
         case 0x42:
         case 0x43:
             fill.type = FillStyle::Type::Bitmap;
-            fill.bitmap = LookupBitmap(in.U16(), format);
+            fill.bitmapId = in.U16();
+            fill.bitmap = LookupBitmap(fill.bitmapId, format);
             fill.matrix = in.ReadMatrix();
             fill.repeating = (type & 1) == 0;
             fill.smoothed = (type & 2) == 0;

@@ -56,27 +56,51 @@ struct SpreadCase {
 };
 
 TEST(FillStyles, SpreadModesBeyondTheGradientSquare) {
-    // The square covers pixels 25..75 only; at pixel 85 (centre 85.5) t = 1.21.
+    // The square covers pixels 25..75 only. Anti-aliased, a gradient is sampled at the pixel's
+    // top-left corner: at pixel 85, t = 1.2. Black to white makes ramp entry i grey i, and t is
+    // looked up at 256 t - 0.5 between entries: repeat 0.2 -> 50.7 -> 51, reflect 0.8 -> 204.3
+    // -> 204, and pixel 50 is at t = 0.5 -> 127.5 -> 128.
     const Transform m{1000.0 / 32768, 0, 0, 1000.0 / 32768, 1000, 1000};
     const SpreadCase cases[] = {
-        {Spread::Pad, 85, 255},     {Spread::Pad, 10, 0},       {Spread::Repeat, 85, 54},
-        {Spread::Reflect, 85, 201}, {Spread::Reflect, 50, 129},
+        {Spread::Pad, 85, 255},     {Spread::Pad, 10, 0},       {Spread::Repeat, 85, 51},
+        {Spread::Reflect, 85, 204}, {Spread::Reflect, 50, 128},
     };
     for (const auto& c : cases) {
         const Image img = RenderSquare(GradientFill(0x10, m, kBlackToWhite, c.spread));
-        EXPECT_TRUE(ColorNear(img.At(c.x, 50), Grey(c.expected), 2))
+        EXPECT_TRUE(ColorNear(img.At(c.x, 50), Grey(c.expected), 0))
             << "spread " << static_cast<int>(c.spread) << " x " << c.x;
     }
 }
 
 TEST(FillStyles, RadialGradientGrowsWithDistanceFromTheCentre) {
-    // Radius 1000 twips (50 pixels) around the stage centre.
+    // Radius 1000 twips (50 pixels) around the stage centre, sampled at pixel corners.
     const Transform m{1000.0 / 16384, 0, 0, 1000.0 / 16384, 1000, 1000};
     const Image img = RenderSquare(GradientFill(0x12, m, kBlackToWhite));
-    EXPECT_TRUE(ColorNear(img.At(50, 50), Grey(4), 2));
-    EXPECT_TRUE(ColorNear(img.At(75, 50), Grey(130), 2));  // 25.5 of 50 pixels out
-    EXPECT_TRUE(ColorNear(img.At(50, 25), Grey(126), 2));  // 24.5 pixels up
+    EXPECT_TRUE(ColorNear(img.At(50, 50), Grey(0), 0));
+    EXPECT_TRUE(ColorNear(img.At(75, 50), Grey(128), 0));  // 25 of 50 pixels out
+    EXPECT_TRUE(ColorNear(img.At(50, 25), Grey(128), 0));  // 25 pixels up
     EXPECT_TRUE(ColorNear(img.At(95, 95), kWhite, 0));     // beyond the radius: padded
+}
+
+// The ramp of black at 0 to white at 42 has entries floor(255 i / 42). Over a 100-pixel stage,
+// t = u at the pixel centre without anti-aliasing and at its left edge with it; the colour is
+// mixed between entries at 256 t - 0.5, to 1/256.
+//   low, pixel 2: 5.9 between 30 and 36 -> 35.9 -> 35; pixel 5: 13.58 between 78 and 85 -> 82.
+//   high, pixel 5: 12.3 between 72 and 78 -> 74.
+TEST(FillStyles, GradientRampIsMixedBetweenEntries) {
+    const Transform m{2000.0 / 32768, 0, 0, 2000.0 / 32768, 1000, 1000};
+    const Bytes fill = GradientFill(0x10, m, {{0, {0, 0, 0}}, {42, {255, 255, 255}}});
+    Scene low;
+    low.Define(32,
+               DefineShapeRawBody(1, 3, {0, 2000, 0, 2000}, {fill}, {},
+                                  Polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, -1, 1)));
+    low.Place(1, 1);
+    const Image aliased =
+        low.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    EXPECT_TRUE(ColorNear(aliased.At(2, 50), Grey(35), 0));
+    EXPECT_TRUE(ColorNear(aliased.At(5, 50), Grey(82), 0));
+    const Image smooth = low.Render(100, 100, kStage);
+    EXPECT_TRUE(ColorNear(smooth.At(5, 50), Grey(74), 0));
 }
 
 TEST(FillStyles, FocalGradientStartsAtTheFocalPoint) {
@@ -94,7 +118,11 @@ TEST(FillStyles, LinearRgbInterpolationIsBrighterAtTheMiddle) {
     const Image srgb = RenderSquare(GradientFill(0x10, m, kBlackToWhite));
     const Image linear = RenderSquare(GradientFill(0x10, m, kBlackToWhite, Spread::Pad, true));
     EXPECT_TRUE(ColorNear(srgb.At(49, 50), Grey(126), 2));
-    EXPECT_TRUE(ColorNear(linear.At(49, 50), Grey(187), 3));
+    // Linear-light ramps hold 8 bits and are read at the nearest entry, round(255 t), with t at
+    // the pixel's corner: pixel 1 is entry 3, sRGB 28.2 cut to 28; pixel 49 is entry 125,
+    // 185.9 cut to 185.
+    EXPECT_TRUE(ColorNear(linear.At(1, 50), Grey(28), 0));
+    EXPECT_TRUE(ColorNear(linear.At(49, 50), Grey(185), 0));
 }
 
 TEST(FillStyles, AlphaColourBlendsWithTheBackground) {

@@ -136,7 +136,12 @@ TEST(Golden, CartoonScene) {
                                         {SolidFill({230, 220, 200}), SolidFill({180, 40, 40, 200})},
                                         {LineStyle2Bytes(outline)}, house));
     scene.Place(3, 3, Translate(900, 1700));
-    CompareWithGolden(scene.Render(120, 90, {0, 4000, 0, 3000}), "cartoon_scene");
+    const Image img = scene.Render(120, 90, {0, 4000, 0, 3000});
+    CompareWithGolden(img, "cartoon_scene");
+    // Worked by hand: the sky at pixel (10, 10), sampled at its corner (333.3 twips down), is
+    // t = 0.1111 of the way from (40, 90, 200) to (200, 230, 255); 256 t - 0.5 = 27.94 mixes
+    // ramp entries 27 (56, 104, 205) and 28 (57, 105, 206) at 241/256.
+    EXPECT_TRUE(ColorNear(img.At(10, 10), {57, 105, 206, 255}, 0));
 }
 
 // Text masking a repeating gradient, over a morph shape halfway and a rotated bitmap.

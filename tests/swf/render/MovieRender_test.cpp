@@ -86,5 +86,46 @@ TEST(MovieRender, FramesOfAGeneratedMovie) {
     EXPECT_TRUE(ColorNear(img.At(40, 20), background, 0));
 }
 
+// As FFmpeg writes a video: one shape filled with bitmap 5, defined before any bitmap; each
+// frame removes the shape, frees bitmap 5, defines it anew and places the shape again. Each
+// frame shows its own picture. Without a free, a second definition of an id is ignored.
+TEST(MovieRender, BitmapsAreBoundWhenPlacedAndMayBeFreed) {
+    SwfBuilder swf(8, {0, 2000, 0, 2000}, 12, 3);
+    const auto square = Polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, -1, 1);
+    swf.Tag(32,
+            DefineShapeRawBody(1, 3, {0, 2000, 0, 2000},
+                               {BitmapFill(0x41, 5, {20 * 50, 0, 0, 20 * 50, 0, 0})}, {}, square));
+    const std::uint32_t colours[] = {0xFFFF0000u, 0xFF0000FFu, 0xFF00FF00u};
+    Placement place;
+    place.depth = 1;
+    place.character = 1;
+    for (int frame = 0; frame < 3; ++frame) {
+        if (frame > 0) {
+            swf.RemoveObject(1, 1);
+            if (frame == 1) swf.Tag(3, {5, 0});  // FreeCharacter 5; frame 2 does not free it
+        }
+        swf.Tag(20, DefineBitsLosslessBody(5, 2, 2, std::vector<std::uint32_t>(4, colours[frame]),
+                                           false));
+        swf.PlaceObject2(place);
+        swf.ShowFrame();
+    }
+    swf.End();
+    const Bytes file = swf.Build();
+    const auto movie = swf::LoadMovie(file);
+    swf::TimelinePlayer player(movie);
+    swf::Renderer renderer;
+    Image img;
+    img.width = img.height = 100;
+    img.bgra.resize(100 * 100 * 4);
+    const swf::RenderTarget target{img.bgra.data(), 100, 100, 400, swf::PixelLayout::Bgra32};
+    const swf::Rgba expected[] = {{255, 0, 0, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}};
+    for (int frame = 0; frame < 3; ++frame) {
+        player.GotoFrame(frame);
+        renderer.Render(player.Stage(), movie->header.stage, movie->background, target,
+                        swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+        EXPECT_TRUE(ColorNear(img.At(30, 70), expected[frame], 0)) << frame;
+    }
+}
+
 }  // namespace
 }  // namespace tesmarin::test

@@ -49,6 +49,32 @@ TEST(ShapeFill, HalfCoveredPixelIsBlendedAtHighAndSnappedAtLow) {
     EXPECT_TRUE(ColorNear(low.At(9, 50), kWhite, 0));
 }
 
+// Aliased, a pixel is in when its centre is; a centre exactly on an edge belongs to the fill on
+// the edge's right (or below it). A black square spans 10.5..20.5 across and 30.5..40.5 down,
+// and a red one shares its right edge and spans to 30.5: black covers columns 10..19 and rows
+// 30..39, red starts at column 20.
+TEST(ShapeFill, AliasedCentresOnEdgesGoRightAndDown) {
+    Scene scene;
+    auto ops = Polygon({{210, 610}, {410, 610}, {410, 810}, {210, 810}}, -1, 1);
+    const auto red = Polygon({{410, 610}, {610, 610}, {610, 810}, {410, 810}}, -1, 2);
+    ops.insert(ops.end(), red.begin(), red.end());
+    scene.Define(32, DefineShapeRawBody(1, 3, {210, 610, 610, 810},
+                                        {SolidFill({0, 0, 0}), SolidFill({255, 0, 0})}, {}, ops));
+    scene.Place(1, 1);
+    const Image low =
+        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    const swf::Rgba black{0, 0, 0, 255}, redColour{255, 0, 0, 255};
+    const struct {
+        int x, y;
+        swf::Rgba expected;
+    } cases[] = {{9, 35, kWhite},  {10, 35, black},     {19, 35, black}, {20, 35, redColour},
+                 {30, 35, kWhite}, {15, 29, kWhite},    {15, 30, black}, {15, 39, black},
+                 {15, 40, kWhite}, {29, 30, redColour}, {20, 40, kWhite}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(ColorNear(low.At(c.x, c.y), c.expected, 0)) << c.x << "," << c.y;
+    }
+}
+
 // Two fills meeting on a diagonal, as drawing tools store them: one edge with fill0 on one side
 // and fill1 on the other. Along the shared edge every pixel is made of the two colours only; no
 // background shows through.

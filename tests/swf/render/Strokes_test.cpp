@@ -113,6 +113,52 @@ TEST(Strokes, NoScaleLinesKeepTheirWidth) {
     EXPECT_EQ(DarkRows(RenderLine(4, LineStyle2Bytes(style), quadruple)), std::make_pair(49, 51));
 }
 
+// The pen is in the shape's space: stretched three times across, the outline of a square has
+// sides three times as wide as its top and bottom. Drawn aliased, a pixel is in when its centre
+// is: 2 pixels of stroke at rows 24..25 and 74..75, 6 at columns 27..32 and 87..92.
+TEST(Strokes, PenScalesWithTheObjectPerAxis) {
+    LineStyle2 style;
+    style.width = 40;
+    Scene scene;
+    scene.Define(83, DefineShapeRawBody(
+                         1, 4, {0, 2000, 0, 2000}, {}, {LineStyle2Bytes(style)},
+                         Polygon({{200, 500}, {600, 500}, {600, 1500}, {200, 1500}}, 0, 0, 1)));
+    scene.Place(1, 1, {3, 0, 0, 1, 0, 0});
+    const Image img =
+        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    std::string row, column;
+    for (int x = 20; x < 100; ++x) row += img.At(x, 50).r == 0 ? '#' : '.';
+    for (int y = 20; y < 80; ++y) column += img.At(60, y).r == 0 ? '#' : '.';
+    EXPECT_EQ(row, std::string(7, '.') + std::string(6, '#') + std::string(54, '.') +
+                       std::string(6, '#') + std::string(7, '.'));
+    EXPECT_EQ(column,
+              std::string(4, '.') + "##" + std::string(48, '.') + "##" + std::string(4, '.'));
+}
+
+// With the no-close flag a path that ends where it began gets caps, not a join: a square cap
+// reaches half the width past the corner where a round join would not.
+TEST(Strokes, NoCloseCapsAClosedPath) {
+    for (bool noClose : {false, true}) {
+        LineStyle2 style;
+        style.width = 200;
+        style.join = 1;  // bevel: a joined corner leaves its outer tip empty
+        style.startCap = style.endCap = 2;
+        style.noClose = noClose;
+        Scene scene;
+        scene.Define(83,
+                     DefineShapeRawBody(
+                         1, 4, {0, 2000, 0, 2000}, {}, {LineStyle2Bytes(style)},
+                         Polygon({{600, 600}, {1400, 600}, {1400, 1400}, {600, 1400}}, 0, 0, 1)));
+        scene.Place(1, 1);
+        const Image img = scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit,
+                                       swf::RenderQuality::Low);
+        // The start corner (30, 30): its outer tip, pixel (25, 25), lies in both square caps.
+        EXPECT_TRUE(ColorNear(img.At(25, 25), noClose ? kBlack : kWhite, 0)) << noClose;
+        // Another corner is joined either way.
+        EXPECT_TRUE(ColorNear(img.At(74, 25), kWhite, 0)) << noClose;
+    }
+}
+
 TEST(Strokes, GradientFilledLine) {
     LineStyle2 style;
     style.width = 200;
