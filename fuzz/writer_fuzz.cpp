@@ -194,7 +194,7 @@ void DirectRecording(FuzzedDataProvider& in, const std::string& path) {
     }
 }
 
-void ComponentRecording(FuzzedDataProvider& in, const std::string& path) {
+void ComponentRecording(FuzzedDataProvider& in, const std::string& path, bool writesMayFail) {
     TAviWriter_2 writer;
     bool compressed = in.ConsumeBool();
     if (compressed) {
@@ -250,6 +250,9 @@ void ComponentRecording(FuzzedDataProvider& in, const std::string& path) {
         if (fs::exists(path)) Fail("a failed recording left its file", path);
         return;
     }
+    // Closing the file writes its index and headers; a failure there is not reported (the
+    // caller looks for the file), but the file is gone.
+    if (writesMayFail && !fs::exists(path)) return;
     ExpectComplete(path, writer.RecordingState().FrameIndex, writer.Width(), writer.Height());
 }
 
@@ -270,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (direct)
             DirectRecording(in, path);
         else
-            ComponentRecording(in, path);
+            ComponentRecording(in, path, limit != RLIM_INFINITY);
     }
     fs::remove(path, ignored);
     return 0;
