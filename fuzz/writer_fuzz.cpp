@@ -48,6 +48,11 @@ const std::string& OutputPath() {
         fs::path folder = fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path();
         folder /= "tesmarin-writer-fuzz-" + std::to_string(getpid());
         fs::create_directories(folder);
+        static const fs::path made = folder;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(made, ignored);
+        });
         av_log_set_level(AV_LOG_QUIET);
         std::signal(SIGXFSZ, SIG_IGN);
         return (folder / "out.avi").string();
