@@ -48,6 +48,11 @@ const std::string& OutputPath() {
         fs::path folder = fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path();
         folder /= "tesmarin-writer-fuzz-" + std::to_string(getpid());
         fs::create_directories(folder);
+        static const fs::path made = folder;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(made, ignored);
+        });
         av_log_set_level(AV_LOG_QUIET);
         std::signal(SIGXFSZ, SIG_IGN);
         return (folder / "out.avi").string();
@@ -194,7 +199,7 @@ void DirectRecording(FuzzedDataProvider& in, const std::string& path) {
     }
 }
 
-void ComponentRecording(FuzzedDataProvider& in, const std::string& path) {
+void ComponentRecording(FuzzedDataProvider& in, const std::string& path, bool writesMayFail) {
     TAviWriter_2 writer;
     bool compressed = in.ConsumeBool();
     if (compressed) {
@@ -250,6 +255,9 @@ void ComponentRecording(FuzzedDataProvider& in, const std::string& path) {
         if (fs::exists(path)) Fail("a failed recording left its file", path);
         return;
     }
+    // Closing the file writes its index and headers; a failure there is not reported (the
+    // caller looks for the file), but the file is gone.
+    if (writesMayFail && !fs::exists(path)) return;
     ExpectComplete(path, writer.RecordingState().FrameIndex, writer.Width(), writer.Height());
 }
 
@@ -270,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (direct)
             DirectRecording(in, path);
         else
-            ComponentRecording(in, path);
+            ComponentRecording(in, path, limit != RLIM_INFINITY);
     }
     fs::remove(path, ignored);
     return 0;
