@@ -28,6 +28,8 @@ struct CodecDeleter {
 template <typename T>
 using AvPtr = std::unique_ptr<T, CodecDeleter>;
 
+// Speex is not among them: its frames are stored back to back without lengths, and the
+// decoders here read one frame per packet, so it would need a frame splitter of its own.
 AVCodecID CodecOf(std::uint8_t codec) {
     switch (codec) {
         case SoundFormat::Adpcm:
@@ -38,8 +40,6 @@ AVCodecID CodecOf(std::uint8_t codec) {
         case SoundFormat::Nellymoser8k:
         case SoundFormat::Nellymoser:
             return AV_CODEC_ID_NELLYMOSER;
-        case SoundFormat::Speex:
-            return AV_CODEC_ID_SPEEX;
         default:
             return AV_CODEC_ID_NONE;
     }
@@ -60,8 +60,7 @@ class AudioDecoder {
         if (!context_) return;
         context_->sample_rate = format.DoubleRate() / 2;
         const bool mono = !format.stereo || format.codec == SoundFormat::Nellymoser8k ||
-                          format.codec == SoundFormat::Nellymoser16k ||
-                          format.codec == SoundFormat::Speex;
+                          format.codec == SoundFormat::Nellymoser16k;
         av_channel_layout_default(&context_->ch_layout, mono ? 1 : 2);
         if (avcodec_open2(context_.get(), codec, nullptr) < 0) {
             context_.reset();
