@@ -10,6 +10,7 @@
 #include <memory>
 #include <numbers>
 
+#include "support/SwfBuilder.h"
 #include "support/SwfSoundBuilder.h"
 #include "support/TempFolder.h"
 #include "swf/sound/MovieSound.h"
@@ -129,6 +130,43 @@ TEST(SoundDecode, AdpcmAndNellymoserGiveBackTheTone) {
         for (std::size_t i = 0; i < track.Frames(); ++i)
             ASSERT_EQ(track.samples[2 * i], track.samples[2 * i + 1]) << "mono goes to both sides";
     }
+}
+
+// Every ADPCM stream block starts afresh with its own header; five blocks of 4096 samples at
+// 22.05 kHz, one per frame, play as one continuous tone.
+TEST(SoundDecode, AdpcmStreamBlocksPlayAsOneTone) {
+    using namespace tesmarin::test;
+    constexpr double kFps = 1378 / 256.0;  // about 8192 samples per frame at 44.1 kHz
+    const auto tone = Sine(22050, 5 * 4096);
+    SwfBuilder swf(8, {0, 200, 0, 200}, kFps, 5);
+    SoundSpec spec{SoundFormat::Adpcm, 2, true, false};
+    swf.Tag(sound_tag::SoundStreamHead2, SoundStreamHeadBody(spec, 4096));
+    for (std::size_t b = 0; b < 5; ++b) {
+        const std::vector<std::int16_t> piece(
+            tone.begin() + static_cast<std::ptrdiff_t>(4096 * b),
+            tone.begin() + static_cast<std::ptrdiff_t>(4096 * (b + 1)));
+        swf.Tag(sound_tag::SoundStreamBlock,
+                SoundStreamBlockBody(Encode("adpcm_swf", 22050, piece)));
+        swf.ShowFrame();
+    }
+    swf.End();
+    const auto movie = LoadMovie(swf.Build());
+    TimelinePlayer player(movie);
+    player.loop = false;
+    MovieSound sound(movie, kFps);
+    player.SetObserver(&sound);
+    PcmTrack mixed;
+    std::vector<std::int16_t> frame;
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        if (k > 0) player.Tick();
+        sound.MixFrame(frame);
+        mixed.samples.insert(mixed.samples.end(), frame.begin(), frame.end());
+    }
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < mixed.Frames(); ++i)
+        if (mixed.samples[2 * i] != 0) last = i;
+    EXPECT_NEAR(static_cast<double>(last), 5 * 8192, 8);
+    EXPECT_GT(ToneCorrelation(mixed), 0.95);
 }
 
 Bytes ReadFile(const std::filesystem::path& path) {
