@@ -61,6 +61,16 @@ void Frames(TagList& tags, int count) {
     for (int i = 0; i < count; ++i) tags.ShowFrame();
 }
 
+// Sprite 2: frame 0 starts sound 1, frame 1 is empty.
+void DefineBoxlessSprite(TagList& tags) {
+    TagList sprite;
+    sprite.Tag(sound_tag::StartSound, StartSoundBody(1, {}));
+    sprite.ShowFrame();
+    sprite.ShowFrame();
+    sprite.End();
+    tags.DefineSprite(2, 2, sprite);
+}
+
 TEST(MovieSound, UncompressedSamplesPlayExactlyFromTheirFrame) {
     struct Case {
         const char* name;
@@ -178,6 +188,22 @@ TEST(MovieSound, EnvelopeScalesEachChannelBetweenPointsAndHoldsAfterTheLast) {
         EXPECT_EQ(Right(out, at), right) << at;
     }
     EXPECT_EQ(Left(out, 200) | Right(out, 200), 0);
+}
+
+// A two-frame sprite starts a sound on its first frame: each time its playhead comes round.
+TEST(MovieSound, SpritesStartSoundsEachTimeTheirFrameIsEntered) {
+    const auto movie = Build(4, [](TagList& t) {
+        t.Tag(sound_tag::DefineSound,
+              DefineSoundBody(1, {}, 100, Pcm16(std::vector<std::int16_t>(100, 500))));
+        DefineBoxlessSprite(t);
+        t.PlaceObject2(Placement::New(1, 2));
+        Frames(t, 4);
+    });
+    const auto out = PlayInOrder(movie, 4);
+    for (std::size_t i = 0; i < 4 * kFrame; ++i) {
+        const bool sounding = i % (2 * kFrame) < 100;
+        ASSERT_EQ(Left(out, i), sounding ? 500 : 0) << i;
+    }
 }
 
 // Stream blocks on frames 0, 1, 2 and 4 (value 1000 per block index), an event sound from
