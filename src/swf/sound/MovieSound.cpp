@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::int32_t kFullLevel = 32768;
 
-bool TimelineHasStream(const Timeline& timeline) {
-    return timeline.stream != nullptr;
-}
-
 // Envelope level of one channel at `position`: held before the first point and after the last,
 // straight lines between points.
 std::int32_t Level(const std::vector<EnvelopePoint>& points, std::uint64_t position, bool right) {
@@ -35,14 +31,10 @@ std::int32_t Level(const std::vector<EnvelopePoint>& points, std::uint64_t posit
 }  // namespace
 
 bool MovieHasSound(const Movie& movie) {
-    if (TimelineHasStream(movie.root)) return true;
-    for (const auto& [id, character] : movie.dictionary) {
-        if (character->Kind() == CharacterKind::Sound) return true;
-        if (character->Kind() == CharacterKind::Sprite &&
-            TimelineHasStream(static_cast<const SpriteCharacter&>(*character).Frames()))
-            return true;
-    }
-    return false;
+    if (movie.root.stream) return true;
+    return std::any_of(movie.dictionary.begin(), movie.dictionary.end(), [](const auto& entry) {
+        return entry.second->Kind() == CharacterKind::Sound;
+    });
 }
 
 MovieSound::MovieSound(std::shared_ptr<const Movie> movie, double framesPerSecond)

@@ -15,7 +15,7 @@
 
 namespace swf {
 
-// The movie defines or streams any sound.
+// The movie defines event sounds or its main timeline streams sound: what MovieSound plays.
 bool MovieHasSound(const Movie& movie);
 
 class MovieSound : public PlaybackObserver {
