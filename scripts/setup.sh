@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   zlib1g-dev liblzma-dev libjpeg62-turbo-dev libpng-dev libgif-dev
   libcairo2-dev
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   qt6-base-dev
   xvfb xauth xdotool x11-utils
   mediainfo gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -15,6 +15,7 @@
 #include "swf/Character.h"
 #include "swf/DisplayTree.h"
 #include "swf/Geometry.h"
+#include "swf/sound/SoundTags.h"
 
 namespace swf {
 
@@ -57,10 +58,14 @@ struct Frame {
     std::string label;
     // The frame's actions call stop() unconditionally. No other action is run.
     bool stops = false;
+    std::vector<SoundStart> sounds;
+    // Index of this frame's block in the timeline's stream sound.
+    std::optional<std::uint32_t> streamBlock;
 };
 
 struct Timeline {
-    std::vector<Frame> frames;  // at least one
+    std::vector<Frame> frames;                  // at least one
+    std::shared_ptr<const SoundStream> stream;  // SoundStreamHead and its blocks, if any
 };
 
 class SpriteCharacter : public Character {

@@ -10,6 +10,7 @@
 #include "swf/PlaceObjectParser.h"
 #include "swf/TagReader.h"
 #include "swf/VectorTags.h"
+#include "swf/sound/SoundTags.h"
 #include "swf/text/EditTextCharacter.h"
 #include "swf/vector/BitmapBinding.h"
 
@@ -98,8 +99,10 @@ class Loader {
     Timeline ReadTimeline(BitReader& stream, bool isSprite) {
         Timeline timeline;
         Frame frame;
+        std::shared_ptr<SoundStream> sound;
         while (auto record = NextTag(stream)) {
             if (record->code == tag::End) break;
+            HandleSound(*record, timeline, frame, sound);
             Handle(*record, frame, isSprite);
             if (record->code == tag::ShowFrame) {
                 timeline.frames.push_back(std::move(frame));
@@ -109,10 +112,42 @@ class Loader {
         }
         // Commands after the last ShowFrame are never shown; a timeline keeps at least one frame.
         if (timeline.frames.empty()) timeline.frames.emplace_back();
+        if (sound && !sound->blocks.empty()) timeline.stream = std::move(sound);
         return timeline;
     }
 
   private:
+    // Sound tags of a timeline: a stream's head and blocks, and sounds started on a frame.
+    void HandleSound(TagRecord& record, const Timeline& timeline, Frame& frame,
+                     std::shared_ptr<SoundStream>& sound) {
+        BitReader& body = record.body;
+        switch (record.code) {
+            case tag::StartSound:
+            case tag::StartSound2:
+                if (auto start = ParseStartSound(record.code, body, Lookup()))
+                    frame.sounds.push_back(std::move(*start));
+                return;
+            case tag::SoundStreamHead:
+            case tag::SoundStreamHead2:
+                if (sound) return;  // one stream per timeline; the first head holds
+                if (auto format = ParseSoundStreamHead(body)) {
+                    sound = std::make_shared<SoundStream>();
+                    sound->format = *format;
+                }
+                return;
+            case tag::SoundStreamBlock:
+                if (!sound || frame.streamBlock) return;
+                if (auto block = ParseSoundStreamBlock(sound->format, body)) {
+                    block->frame = static_cast<std::uint32_t>(timeline.frames.size());
+                    frame.streamBlock = static_cast<std::uint32_t>(sound->blocks.size());
+                    sound->blocks.push_back(std::move(*block));
+                }
+                return;
+            default:
+                return;
+        }
+    }
+
     void Handle(TagRecord& record, Frame& frame, bool isSprite) {
         BitReader& body = record.body;
         switch (record.code) {
@@ -176,7 +211,7 @@ class Loader {
                     Define(std::move(field));
                 return;
             case tag::DefineSound:
-                DefineOpaque(body, CharacterKind::Sound);
+                if (auto sound = ParseDefineSound(body)) Define(std::move(sound));
                 return;
             case tag::DefineVideoStream:
                 DefineOpaque(body, CharacterKind::Video);

@@ -13,14 +13,15 @@ namespace tag {
 constexpr std::uint16_t End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4, RemoveObject = 5,
                         DefineBits = 6, DefineButton = 7, JpegTables = 8, SetBackgroundColor = 9,
                         DefineFont = 10, DefineText = 11, DoAction = 12, DefineFontInfo = 13,
-                        DefineSound = 14, DefineBitsLossless = 20, DefineBitsJpeg2 = 21,
+                        DefineSound = 14, StartSound = 15, SoundStreamHead = 18,
+                        SoundStreamBlock = 19, DefineBitsLossless = 20, DefineBitsJpeg2 = 21,
                         DefineShape2 = 22, Protect = 24, PlaceObject2 = 26, RemoveObject2 = 28,
                         DefineShape3 = 32, DefineText2 = 33, DefineButton2 = 34,
                         DefineBitsJpeg3 = 35, DefineBitsLossless2 = 36, DefineEditText = 37,
-                        DefineSprite = 39, FrameLabel = 43, DefineMorphShape = 46, DefineFont2 = 48,
-                        DefineVideoStream = 60, DefineFontInfo2 = 62, PlaceObject3 = 70,
-                        DefineFont3 = 75, DefineShape4 = 83, DefineMorphShape2 = 84,
-                        DefineBitsJpeg4 = 90;
+                        DefineSprite = 39, FrameLabel = 43, SoundStreamHead2 = 45,
+                        DefineMorphShape = 46, DefineFont2 = 48, DefineVideoStream = 60,
+                        DefineFontInfo2 = 62, PlaceObject3 = 70, DefineFont3 = 75, StartSound2 = 89,
+                        DefineShape4 = 83, DefineMorphShape2 = 84, DefineBitsJpeg4 = 90;
 constexpr std::uint16_t FreeCharacter = 3;
 }  // namespace tag
 

@@ -31,7 +31,15 @@ std::uint32_t TimelinePlayer::FrameCount() const {
     return static_cast<std::uint32_t>(movie_->root.frames.size());
 }
 
+void TimelinePlayer::SetObserver(PlaybackObserver* observer) {
+    observer_ = observer;
+    const std::uint32_t frame = frame_;
+    Reset();
+    while (frame_ < frame) Tick();
+}
+
 void TimelinePlayer::Reset() {
+    if (observer_) observer_->OnReset();
     stage_.clear();
     objects_ = 0;
     frame_ = 0;
@@ -41,6 +49,7 @@ void TimelinePlayer::Reset() {
 
 void TimelinePlayer::Tick() {
     ++ticks_;
+    if (observer_) observer_->OnTick();
     AdvanceChildren(stage_, 0);
     const std::uint32_t next = frame_ + 1;
     if (next < FrameCount()) {
@@ -70,6 +79,7 @@ void TimelinePlayer::EnterFrame(const Timeline& timeline, std::uint32_t frame, D
                                 int nesting) {
     for (const auto& cmd : timeline.frames[frame].commands)
         Apply(cmd, frame, list, nullptr, nesting);
+    if (observer_) observer_->OnFrameEntered(timeline, timeline.frames[frame]);
 }
 
 // The first frame is built afresh; instances that frame placed and that are still on the list
@@ -79,6 +89,7 @@ void TimelinePlayer::LoopToStart(const Timeline& timeline, DisplayList& list, in
     previous.swap(list);
     for (const auto& cmd : timeline.frames[0].commands) Apply(cmd, 0, list, &previous, nesting);
     objects_ -= std::min(objects_, CountTree(previous));
+    if (observer_) observer_->OnFrameEntered(timeline, timeline.frames[0]);
 }
 
 void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, DisplayList& list,

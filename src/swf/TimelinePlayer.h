@@ -20,6 +20,19 @@
 
 namespace swf {
 
+// Told of each step of playback, so that what goes with the pictures (sound) follows the same
+// replays and seeks.
+class PlaybackObserver {
+  public:
+    virtual ~PlaybackObserver() = default;
+    // Playback restarts from the first frame; tick 0 begins.
+    virtual void OnReset() = 0;
+    // One frame of time passes; the frames it enters follow.
+    virtual void OnTick() = 0;
+    // A frame of `timeline` (the root's or a sprite's) is entered.
+    virtual void OnFrameEntered(const Timeline& timeline, const Frame& frame) = 0;
+};
+
 class TimelinePlayer {
   public:
     // Sprites nested deeper than this show nothing inside.
@@ -51,6 +64,10 @@ class TimelinePlayer {
 
     std::size_t ObjectCount() const { return objects_; }
 
+    // Attaches an observer (or detaches with null) and replays up to the current frame so that
+    // it starts in step. The observer must outlive its attachment.
+    void SetObserver(PlaybackObserver* observer);
+
   private:
     void EnterFrame(const Timeline& timeline, std::uint32_t frame, DisplayList& list, int nesting);
     void LoopToStart(const Timeline& timeline, DisplayList& list, int nesting);
@@ -67,6 +84,7 @@ class TimelinePlayer {
     std::uint32_t frame_ = 0;
     std::uint64_t ticks_ = 0;
     std::size_t objects_ = 0;
+    PlaybackObserver* observer_ = nullptr;
 };
 
 }  // namespace swf
