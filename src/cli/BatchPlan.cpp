@@ -55,13 +55,13 @@ fs::path OutputFor(const FoundFile& file, const BatchRequest& request) {
     return (*request.OutputDir / relative).replace_extension(".avi");
 }
 
-fs::path Identity(const fs::path& path) {
+}  // namespace
+
+fs::path FileIdentity(const fs::path& path) {
     std::error_code error;
     fs::path canonical = fs::weakly_canonical(path, error);
     return error ? path.lexically_normal() : canonical;
 }
-
-}  // namespace
 
 std::optional<Shard> ParseShard(const std::string& text) {
     size_t slash = text.find('/');
@@ -97,16 +97,19 @@ BatchPlan PlanBatch(const BatchRequest& request) {
     // The same file named twice, or found through two folders, is converted once.
     std::set<fs::path> seen;
     std::erase_if(found,
-                  [&](const FoundFile& f) { return !seen.insert(Identity(f.Input)).second; });
+                  [&](const FoundFile& f) { return !seen.insert(FileIdentity(f.Input)).second; });
 
     // Clashes are decided on the whole list, so that every shard agrees on them.
     std::map<fs::path, fs::path> writers;
     std::vector<PlannedFile> all;
     for (const FoundFile& file : found) {
-        PlannedFile planned{file.Input, OutputFor(file, request), file.Problem};
-        fs::path target = Identity(planned.Output);
+        PlannedFile planned;
+        planned.Input = file.Input;
+        planned.Output = OutputFor(file, request);
+        planned.Problem = file.Problem;
+        fs::path target = FileIdentity(planned.Output);
         if (planned.Problem.empty()) {
-            if (target == Identity(planned.Input)) {
+            if (target == FileIdentity(planned.Input)) {
                 planned.Problem =
                     "its output would replace the movie itself; name the output "
                     "with -o or use --output-dir";

@@ -29,6 +29,10 @@ struct PlannedFile {
     std::filesystem::path Output;
     // Set when the file cannot be converted whatever happens (missing, clashing output...).
     std::string Problem;
+    // Set when an earlier run's report shows this movie finished: why it is skipped.
+    std::string Done;
+    // The output is an earlier run's video of a movie that has changed since: replace it.
+    bool Replace = false;
 };
 
 struct BatchPlan {
@@ -41,5 +45,8 @@ struct BatchPlan {
 std::optional<Shard> ParseShard(const std::string& text);
 
 BatchPlan PlanBatch(const BatchRequest& request);
+
+// What decides whether two paths name the same file: the canonical path where there is one.
+std::filesystem::path FileIdentity(const std::filesystem::path& path);
 
 }  // namespace cli

@@ -324,6 +324,7 @@ BatchTotals RunBatch(const BatchPlan& plan, const BatchOptions& options, Progres
     auto report = [&](size_t index, const FileResult& result) {
         display.Finished(static_cast<int>(index), result);
         count(result);
+        if (options.OnResult) options.OnResult(result);
     };
 
     stopRequests = 0;
@@ -352,7 +353,11 @@ BatchTotals RunBatch(const BatchPlan& plan, const BatchOptions& options, Progres
                 report(index, Outcome(file, FileStatus::Failed, file.Problem));
                 continue;
             }
-            if (!options.Overwrite && fs::exists(file.Output, error)) {
+            if (!file.Done.empty()) {
+                report(index, Outcome(file, FileStatus::Skipped, file.Done));
+                continue;
+            }
+            if (!options.Overwrite && !file.Replace && fs::exists(file.Output, error)) {
                 report(index, Outcome(file, FileStatus::Skipped,
                                       file.Output.string() +
                                           " already exists; add --overwrite to replace it"));

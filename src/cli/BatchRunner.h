@@ -40,6 +40,8 @@ struct BatchOptions {
     int Jobs = 1;
     bool Overwrite = false;
     int TimeoutSeconds = 0;  // per movie; 0: no limit
+    // Called with each movie's outcome as it is known, after the display has shown it.
+    std::function<void(const FileResult&)> OnResult;
 };
 
 struct BatchTotals {

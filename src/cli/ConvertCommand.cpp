@@ -10,11 +10,13 @@
 #include <thread>
 
 #include "cli/BatchPlan.h"
+#include "cli/BatchReport.h"
 #include "cli/BatchRunner.h"
 #include "cli/CodecOptions.h"
 #include "cli/ConvertRun.h"
 #include "cli/ConvertShapeOptions.h"
 #include "cli/Progress.h"
+#include "cli/ShardFromEnvironment.h"
 
 namespace cli {
 
@@ -52,6 +54,13 @@ files.
   --jobs N                 convert N movies at once (default: the number of cores)
   --shard I/N              convert only every N-th movie of the sorted list, starting at
                            the I-th (0 <= I < N), to split an archive across machines
+  --shard auto             take I and N from the scheduler: JOB_COMPLETION_INDEX (Kubernetes
+                           Indexed Job, with --shard-count) or SLURM_ARRAY_TASK_ID and
+                           SLURM_ARRAY_TASK_COUNT (Slurm job array, any first id)
+  --shard-count N          the number of shards, for --shard auto
+  --report FILE            append one JSON line per movie to FILE; a rerun with the same FILE
+                           skips the movies it finished, unless the movie has changed since
+                           (then its video is replaced) or the video is gone or altered
   --timeout SECONDS        give up on a movie that takes longer than this, removing its
                            unfinished video (default: no limit for one movie, 1800 for
                            each movie of a batch; 0: no limit)
@@ -79,6 +88,9 @@ struct Arguments {
     bool Quiet = false;
     bool Json = false;
     bool Help = false;
+    bool AutoShard = false;
+    std::optional<int> ShardCount;
+    std::optional<fs::path> Report;
 };
 
 int WholeNumber(const std::string& option, const std::string& text, int lowest) {
@@ -149,13 +161,20 @@ Arguments Parse(const std::vector<std::string>& args) {
             parsed.Jobs = WholeNumber(arg, value(), 1);
         } else if (arg == "--shard") {
             std::string text = value();
+            parsed.AutoShard = text == "auto";
+            if (parsed.AutoShard) continue;
             std::optional<Shard> shard = ParseShard(text);
             if (!shard)
                 throw UsageError{
-                    "--shard wants I/N with 0 <= I < N (for example 0/4 to 3/4), "
+                    "--shard wants I/N with 0 <= I < N (for example 0/4 to 3/4) or auto, "
                     "got \"" +
                     text + "\""};
             parsed.Request.Part = *shard;
+        } else if (arg == "--shard-count") {
+            parsed.ShardCount = WholeNumber(arg, value(), 1);
+        } else if (arg == "--report") {
+            parsed.Report = value();
+            if (parsed.Report->empty()) throw UsageError{"--report needs a file name"};
         } else if (arg == "--timeout") {
             parsed.TimeoutSeconds = WholeNumber(arg, value(), 0);
         } else if (arg == "--dry-run") {
@@ -171,6 +190,15 @@ Arguments Parse(const std::vector<std::string>& args) {
         }
     }
     if (parsed.Help) return parsed;
+    if (parsed.ShardCount && !parsed.AutoShard)
+        throw UsageError{"--shard-count goes with --shard auto; --shard I/N names the count"};
+    if (parsed.AutoShard) {
+        try {
+            parsed.Request.Part = ShardFromEnvironment(ProcessEnvironment(), parsed.ShardCount);
+        } catch (const std::invalid_argument& error) {
+            throw UsageError{error.what()};
+        }
+    }
     if (parsed.Request.Inputs.empty()) throw UsageError{"name at least one movie or folder"};
     if (parsed.Request.Output && parsed.Request.OutputDir)
         throw UsageError{"-o and --output-dir cannot be used together"};
@@ -222,12 +250,24 @@ int RunConvertCommand(const std::vector<std::string>& args) {
                      "folders that hold some\n");
         return 2;
     }
+    std::optional<BatchReport> report;
+    if (arguments.Report) {
+        try {
+            report.emplace(*arguments.Report);
+        } catch (const std::runtime_error& error) {
+            std::fprintf(stderr, "orvanel-cli convert: %s\n", error.what());
+            return 2;
+        }
+        report->Apply(plan);
+    }
     if (arguments.DryRun) {
         for (const PlannedFile& file : plan.Files) {
-            if (file.Problem.empty())
-                std::printf("%s -> %s\n", file.Input.c_str(), file.Output.c_str());
-            else
+            if (!file.Problem.empty())
                 std::printf("%s: %s\n", file.Input.c_str(), file.Problem.c_str());
+            else if (!file.Done.empty())
+                std::printf("%s: %s\n", file.Input.c_str(), file.Done.c_str());
+            else
+                std::printf("%s -> %s\n", file.Input.c_str(), file.Output.c_str());
         }
         return 0;
     }
@@ -250,15 +290,22 @@ int RunConvertCommand(const std::vector<std::string>& args) {
     constexpr int kBatchTimeoutSeconds = 30 * 60;
     options.TimeoutSeconds =
         arguments.TimeoutSeconds.value_or(plan.Files.size() > 1 ? kBatchTimeoutSeconds : 0);
+    if (report)
+        options.OnResult = [&report, &display](const FileResult& result) {
+            std::string error = report->Record(result);
+            if (!error.empty()) display.Note("warning: " + error);
+        };
     const ConvertSettings& settings = arguments.Settings;
-    BatchTotals totals =
-        RunBatch(plan, options, display,
-                 [&settings](const PlannedFile& file, const fs::path& working, WorkerReport& report,
-                             const StopRequest& stop) {
-                     return ConvertMovie(
-                         file, working, settings,
-                         [&report](int done, int total) { report.Progress(done, total); }, stop);
-                 });
+    BatchTotals totals = RunBatch(
+        plan, options, display,
+        [&settings](const PlannedFile& file, const fs::path& working, WorkerReport& progress,
+                    const StopRequest& stop) {
+            ConvertSettings own = settings;
+            own.Overwrite = settings.Overwrite || file.Replace;
+            return ConvertMovie(
+                file, working, own,
+                [&progress](int done, int total) { progress.Progress(done, total); }, stop);
+        });
     display.Summary(totals.Converted, totals.Failed, totals.Skipped, totals.Interrupted);
     // As a shell reports a program ended by that signal: 130 for Ctrl-C, 143 for SIGTERM.
     if (totals.StopSignal != 0) return 128 + totals.StopSignal;

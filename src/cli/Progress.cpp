@@ -29,7 +29,9 @@ int TerminalWidth(std::FILE* stream) {
     return 80;
 }
 
-std::string Escaped(const std::string& text) {
+}  // namespace
+
+std::string JsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
@@ -54,6 +56,8 @@ std::string Escaped(const std::string& text) {
     }
     return out + "\"";
 }
+
+namespace {
 
 std::string OutcomeLine(const FileResult& result) {
     std::string input = result.Input.string();
@@ -101,18 +105,20 @@ std::string ClockText(double seconds) {
     return Format("%ld:%02ld", total / 60, total % 60);
 }
 
-std::string JsonLine(const FileResult& result) {
+std::string JsonLine(const FileResult& result, const std::string& moreFields) {
     double fps = result.Seconds > 0 ? result.Frames / result.Seconds : 0;
-    std::string line = "{\"input\":" + Escaped(result.Input.string()) +
-                       ",\"output\":" + Escaped(result.Output.string()) +
-                       ",\"status\":" + Escaped(StatusName(result.Status)) +
+    std::string line = "{\"input\":" + JsonString(result.Input.string()) +
+                       ",\"output\":" + JsonString(result.Output.string()) +
+                       ",\"status\":" + JsonString(StatusName(result.Status)) +
                        Format(",\"frames\":%d,\"total_frames\":%d,\"seconds\":%.3f,\"fps\":%.2f",
                               result.Frames, result.TotalFrames, result.Seconds, fps) +
-                       ",\"codec\":" + Escaped(result.Codec) +
-                       ",\"message\":" + Escaped(result.Message) + ",\"warnings\":[";
+                       ",\"codec\":" + JsonString(result.Codec) +
+                       ",\"message\":" + JsonString(result.Message) + ",\"warnings\":[";
     for (size_t i = 0; i < result.Warnings.size(); ++i)
-        line += (i ? "," : "") + Escaped(result.Warnings[i]);
-    return line + "]}";
+        line += (i ? "," : "") + JsonString(result.Warnings[i]);
+    line += "]";
+    if (!moreFields.empty()) line += "," + moreFields;
+    return line + "}";
 }
 
 ProgressDisplay::ProgressDisplay(ProgressOptions options, std::FILE* text, std::FILE* json)

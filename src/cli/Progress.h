@@ -53,8 +53,10 @@ class ProgressDisplay {
     std::chrono::steady_clock::time_point lastDraw_;
 };
 
-// The line --json prints for one file.
-std::string JsonLine(const FileResult& result);
+// The line --json prints for one file; moreFields ("\"key\":value,...") are added at its end.
+std::string JsonLine(const FileResult& result, const std::string& moreFields = {});
+// text as a JSON string, quotes included.
+std::string JsonString(const std::string& text);
 // Seconds as "1:05" or "1:02:05".
 std::string ClockText(double seconds);
 

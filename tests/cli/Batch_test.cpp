@@ -233,6 +233,133 @@ TEST(Shards, ConvertOnlyTheirOwnMovies) {
     EXPECT_TRUE(fs::exists(folder.File("d.avi")));
 }
 
+// --shard auto takes the shard from the scheduler's variables: it plans exactly what the
+// explicit --shard it stands for plans, or refuses with a message naming what is wrong.
+struct AutoShardCase {
+    const char* Name;
+    std::vector<std::pair<const char*, const char*>> Environment;
+    std::vector<std::string> Args;
+    const char* Shard;    // the --shard I/N it means; empty when it is refused
+    const char* Message;  // part of the refusal
+};
+
+void PrintTo(const AutoShardCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class AutoShards : public testing::TestWithParam<AutoShardCase> {};
+
+constexpr const char* kSchedulerVariables[] = {"JOB_COMPLETION_INDEX", "SLURM_ARRAY_TASK_ID",
+                                               "SLURM_ARRAY_TASK_COUNT", "SLURM_ARRAY_TASK_MIN",
+                                               "SLURM_ARRAY_TASK_STEP"};
+
+TEST_P(AutoShards, MeanTheSchedulersShardOrSayWhatIsWrong) {
+    TempFolder folder;
+    for (int i = 0; i < 7; ++i)
+        WriteBytes(folder.File("m" + std::to_string(i) + ".swf"), MovingSquareMovie(2, 32, 32));
+    for (const char* name : kSchedulerVariables) unsetenv(name);
+    for (const auto& [name, value] : GetParam().Environment) setenv(name, value, 1);
+    std::vector<std::string> args{"convert", folder.Path(), "--shard", "auto", "--dry-run"};
+    args.insert(args.end(), GetParam().Args.begin(), GetParam().Args.end());
+    CliRun run = RunCli(args);
+    for (const char* name : kSchedulerVariables) unsetenv(name);
+
+    if (std::string(GetParam().Shard).empty()) {
+        EXPECT_EQ(run.ExitCode, 2) << run.Out;
+        EXPECT_NE(run.Err.find(GetParam().Message), std::string::npos) << run.Err;
+        return;
+    }
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    CliRun explicitShard =
+        RunCli({"convert", folder.Path(), "--shard", GetParam().Shard, "--dry-run"});
+    ASSERT_EQ(explicitShard.ExitCode, 0) << explicitShard.Err;
+    EXPECT_FALSE(run.Out.empty());
+    EXPECT_EQ(run.Out, explicitShard.Out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoShards,
+    testing::Values(
+        AutoShardCase{
+            "KubernetesIndex", {{"JOB_COMPLETION_INDEX", "2"}}, {"--shard-count", "3"}, "2/3", ""},
+        AutoShardCase{"SlurmFromZero",
+                      {{"SLURM_ARRAY_TASK_ID", "1"},
+                       {"SLURM_ARRAY_TASK_COUNT", "3"},
+                       {"SLURM_ARRAY_TASK_MIN", "0"}},
+                      {},
+                      "1/3",
+                      ""},
+        AutoShardCase{"SlurmFromOne",
+                      {{"SLURM_ARRAY_TASK_ID", "3"},
+                       {"SLURM_ARRAY_TASK_COUNT", "4"},
+                       {"SLURM_ARRAY_TASK_MIN", "1"}},
+                      {},
+                      "2/4",
+                      ""},
+        AutoShardCase{"SlurmStepped",
+                      {{"SLURM_ARRAY_TASK_ID", "20"},
+                       {"SLURM_ARRAY_TASK_COUNT", "4"},
+                       {"SLURM_ARRAY_TASK_MIN", "0"},
+                       {"SLURM_ARRAY_TASK_STEP", "10"}},
+                      {},
+                      "2/4",
+                      ""},
+        AutoShardCase{
+            "SlurmCountGiven", {{"SLURM_ARRAY_TASK_ID", "2"}}, {"--shard-count", "5"}, "2/5", ""},
+        AutoShardCase{"NoScheduler", {}, {}, "", "neither JOB_COMPLETION_INDEX"},
+        AutoShardCase{"KubernetesWithoutCount",
+                      {{"JOB_COMPLETION_INDEX", "0"}},
+                      {},
+                      "",
+                      "add --shard-count N"},
+        AutoShardCase{"KubernetesNotANumber",
+                      {{"JOB_COMPLETION_INDEX", "1x"}},
+                      {"--shard-count", "3"},
+                      "",
+                      "JOB_COMPLETION_INDEX is \"1x\", not a whole number"},
+        AutoShardCase{"KubernetesPastCount",
+                      {{"JOB_COMPLETION_INDEX", "3"}},
+                      {"--shard-count", "3"},
+                      "",
+                      "gives shard 3, but there are only 3"},
+        AutoShardCase{"SlurmPastCount",
+                      {{"SLURM_ARRAY_TASK_ID", "5"},
+                       {"SLURM_ARRAY_TASK_COUNT", "4"},
+                       {"SLURM_ARRAY_TASK_MIN", "1"}},
+                      {},
+                      "",
+                      "gives shard 4, but there are only 4"},
+        AutoShardCase{"SlurmBelowFirst",
+                      {{"SLURM_ARRAY_TASK_ID", "0"},
+                       {"SLURM_ARRAY_TASK_COUNT", "4"},
+                       {"SLURM_ARRAY_TASK_MIN", "1"}},
+                      {},
+                      "",
+                      "not in an evenly stepped array"},
+        AutoShardCase{"SlurmWithoutCount",
+                      {{"SLURM_ARRAY_TASK_ID", "0"}},
+                      {},
+                      "",
+                      "SLURM_ARRAY_TASK_COUNT is not"},
+        AutoShardCase{"SlurmEmpty",
+                      {{"SLURM_ARRAY_TASK_ID", ""}, {"SLURM_ARRAY_TASK_COUNT", "2"}},
+                      {},
+                      "",
+                      "SLURM_ARRAY_TASK_ID is \"\", not a whole number"},
+        AutoShardCase{"BothSchedulers",
+                      {{"JOB_COMPLETION_INDEX", "0"},
+                       {"SLURM_ARRAY_TASK_ID", "0"},
+                       {"SLURM_ARRAY_TASK_COUNT", "2"}},
+                      {"--shard-count", "2"},
+                      "",
+                      "both JOB_COMPLETION_INDEX and SLURM_ARRAY_TASK_ID"},
+        AutoShardCase{"CountWithoutAuto",
+                      {},
+                      {"--shard", "0/2", "--shard-count", "2"},
+                      "",
+                      "--shard-count goes with --shard auto"}),
+    CaseName<AutoShardCase>);
+
 // Command lines that cannot be run: exit status 2, a message saying what is wrong, nothing
 // written.
 struct UsageCase {
@@ -289,7 +416,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "KEY=VALUE"},
         UsageCase{"UnknownOption", {"MOVIE", "--fast"}, "unknown option --fast"},
         UsageCase{"MissingValue", {"MOVIE", "--jobs"}, "--jobs needs a value"},
-        UsageCase{"FolderWithoutMovies", {"EMPTY"}, "no movies to convert"}),
+        UsageCase{"FolderWithoutMovies", {"EMPTY"}, "no movies to convert"},
+        UsageCase{"ReportIsAFolder", {"MOVIE", "--report", "EMPTY"}, "cannot open the report"}),
     CaseName<UsageCase>);
 
 }  // namespace
