@@ -9,8 +9,8 @@ namespace swf {
 
 // Strokes each line style's edges in style order, with a pen in the shape's own space: the
 // object's transform scales, skews and rotates a line's width with its outline. Lines thinner
-// than one output pixel are drawn one pixel wide, as the reference player draws hairlines. Gradient and bitmap line
-// fills are shaded into scratch, a canvas kept between calls.
+// than one output pixel are drawn one pixel wide, as the reference player draws hairlines. Gradient
+// and bitmap line fills are shaded into scratch, a canvas kept between calls.
 void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas, Canvas& scratch);
 
 }  // namespace swf
