@@ -7,11 +7,9 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
-
 #include <cstring>
 
+#include "support/JpegFixture.h"
 #include "support/SwfBuilder.h"
 #include "swf/BitmapCharacter.h"
 #include "swf/Movie.h"
@@ -58,51 +56,7 @@ Bytes WithId(const Bytes& data, std::initializer_list<std::uint8_t> between = {}
 
 // A 16 x 8 JPEG: left half red, right half blue.
 Bytes TinyJpeg() {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 16;
-    info.image_height = 8;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<std::uint8_t> row(16 * 3);
-    for (int x = 0; x < 16; ++x) {
-        row[x * 3] = x < 8 ? 255 : 0;
-        row[x * 3 + 2] = x < 8 ? 0 : 255;
-    }
-    while (info.next_scanline < 8) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
-}
-
-// Splits a JPEG into its tables (DQT, DHT between SOI and EOI) and the rest, as DefineBits
-// movies store them.
-std::pair<Bytes, Bytes> SplitTables(const Bytes& jpeg) {
-    Bytes tables{0xFF, 0xD8}, image{0xFF, 0xD8};
-    std::size_t i = 2;
-    while (i + 4 <= jpeg.size() && jpeg[i + 1] != 0xDA) {
-        const std::size_t length = 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
-        Bytes& to = jpeg[i + 1] == 0xDB || jpeg[i + 1] == 0xC4 ? tables : image;
-        to.insert(to.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(i),
-                  jpeg.begin() + static_cast<std::ptrdiff_t>(i + length));
-        i += length;
-    }
-    image.insert(image.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(i), jpeg.end());
-    tables.insert(tables.end(), {0xFF, 0xD9});
-    return {tables, image};
+    return RedBlueJpeg(16, 8, 95);
 }
 
 void ExpectRedBlue(const DecodedImage* image, int alphaLeft = 255) {
@@ -125,7 +79,7 @@ TEST(BitmapDecode, JpegWithErroneousHeader) {
 }
 
 TEST(BitmapDecode, JpegWithSeparateTables) {
-    const auto [tables, image] = SplitTables(TinyJpeg());
+    const auto [tables, image] = SplitJpegTables(TinyJpeg());
     ExpectRedBlue(ImageOf(MovieWith({{8, tables}, {6, WithId(image)}})));
 }
 

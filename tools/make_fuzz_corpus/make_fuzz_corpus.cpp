@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-// After the headers it needs and does not include itself.
-#include <jpeglib.h>
-
+#include "support/JpegFixture.h"
 #include "support/SwfBuilder.h"
 #include "support/SwfVectorBuilder.h"
 
@@ -30,51 +28,6 @@ void Save(const fs::path& folder, const std::string& name, const Bytes& bytes) {
         std::fprintf(stderr, "make_fuzz_corpus: cannot write %s\n", (folder / name).c_str());
         std::exit(1);
     }
-}
-
-// An 8 x 8 JPEG of two colours.
-Bytes Jpeg() {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 8;
-    info.image_height = 8;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 50, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<std::uint8_t> row(8 * 3);
-    for (int x = 0; x < 8; ++x) row[x * 3 + (x < 4 ? 0 : 2)] = 255;
-    while (info.next_scanline < 8) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
-}
-
-// The tables (quantisation and Huffman) of a JPEG, and the rest, as DefineBits movies keep them.
-std::pair<Bytes, Bytes> SplitTables(const Bytes& jpeg) {
-    Bytes tables{0xFF, 0xD8}, image{0xFF, 0xD8};
-    std::size_t i = 2;
-    while (i + 4 <= jpeg.size() && jpeg[i + 1] != 0xDA) {
-        const std::size_t length = 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
-        Bytes& to = jpeg[i + 1] == 0xDB || jpeg[i + 1] == 0xC4 ? tables : image;
-        to.insert(to.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(i),
-                  jpeg.begin() + static_cast<std::ptrdiff_t>(i + length));
-        i += length;
-    }
-    image.insert(image.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(i), jpeg.end());
-    tables.insert(tables.end(), {0xFF, 0xD9});
-    return {tables, image};
 }
 
 Bytes WithId(std::uint16_t id, const Bytes& rest) {
@@ -156,8 +109,8 @@ Bytes Shapes(SwfCompression compression) {
 // with and without alpha, and shapes that fill with them.
 Bytes Bitmaps() {
     SwfBuilder b(10, kStage, 12, 1);
-    const Bytes jpeg = Jpeg();
-    const auto [tables, image] = SplitTables(jpeg);
+    const Bytes jpeg = RedBlueJpeg(8, 8, 50);
+    const auto [tables, image] = SplitJpegTables(jpeg);
     b.Tag(8, tables);
     b.Tag(6, WithId(1, image));
     b.Tag(21, WithId(2, jpeg));
