@@ -180,8 +180,16 @@ TEST(Golden, MaskedTextOverMorph) {
             {}, Polygon({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}}, -1, 1)));
     scene.Place(2, 2).clipDepth = 3;
     scene.Place(3, 3);
-    CompareWithGolden(scene.Render(120, 90, {0, 4000, 0, 3000}, {240, 240, 240, 255}),
-                      "masked_text_over_morph");
+    const Image img = scene.Render(120, 90, {0, 4000, 0, 3000}, {240, 240, 240, 255});
+    CompareWithGolden(img, "masked_text_over_morph");
+    // Worked by hand (0.03 pixels per twip). Pixel (46, 33) lies wholly inside the halfway morph
+    // (corners (1000, 300), (2300, 700), (2000, 1800), (900, 1700)) and above the text: colour
+    // (125, 120, 125) at alpha 191 over the grey gives about (154, 150, 154).
+    EXPECT_TRUE(ColorNear(img.At(46, 33), {154, 150, 154, 255}, 2));
+    // The gradient shows only through the glyphs: below the text, and in the hole of the first
+    // "O" (centred at 886, 2000 twips, inner radius 293), the background stays untouched.
+    EXPECT_TRUE(ColorNear(img.At(5, 85), {240, 240, 240, 255}, 0));
+    EXPECT_TRUE(ColorNear(img.At(26, 60), {240, 240, 240, 255}, 0));
 }
 
 // Bitmap fills (a rotated, smoothed repeating tile and a scaled, hard-edged clipped image) at
