@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 
 namespace swf {
 
-struct Filter;  // parsed and kept; drawn by a later renderer
+struct Filter;  // kept as read; the renderer decodes it
 
 struct DisplayObject {
     std::uint16_t depth = 0;
@@ -25,6 +26,8 @@ struct DisplayObject {
     std::string name;
     std::uint8_t blendMode = 0;
     bool visible = true;  // PlaceObject3 can hide an object without removing it
+    bool cacheAsBitmap = false;
+    std::optional<Rgba> opaqueBackground;  // a cached clip's background colour
     std::vector<std::shared_ptr<const Filter>> filters;
     // Children of a placed sprite, by depth, and its own playhead.
     std::map<std::uint16_t, DisplayObject> children;

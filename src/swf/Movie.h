@@ -30,7 +30,7 @@ struct MovieHeader {
     std::uint16_t frameCount = 0;
 };
 
-// Filters of PlaceObject3, kept for a later renderer. Only the kind and the raw bytes are kept.
+// Filters of PlaceObject3 as read: the kind and the raw bytes, which the renderer decodes.
 struct Filter {
     std::uint8_t type = 0;  // 0 drop shadow, 1 blur, 2 glow, 3 bevel, 4 gradient glow,
                             // 5 convolution, 6 colour matrix, 7 gradient bevel
@@ -51,6 +51,8 @@ struct DisplayCommand {
     std::optional<std::uint8_t> blendMode;
     std::optional<std::vector<std::shared_ptr<const Filter>>> filters;
     std::optional<bool> visible;
+    std::optional<bool> cacheAsBitmap;
+    std::optional<Rgba> opaqueBackground;
 };
 
 struct Frame {

@@ -107,8 +107,9 @@ std::optional<DisplayCommand> ParseDisplayCommand(std::uint16_t tagCode, BitRead
                 body = filterReader;
             }
             if (flags2 & 0x02) cmd.blendMode = body.U8();
-            if (flags2 & 0x04) body.U8();  // cache as bitmap: a hint only
+            if (flags2 & 0x04) cmd.cacheAsBitmap = body.U8() != 0;
             if (flags2 & 0x20) cmd.visible = body.U8() != 0;
+            if (flags2 & 0x40) cmd.opaqueBackground = body.ReadRgba();
             break;
         }
         default:

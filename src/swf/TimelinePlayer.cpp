@@ -19,6 +19,8 @@ void ApplyProperties(const DisplayCommand& cmd, DisplayObject& object) {
     if (cmd.blendMode) object.blendMode = *cmd.blendMode;
     if (cmd.filters) object.filters = *cmd.filters;
     if (cmd.visible) object.visible = *cmd.visible;
+    if (cmd.cacheAsBitmap) object.cacheAsBitmap = *cmd.cacheAsBitmap;
+    if (cmd.opaqueBackground) object.opaqueBackground = *cmd.opaqueBackground;
 }
 
 }  // namespace
@@ -127,6 +129,8 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
             kept.blendMode = 0;
             kept.filters.clear();
             kept.visible = true;
+            kept.cacheAsBitmap = false;
+            kept.opaqueBackground.reset();
             ApplyProperties(cmd, kept);
             list.emplace(cmd.depth, std::move(kept));
             return;

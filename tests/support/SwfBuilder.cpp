@@ -330,7 +330,9 @@ Bytes PlaceBody(const Placement& p, bool version3) {
         std::uint8_t flags2 = 0;
         if (p.blendMode) flags2 |= 0x02;
         if (!p.filterList.empty()) flags2 |= 0x01;
+        if (p.cacheAsBitmap) flags2 |= 0x04;
         if (p.visible) flags2 |= 0x20;
+        if (p.opaqueBackground) flags2 |= 0x40;
         w.U8(flags2);
     }
     w.U16(p.depth);
@@ -343,7 +345,9 @@ Bytes PlaceBody(const Placement& p, bool version3) {
     if (version3) {
         if (!p.filterList.empty()) w.Append(p.filterList);
         if (p.blendMode) w.U8(*p.blendMode);
+        if (p.cacheAsBitmap) w.U8(*p.cacheAsBitmap ? 1 : 0);
         if (p.visible) w.U8(*p.visible ? 1 : 0);
+        if (p.opaqueBackground) w.Rgba(*p.opaqueBackground);
     }
     return w.Take();
 }

@@ -146,6 +146,8 @@ struct Placement {
     std::optional<std::uint8_t> blendMode;
     Bytes filterList;  // raw FILTERLIST bytes (count byte first); empty for none
     std::optional<bool> visible;
+    std::optional<bool> cacheAsBitmap;
+    std::optional<Color> opaqueBackground;
 
     // A new character at a depth, and a change to the object already there.
     static Placement New(std::uint16_t depth, std::uint16_t character) {
@@ -171,6 +173,8 @@ struct Placement {
     Placement& WithBlendMode(std::uint8_t mode) { return Set(blendMode, mode); }
     Placement& WithCharacter(std::uint16_t id) { return Set(character, id); }
     Placement& WithVisible(bool v) { return Set(visible, v); }
+    Placement& WithCacheAsBitmap(bool v) { return Set(cacheAsBitmap, v); }
+    Placement& WithOpaqueBackground(Color c) { return Set(opaqueBackground, c); }
     Placement& WithFilters(Bytes list) {
         filterList = std::move(list);
         return *this;

@@ -9,6 +9,8 @@
 #include "swf/render/LayerCompositing.h"
 #include "swf/render/ShapeDrawer.h"
 #include "swf/render/TextDrawer.h"
+#include "swf/render/filters/ContentBounds.h"
+#include "swf/render/filters/ObjectLayers.h"
 #include "swf/text/EditTextDrawer.h"
 #include "swf/vector/MorphShapeCharacter.h"
 #include "swf/vector/ShapeCharacter.h"
@@ -77,8 +79,10 @@ struct Renderer::State {
     std::vector<std::unique_ptr<Canvas>> layers;  // two per level of masks inside masks
     ShapeDrawer drawer;
     EditTextDrawer fields;
+    ObjectLayers objectLayers;
     RenderQuality quality = RenderQuality::High;
     double stageScale = 1 / kTwipsPerPixel;
+    FilterScale filterScale;  // output pixels per stage pixel
 
     Canvas& Layer(std::size_t level) {
         while (layers.size() <= level) layers.push_back(std::make_unique<Canvas>());
@@ -125,8 +129,20 @@ struct Renderer::State {
     void DrawObject(const DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx,
                     Canvas& dst, bool mask, int nesting, int maskLevel) {
         if (!obj.character || !obj.visible || nesting > kMaxNesting) return;
-        const Matrix m = parent * obj.matrix;
+        Matrix m = parent * obj.matrix;
         const ColorTransform cx = parentCx * obj.colorTransform;
+        if (!mask && NeedsOwnLayer(obj) && objectLayers.CanBegin()) {
+            if (DrawnAsBitmap(obj)) m = CachedBitmapMatrix(obj, m);
+            Canvas& layer = objectLayers.Begin(frame.Width(), frame.Height());
+            DrawCharacter(obj, m, ColorTransform{}, layer, false, nesting, maskLevel);
+            objectLayers.End(obj, cx, filterScale, dst);
+            return;
+        }
+        DrawCharacter(obj, m, cx, dst, mask, nesting, maskLevel);
+    }
+
+    void DrawCharacter(const DisplayObject& obj, const Matrix& m, const ColorTransform& cx,
+                       Canvas& dst, bool mask, int nesting, int maskLevel) {
         switch (obj.character->Kind()) {
             case CharacterKind::Shape:
                 if (const auto* shape = dynamic_cast<const ShapeCharacter*>(obj.character.get())) {
@@ -183,6 +199,7 @@ void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba back
     s.frame.MarkDirty();
     const Matrix view = StageToOutput(stageTwips, target.width, target.height, mode);
     s.stageScale = std::sqrt(std::fabs(view.a * view.d));
+    s.filterScale = {std::fabs(view.a) * kTwipsPerPixel, std::fabs(view.d) * kTwipsPerPixel};
     s.DrawList(root, view, ColorTransform{}, s.frame, false, 0, 0);
     cairo_surface_flush(s.frame.Surface());
     CopyOut(s.frame, target);
