@@ -99,7 +99,7 @@ TEST(Filters, ThreePassBoxBlurOfAOnePixelLine) {
 
 // Blur sizes follow the stage's scaling, not the object's: inside a parent scaled twice the
 // line is 2 pixels wide and a 3-pixel box gives 85, 170, 170, 85; drawn at twice the output
-// size the same box is 6 pixels wide and reaches 3 pixels past the 4-pixel line.
+// size the same box is 6 pixels wide.
 TEST(Filters, BlurFollowsTheStageScaleButNotTheParents) {
     FilterMovie scaled;
     const std::uint16_t line = scaled.Rect(25, 0, 26, 50, {0, 0, 0});
@@ -117,13 +117,16 @@ TEST(Filters, BlurFollowsTheStageScaleButNotTheParents) {
     FilterMovie large;
     large.Place(large.Rect(50, 0, 52, 100, {0, 0, 0}), WithFilters({BlurFilter(3, 0, 1)}));
     const Image big = large.Render(200, 200);
-    // Line at 100..103; a box of 6 spans 2 pixels before and 3 after: pixel 97 sees 100 only
-    // (255 / 6 = 43), 101 sees all four (170), 105 sees 103 only.
+    // Line at 100..103; a box 6 pixels wide covers 2 whole pixels each side and half of the
+    // third: pixel 97 sees half of 100 (255 / 2 / 6 = 21), 101 all four (170), 98 pixel 100
+    // whole and 101 half (64).
     EXPECT_TRUE(ColorNear(big.At(96, 100), kWhite, 0));
-    EXPECT_TRUE(ColorNear(big.At(97, 100), Grey(255 - 43), 0));
+    EXPECT_TRUE(ColorNear(big.At(97, 100), Grey(255 - 21), 0));
+    EXPECT_TRUE(ColorNear(big.At(98, 100), Grey(255 - 64), 0));
     EXPECT_TRUE(ColorNear(big.At(101, 100), Grey(255 - 170), 0));
-    EXPECT_TRUE(ColorNear(big.At(105, 100), Grey(255 - 43), 0));
-    EXPECT_TRUE(ColorNear(big.At(106, 100), kWhite, 0));
+    EXPECT_TRUE(ColorNear(big.At(105, 100), Grey(255 - 64), 0));
+    EXPECT_TRUE(ColorNear(big.At(106, 100), Grey(255 - 21), 0));
+    EXPECT_TRUE(ColorNear(big.At(107, 100), kWhite, 0));
 }
 
 struct GlowCase {

@@ -10,27 +10,29 @@ namespace {
 
 // Blurs one line of `len` elements of `Channels` bytes, `step` bytes apart, through `tmp`.
 template <int Channels>
-void BlurLine(std::uint8_t* line, int len, std::ptrdiff_t step, BoxSpan span, std::uint8_t* tmp) {
+void BlurLine(std::uint8_t* line, int len, std::ptrdiff_t step, const BoxKernel& box,
+              std::uint8_t* tmp) {
     for (int i = 0; i < len; ++i) std::memcpy(tmp + i * Channels, line + i * step, Channels);
-    const std::uint64_t n = static_cast<std::uint64_t>(span.Size());
-    const std::uint64_t inv = ((std::uint64_t{1} << 24) + n / 2) / n;
-    std::uint32_t sum[Channels] = {};
-    for (int i = 0; i <= span.after && i < len; ++i) {
+    // out = (256 * whole + edgeWeight * edges) / width256, as a multiply by a reciprocal.
+    const std::uint64_t inv = ((std::uint64_t{1} << 40) + box.width256 / 2) / box.width256;
+    auto at = [&](int i, int c) -> std::uint64_t {
+        return i < 0 || i >= len ? 0 : tmp[i * Channels + c];
+    };
+    std::uint64_t sum[Channels] = {};
+    for (int i = 0; i <= box.full && i < len; ++i) {
         for (int c = 0; c < Channels; ++c) sum[c] += tmp[i * Channels + c];
     }
     for (int i = 0; i < len; ++i) {
         std::uint8_t* out = line + i * step;
         for (int c = 0; c < Channels; ++c) {
-            out[c] = static_cast<std::uint8_t>((sum[c] * inv + (std::uint64_t{1} << 23)) >> 24);
+            const std::uint64_t edges = at(i - box.full - 1, c) + at(i + box.full + 1, c);
+            const std::uint64_t weighted = 256 * sum[c] + box.edgeWeight * edges;
+            const std::uint64_t v = (weighted * inv + (std::uint64_t{1} << 39)) >> 40;
+            out[c] = static_cast<std::uint8_t>(std::min<std::uint64_t>(v, 255));
         }
-        const int in = i + span.after + 1;
-        const int gone = i - span.before;
-        if (in < len) {
-            for (int c = 0; c < Channels; ++c) sum[c] += tmp[in * Channels + c];
-        }
-        if (gone >= 0) {
-            for (int c = 0; c < Channels; ++c) sum[c] -= tmp[gone * Channels + c];
-        }
+        const int in = i + box.full + 1;
+        const int gone = i - box.full;
+        for (int c = 0; c < Channels; ++c) sum[c] += at(in, c) - at(gone, c);
     }
 }
 
@@ -38,18 +40,18 @@ template <int Channels>
 void BlurPlane(std::uint8_t* data, int width, int height, std::ptrdiff_t rowBytes, double blurX,
                double blurY, int passes, PixelPool& pool) {
     if (width <= 0 || height <= 0) return;
-    const BoxSpan spanX = BoxFor(blurX), spanY = BoxFor(blurY);
-    if (spanX.Size() == 1 && spanY.Size() == 1) return;
+    const BoxKernel boxX = BoxFor(blurX), boxY = BoxFor(blurY);
+    if (boxX.Identity() && boxY.Identity()) return;
     auto tmp = pool.TakeBytes(static_cast<std::size_t>(std::max(width, height)) * Channels);
     for (int pass = 0; pass < passes; ++pass) {
-        if (spanX.Size() > 1) {
+        if (!boxX.Identity()) {
             for (int y = 0; y < height; ++y) {
-                BlurLine<Channels>(data + y * rowBytes, width, Channels, spanX, tmp.Bytes());
+                BlurLine<Channels>(data + y * rowBytes, width, Channels, boxX, tmp.Bytes());
             }
         }
-        if (spanY.Size() > 1) {
+        if (!boxY.Identity()) {
             for (int x = 0; x < width; ++x) {
-                BlurLine<Channels>(data + x * Channels, height, rowBytes, spanY, tmp.Bytes());
+                BlurLine<Channels>(data + x * Channels, height, rowBytes, boxY, tmp.Bytes());
             }
         }
     }
@@ -57,15 +59,24 @@ void BlurPlane(std::uint8_t* data, int width, int height, std::ptrdiff_t rowByte
 
 }  // namespace
 
-BoxSpan BoxFor(double blur) {
-    // Amounts are rounded down to whole pixels; an even box leans forward by one pixel.
-    const int size = static_cast<int>(std::clamp(std::floor(blur), 1.0, 4096.0));
-    return {(size - 1) / 2, size / 2};
+BoxKernel BoxFor(double blur) {
+    if (!(blur > 1)) return {};
+    blur = std::min(blur, 4096.0);
+    // Pixel j covers j - 0.5 .. j + 0.5 of a box reaching blur / 2 each way.
+    const double half = blur / 2;
+    BoxKernel box;
+    box.full = static_cast<int>(std::floor(half - 0.5));
+    box.edgeWeight = static_cast<std::uint32_t>(std::lround((half - (box.full + 0.5)) * 256));
+    if (box.edgeWeight >= 256) {
+        ++box.full;
+        box.edgeWeight = 0;
+    }
+    box.width256 = static_cast<std::uint32_t>(256 * (2 * box.full + 1) + 2 * box.edgeWeight);
+    return box;
 }
 
 int BlurReach(double blur, int passes) {
-    const BoxSpan span = BoxFor(blur);
-    return std::max(span.before, span.after) * std::max(passes, 0);
+    return BoxFor(blur).Reach() * std::max(passes, 0);
 }
 
 void BlurPixels(std::uint32_t* pixels, int width, int height, int stride, double blurX,

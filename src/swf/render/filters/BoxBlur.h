@@ -1,6 +1,7 @@
-// Box blur as the reference player does it: the average of a box of pixels, repeated once per
-// pass. Each line is a running sum, so the cost does not depend on the box's size. Pixels
-// beyond the buffer count as transparent.
+// Box blur as the reference player does it: the average over a box exactly as wide as the blur
+// amount, centred on each pixel, repeated once per pass. A box of even width ends half-way
+// through a pixel, which then counts half. Each line keeps a running sum, so the cost does not
+// depend on the box's width. Pixels beyond the buffer count as transparent.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +10,17 @@
 
 namespace swf {
 
-// The box a blur amount (in output pixels) stands for: `before` pixels before the centre and
-// `after` pixels after it. An amount under 2 leaves that axis alone.
-struct BoxSpan {
-    int before = 0, after = 0;
-    int Size() const { return before + after + 1; }
+// The box for a blur amount in output pixels: `full` whole pixels on each side of the centre,
+// then one pixel on each side weighted edgeWeight / 256. Amounts of 1 or less leave the axis
+// alone (full 0, edgeWeight 0).
+struct BoxKernel {
+    int full = 0;
+    std::uint32_t edgeWeight = 0;
+    std::uint32_t width256 = 256;  // the whole box's weight, in 1/256
+    bool Identity() const { return full == 0 && edgeWeight == 0; }
+    int Reach() const { return full + (edgeWeight > 0 ? 1 : 0); }
 };
-BoxSpan BoxFor(double blur);
+BoxKernel BoxFor(double blur);
 
 // How far `passes` passes of a blur reach past the object on each side.
 int BlurReach(double blur, int passes);
