@@ -13,6 +13,7 @@
 #include "swf/vector/MorphShapeCharacter.h"
 #include "swf/vector/ShapeCharacter.h"
 #include "swf/vector/TextCharacter.h"
+#include "swf/video/VideoDrawer.h"
 
 namespace swf {
 
@@ -77,6 +78,7 @@ struct Renderer::State {
     std::vector<std::unique_ptr<Canvas>> layers;  // two per level of masks inside masks
     ShapeDrawer drawer;
     EditTextDrawer fields;
+    VideoDrawer videos;
     RenderQuality quality = RenderQuality::High;
     double stageScale = 1 / kTwipsPerPixel;
 
@@ -153,8 +155,11 @@ struct Renderer::State {
             case CharacterKind::Sprite:
                 DrawList(obj.children, m, cx, dst, mask, nesting + 1, maskLevel);
                 break;
+            case CharacterKind::Video:
+                videos.Draw(obj.character, obj.ratio, Context(m, cx, mask), drawer, dst);
+                break;
             default:
-                break;  // buttons, video: drawn by later work
+                break;  // buttons: drawn by later work
         }
     }
 };
