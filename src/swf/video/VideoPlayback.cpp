@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "swf/video/Deblocking.h"
 #include "swf/video/VideoPicture.h"
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
 }
 
 namespace swf {
@@ -32,7 +34,56 @@ void VisibleSize(const VideoStreamCharacter::Settings& s, const AVFrame& picture
     if (s.height > 0 && s.height < height && height - s.height < 16) height = s.height;
 }
 
+bool WantsDeblocking(const VideoStreamCharacter::Settings& s, const VideoFrameData& frame,
+                     int& quantiser) {
+    if (s.codec != static_cast<std::uint8_t>(VideoCodec::SorensonH263)) return false;
+    if (s.deblocking == Deblocking::Off) return false;
+    const auto header = ReadH263PictureHeader(frame.bytes);
+    if (!header) return false;
+    quantiser = header->quantiser;
+    return s.deblocking == Deblocking::On || header->deblocking;
+}
+
 }  // namespace
+
+// A writable copy of a decoder's picture, kept between frames so that its memory is reused.
+class FilteredPicture {
+  public:
+    FilteredPicture() : frame_(av_frame_alloc()) {}
+    ~FilteredPicture() { av_frame_free(&frame_); }
+    FilteredPicture(const FilteredPicture&) = delete;
+    FilteredPicture& operator=(const FilteredPicture&) = delete;
+
+    // The decoded YUV picture with the deblocking filter run over it, or null.
+    const AVFrame* Deblocked(const AVFrame& picture, int quantiser) {
+        if (!frame_ || picture.format != AV_PIX_FMT_YUV420P) return nullptr;
+        if (frame_->width != picture.width || frame_->height != picture.height ||
+            frame_->format != picture.format) {
+            av_frame_unref(frame_);
+            frame_->width = picture.width;
+            frame_->height = picture.height;
+            frame_->format = picture.format;
+            if (av_frame_get_buffer(frame_, 0) < 0) {
+                av_frame_unref(frame_);
+                return nullptr;
+            }
+        }
+        if (av_frame_copy(frame_, &picture) < 0) return nullptr;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int shift = plane == 0 ? 0 : 1;
+            DeblockPlane({frame_->data[plane], frame_->linesize[plane],
+                          (picture.width + shift) >> shift, (picture.height + shift) >> shift},
+                         quantiser);
+        }
+        return frame_;
+    }
+
+  private:
+    AVFrame* frame_;
+};
+
+VideoPlayback::VideoPlayback(std::size_t cacheBytes) : cacheBytes_(cacheBytes) {}
+VideoPlayback::~VideoPlayback() = default;
 
 const DecodedImage* VideoPlayback::PictureAt(
     const std::shared_ptr<const VideoStreamCharacter>& stream, std::uint16_t ratio) {
@@ -90,6 +141,13 @@ const DecodedImage* VideoPlayback::Decode(StreamState& state, std::size_t index)
     state.next = index + 1;
     const AVFrame* picture = decoder.Picture();
     if (!picture) return nullptr;
+    int quantiser = 1;
+    if (WantsDeblocking(state.stream->GetSettings(), frames[index], quantiser)) {
+        if (!state.filtered) state.filtered = std::make_unique<FilteredPicture>();
+        if (const AVFrame* deblocked = state.filtered->Deblocked(*picture, quantiser)) {
+            picture = deblocked;
+        }
+    }
 
     int width = 0, height = 0;
     VisibleSize(state.stream->GetSettings(), *picture, width, height);

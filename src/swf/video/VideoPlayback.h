@@ -18,6 +18,8 @@
 
 namespace swf {
 
+class FilteredPicture;
+
 class VideoPlayback {
   public:
     // Pictures kept at once, in bytes; the picture last asked for is kept whatever its size.
@@ -25,7 +27,10 @@ class VideoPlayback {
     // Streams with a live decoder; the least recently drawn one gives its decoder up.
     static constexpr std::size_t kMaxDecoders = 32;
 
-    explicit VideoPlayback(std::size_t cacheBytes = kDefaultCacheBytes) : cacheBytes_(cacheBytes) {}
+    explicit VideoPlayback(std::size_t cacheBytes = kDefaultCacheBytes);
+    ~VideoPlayback();
+    VideoPlayback(const VideoPlayback&) = delete;
+    VideoPlayback& operator=(const VideoPlayback&) = delete;
 
     // The picture `stream` shows at `ratio`, or null when it has none there (no frame yet, or
     // data that does not decode). Valid until the next call.
@@ -39,6 +44,7 @@ class VideoPlayback {
     struct StreamState {
         std::shared_ptr<const VideoStreamCharacter> stream;  // keeps the key below alive
         std::unique_ptr<VideoDecoder> decoder;
+        std::unique_ptr<FilteredPicture> filtered;  // the decoder's picture, deblocked
         std::size_t next = 0;  // index of the frame the decoder would take next
         std::uint64_t lastUse = 0;
     };

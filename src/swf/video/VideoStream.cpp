@@ -4,21 +4,25 @@
 
 namespace swf {
 
-namespace {
-
-// Sorenson H.263 picture header: start code, version, temporal reference, size (with an
-// explicit width and height for two of its values), then the picture type (0 intra).
-bool H263IsIntra(std::span<const std::uint8_t> bytes) {
+std::optional<H263PictureHeader> ReadH263PictureHeader(std::span<const std::uint8_t> bytes) {
+    // Start code, version, temporal reference, size (with an explicit width and height for two
+    // of its values), picture type, deblocking flag, quantiser.
     BitReader r(bytes);
-    if (r.UB(17) != 1) return false;
-    if (r.UB(5) > 1) return false;
+    if (r.UB(17) != 1) return std::nullopt;
+    if (r.UB(5) > 1) return std::nullopt;
     r.UB(8);
     const std::uint32_t size = r.UB(3);
     if (size == 0) r.UB(16);
     if (size == 1) r.UB(32);
-    const std::uint32_t type = r.UB(2);
-    return !r.Failed() && type == 0;
+    H263PictureHeader header;
+    header.intra = r.UB(2) == 0;
+    header.deblocking = r.Flag();
+    header.quantiser = static_cast<int>(r.UB(5));
+    if (r.Failed() || header.quantiser == 0) return std::nullopt;
+    return header;
 }
+
+namespace {
 
 // Screen video: a frame stands alone when every block carries pixels; an empty block keeps
 // the previous frame's. Version 2 blocks may also be coded against the previous frame.
@@ -48,7 +52,8 @@ bool ScreenVideoIsIntra(std::span<const std::uint8_t> bytes, bool version2) {
 bool IsKeyFrame(std::uint8_t codec, std::span<const std::uint8_t> bytes) {
     switch (static_cast<VideoCodec>(codec)) {
         case VideoCodec::SorensonH263:
-            return H263IsIntra(bytes);
+            if (const auto header = ReadH263PictureHeader(bytes)) return header->intra;
+            return false;
         case VideoCodec::ScreenVideo:
             return ScreenVideoIsIntra(bytes, false);
         case VideoCodec::ScreenVideo2:

@@ -71,6 +71,14 @@ class VideoStreamCharacter : public Character {
 // DefineVideoStream; nothing when the tag is cut short.
 std::shared_ptr<VideoStreamCharacter> ParseDefineVideoStream(BitReader& body);
 
+struct H263PictureHeader {
+    bool intra = false;
+    bool deblocking = false;  // the encoder asks for the deblocking filter
+    int quantiser = 1;        // 1..31
+};
+// The head of a Sorenson H.263 frame; nothing when it is not one.
+std::optional<H263PictureHeader> ReadH263PictureHeader(std::span<const std::uint8_t> bytes);
+
 // Whether an encoded frame of `codec` stands alone (an intra frame). Damaged headers say no.
 bool IsKeyFrame(std::uint8_t codec, std::span<const std::uint8_t> bytes);
 
