@@ -70,11 +70,12 @@ void VideoDecoder::Restart() {
     hasPicture_ = false;
 }
 
-bool VideoDecoder::Decode(std::span<const std::uint8_t> bytes) {
+bool VideoDecoder::Decode(std::span<const std::uint8_t> bytes, bool keyFrame) {
     if (!context_ || bytes.empty() || bytes.size() > kMaxPacketBytes) return false;
     // libavcodec reads a few bytes past the end of a packet: give it padded memory of its own.
     if (av_new_packet(packet_.get(), static_cast<int>(bytes.size())) < 0) return false;
     std::memcpy(packet_->data, bytes.data(), bytes.size());
+    if (keyFrame) packet_->flags |= AV_PKT_FLAG_KEY;
     const int sent = avcodec_send_packet(context_.get(), packet_.get());
     av_packet_unref(packet_.get());
     if (sent < 0) return false;

@@ -23,8 +23,9 @@ class VideoDecoder {
     bool Ready() const { return context_ != nullptr; }
     // Forgets every earlier frame and the picture on show; the next frame should be a key frame.
     void Restart();
-    // Decodes one frame; false (the picture on show kept) when it does not decode.
-    bool Decode(std::span<const std::uint8_t> bytes);
+    // Decodes one frame; false (the picture on show kept) when it does not decode. Screen
+    // video 2 keeps a key frame's data for the frames after it, so it must know which are.
+    bool Decode(std::span<const std::uint8_t> bytes, bool keyFrame);
     // The last picture that decoded, or null.
     const AVFrame* Picture() const;
 

@@ -135,7 +135,7 @@ const DecodedImage* VideoPlayback::Decode(StreamState& state, std::size_t index)
         from = key;
     }
     for (std::size_t i = from; i <= index; ++i) {
-        decoder.Decode(frames[i].bytes);
+        decoder.Decode(frames[i].bytes, frames[i].key);
         ++framesDecoded_;
     }
     state.next = index + 1;
