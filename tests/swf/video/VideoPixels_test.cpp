@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "swf/video/Deblocking.h"
@@ -16,6 +17,12 @@ extern "C" {
 
 namespace {
 
+// AVFrame's size is not part of libavutil's interface: frames come from av_frame_alloc.
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
 struct Yuva {
     int y, u, v, a;
     std::array<int, 4> bgra;
@@ -27,18 +34,18 @@ swf::DecodedImage Convert(const Yuva& c, bool withAlpha) {
     luma.fill(static_cast<std::uint8_t>(c.y));
     alpha.fill(static_cast<std::uint8_t>(c.a));
     std::uint8_t cb = static_cast<std::uint8_t>(c.u), cr = static_cast<std::uint8_t>(c.v);
-    AVFrame frame{};
-    frame.width = frame.height = 2;
-    frame.format = withAlpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
-    frame.data[0] = luma.data();
-    frame.linesize[0] = 2;
-    frame.data[1] = &cb;
-    frame.data[2] = &cr;
-    frame.linesize[1] = frame.linesize[2] = 1;
-    frame.data[3] = alpha.data();
-    frame.linesize[3] = 2;
+    FramePtr frame(av_frame_alloc());
+    frame->width = frame->height = 2;
+    frame->format = withAlpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
+    frame->data[0] = luma.data();
+    frame->linesize[0] = 2;
+    frame->data[1] = &cb;
+    frame->data[2] = &cr;
+    frame->linesize[1] = frame->linesize[2] = 1;
+    frame->data[3] = alpha.data();
+    frame->linesize[3] = 2;
     swf::DecodedImage out;
-    EXPECT_TRUE(swf::ConvertPicture(frame, 2, 2, out));
+    EXPECT_TRUE(swf::ConvertPicture(*frame, 2, 2, out));
     return out;
 }
 
@@ -81,13 +88,13 @@ TEST(VideoPixels, AlphaVideoColourIsPremultipliedAndKeptUnderItsAlpha) {
 
 TEST(VideoPixels, RefusesPictureLayoutsTheCodecsDoNotMake) {
     std::array<std::uint8_t, 16> bytes{};
-    AVFrame frame{};
-    frame.width = frame.height = 2;
-    frame.format = AV_PIX_FMT_NV12;
-    frame.data[0] = frame.data[1] = bytes.data();
-    frame.linesize[0] = frame.linesize[1] = 2;
+    FramePtr frame(av_frame_alloc());
+    frame->width = frame->height = 2;
+    frame->format = AV_PIX_FMT_NV12;
+    frame->data[0] = frame->data[1] = bytes.data();
+    frame->linesize[0] = frame->linesize[1] = 2;
     swf::DecodedImage out;
-    EXPECT_FALSE(swf::ConvertPicture(frame, 2, 2, out));
+    EXPECT_FALSE(swf::ConvertPicture(*frame, 2, 2, out));
 }
 
 TEST(VideoPixels, DeblockingAcrossAVerticalEdge) {
