@@ -13,6 +13,7 @@
 #include "swf/sound/SoundTags.h"
 #include "swf/text/EditTextCharacter.h"
 #include "swf/vector/BitmapBinding.h"
+#include "swf/video/VideoStream.h"
 
 namespace swf {
 
@@ -169,6 +170,9 @@ class Loader {
             case tag::DoAction:
                 frame.stops = frame.stops || ActionsStopUnconditionally(body);
                 return;
+            case tag::VideoFrame:
+                AddVideoFrame(body);
+                return;
             default:
                 break;
         }
@@ -214,7 +218,10 @@ class Loader {
                 if (auto sound = ParseDefineSound(body)) Define(std::move(sound));
                 return;
             case tag::DefineVideoStream:
-                DefineOpaque(body, CharacterKind::Video);
+                if (auto video = ParseDefineVideoStream(body); video && !Known(video->Id())) {
+                    videos_[video->Id()] = video;
+                    Define(std::move(video));
+                }
                 return;
             default:
                 break;
@@ -233,9 +240,14 @@ class Loader {
         }
     }
 
-    void DefineOpaque(BitReader& body, CharacterKind kind) {
+    // Frames of a stream may come in the root timeline or a sprite's, any time after its
+    // definition; they fill the stream as the file is read.
+    void AddVideoFrame(BitReader& body) {
         const std::uint16_t id = body.U16();
-        if (!body.Failed()) Define(std::make_shared<OpaqueCharacter>(id, kind));
+        const std::uint16_t number = body.U16();
+        if (body.Failed()) return;
+        const auto it = videos_.find(id);
+        if (it != videos_.end()) it->second->AddFrame(number, body.Rest());
     }
 
     bool Known(std::uint16_t id) const { return movie_.dictionary.count(id) != 0; }
@@ -254,6 +266,7 @@ class Loader {
 
     Movie& movie_;
     std::shared_ptr<const std::vector<std::uint8_t>> jpegTables_;
+    std::unordered_map<std::uint16_t, std::shared_ptr<VideoStreamCharacter>> videos_;
     bool backgroundSet_ = false;
 };
 

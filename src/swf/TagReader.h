@@ -23,6 +23,7 @@ constexpr std::uint16_t End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4
                         DefineFontInfo2 = 62, PlaceObject3 = 70, DefineFont3 = 75, StartSound2 = 89,
                         DefineShape4 = 83, DefineMorphShape2 = 84, DefineBitsJpeg4 = 90;
 constexpr std::uint16_t FreeCharacter = 3;
+constexpr std::uint16_t VideoFrame = 61;
 }  // namespace tag
 
 struct TagRecord {

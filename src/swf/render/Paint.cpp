@@ -144,7 +144,7 @@ void Paint::Setup(const FillStyle& style, const Matrix& shapeToDevice, const Col
             return;
         case FillStyle::Type::Bitmap: {
             const auto* bitmap = dynamic_cast<const BitmapCharacter*>(style.bitmap.get());
-            image_ = bitmap ? bitmap->Image() : nullptr;
+            image_ = style.pixels ? style.pixels : bitmap ? bitmap->Image() : nullptr;
             if (!image_ || image_->width <= 0 || image_->height <= 0) return;
             if (!Invert(shapeToDevice * style.matrix, inverse_)) return;
             kind_ = Kind::Bitmap;

@@ -15,6 +15,7 @@
 #include "swf/vector/MorphShapeCharacter.h"
 #include "swf/vector/ShapeCharacter.h"
 #include "swf/vector/TextCharacter.h"
+#include "swf/video/VideoDrawer.h"
 
 namespace swf {
 
@@ -80,6 +81,7 @@ struct Renderer::State {
     ShapeDrawer drawer;
     EditTextDrawer fields;
     ObjectLayers objectLayers;
+    VideoDrawer videos;
     RenderQuality quality = RenderQuality::High;
     double stageScale = 1 / kTwipsPerPixel;
     FilterScale filterScale;  // output pixels per stage pixel
@@ -169,8 +171,11 @@ struct Renderer::State {
             case CharacterKind::Sprite:
                 DrawList(obj.children, m, cx, dst, mask, nesting + 1, maskLevel);
                 break;
+            case CharacterKind::Video:
+                videos.Draw(obj.character, obj.ratio, Context(m, cx, mask), drawer, dst);
+                break;
             default:
-                break;  // buttons, video: drawn by later work
+                break;  // buttons: drawn by later work
         }
     }
 };

@@ -10,6 +10,8 @@
 
 namespace swf {
 
+struct DecodedImage;
+
 struct GradientStop {
     std::uint8_t ratio = 0;
     Rgba color;
@@ -32,7 +34,8 @@ struct FillStyle {
     Matrix matrix;
     Gradient gradient;
     std::uint16_t bitmapId = 0;
-    CharacterPtr bitmap;  // null when the id names no bitmap: drawn as no fill
+    CharacterPtr bitmap;                   // null when the id names no bitmap: drawn as no fill
+    const DecodedImage* pixels = nullptr;  // drawn instead of a bitmap character (video)
     bool repeating = true;
     bool smoothed = true;
 };
