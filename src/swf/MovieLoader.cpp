@@ -144,6 +144,7 @@ class Loader {
                 }
                 return;
             default:
+                ReadExportedNames(record.code, body, movie_.exportedNames);
                 return;
         }
     }

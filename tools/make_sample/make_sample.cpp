@@ -1,7 +1,8 @@
 // Writes the bundled sample movie: 300 frames at 25 frames per second on a 550 x 400 stage, with
 // a gradient sky, a sun with a radial gradient that rises and pulses, a square with a linear
 // gradient that turns, a generated bitmap that slides and fades, a line of text, and a clip with
-// a timeline of its own (a wheel going round) that the main timeline carries across the stage.
+// a timeline of its own (a wheel going round) that the main timeline carries across the stage,
+// and a sound track (SampleSound.h).
 // The output depends on nothing but this program, so the committed file can be made again.
 //
 //   make_sample samples/sample.swf
@@ -11,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "SampleSound.h"
 #include "support/SwfBuilder.h"
 #include "support/SwfVectorBuilder.h"
 
@@ -23,7 +25,18 @@ constexpr int kStageHeight = 400;
 constexpr int kFrames = 300;
 constexpr int kTwips = 20;
 
-enum Id : std::uint16_t { Sky = 1, Sun, Square, Picture, PictureShape, Spoke, Wheel, Font, Title };
+enum Id : std::uint16_t {
+    Sky = 1,
+    Sun,
+    Square,
+    Picture,
+    PictureShape,
+    Spoke,
+    Wheel,
+    Font,
+    Title,
+    FirstSound = 100
+};
 enum Depth : std::uint16_t {
     SkyDepth = 1,
     SunDepth,
@@ -249,8 +262,10 @@ int main(int argc, char** argv) {
     SwfBuilder movie(8, {0, kStageWidth * kTwips, 0, kStageHeight * kTwips}, 25, kFrames);
     movie.SetBackgroundColor({255, 255, 255});
     DefineCharacters(movie);
+    sample_sound::Define(movie, FirstSound);
     for (int frame = 0; frame < kFrames; ++frame) {
         PlaceFrame(movie, frame);
+        sample_sound::AddToFrame(movie, FirstSound, frame);
         movie.ShowFrame();
     }
     movie.End();
