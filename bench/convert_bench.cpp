@@ -16,7 +16,8 @@
 // with --audio off, same settings, taking turns: target at most 5 % more wall time. Then a batch
 // of four copies with --jobs 1 and --jobs 2.
 //
-//   convert_bench [--runs N] [SAMPLE.swf]   (default: the sample of the source tree)
+//   convert_bench [--runs N] [--sound-only] [SAMPLE.swf]   (default: the sample of the source
+//   tree; --sound-only measures the cost of sound alone)
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -228,10 +229,13 @@ bool ReadMovie(Movie& movie) {
 
 int main(int argc, char** argv) {
     int runs = 3;
+    bool soundOnly = false;
     std::string samplePath = (SourceDir() / "samples/sample.swf").string();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--sound-only") == 0)
+            soundOnly = true;
         else
             samplePath = argv[i];
     }
@@ -266,6 +270,7 @@ int main(int argc, char** argv) {
     bool allWithinTarget = true;
     bool allSame = true;
     for (const Movie& movie : movies) {
+        if (soundOnly) break;
         WriteOnly writeOnly(movie);
         for (const char* codec : {"", "MJPG"}) {
             const bool compressed = *codec != '\0';
@@ -342,16 +347,12 @@ int main(int argc, char** argv) {
         allWithinTarget = allWithinTarget && extra <= 5;
         std::string name;
         for (const std::string& part : settings) name += " " + part;
-        std::printf("
-                    sound,
-                    % s % s
-                    : with sound % 7.3f s(% 7.3f), --audio off % 7.3f s(% 7.3f)
-                    : "
-                      "%+.1f %% (target <= 5 %%); videos %s\n",
-                      movie.Name.c_str(),
-                      name.empty() ? " (PCM, uncompressed video)" : name.c_str(), sound.wall,
-                      sound.cpu, silent.wall, silent.cpu, extra,
-                      same ? "the same" : "DIFFER, no evidence");
+        std::printf(
+            "\nsound, %s%s: with sound %7.3f s (%7.3f), --audio off %7.3f s (%7.3f): %+.1f %% "
+            "(target <= 5 %%); videos %s\n",
+            movie.Name.c_str(), name.empty() ? " (PCM, uncompressed video)" : name.c_str(),
+            sound.wall, sound.cpu, silent.wall, silent.cpu, extra,
+            same ? "the same" : "DIFFER, no evidence");
     }
 
     // A batch: four copies of the sample, one worker and two.
@@ -361,6 +362,7 @@ int main(int argc, char** argv) {
         fs::copy_file(movies[0].Path, batch / ("copy" + std::to_string(i) + ".swf"));
     std::vector<double> times;
     for (const char* jobs : {"1", "2"}) {
+        if (soundOnly) break;
         Cost cost;
         for (int run = 0; run < runs; ++run)
             Measure(cost, [&] {
@@ -374,10 +376,11 @@ int main(int argc, char** argv) {
     }
     // One job already draws and compresses on two threads, so two jobs gain only from cores
     // that one job leaves idle.
-    std::printf(
-        "\nthroughput of --jobs 2 over --jobs 1: %.2f (2 at best, on %d usable cores; one job "
-        "already keeps up to two busy)\n",
-        times[0] / times[1], bench::UsableCores());
+    if (!soundOnly)
+        std::printf(
+            "\nthroughput of --jobs 2 over --jobs 1: %.2f (2 at best, on %d usable cores; one job "
+            "already keeps up to two busy)\n",
+            times[0] / times[1], bench::UsableCores());
     std::printf("%s; %s\n", allWithinTarget ? "all within target" : "NOT all within target",
                 allSame ? "all videos agree" : "SOME VIDEOS DIFFER");
     return 0;

@@ -212,7 +212,10 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
         std::optional<ConvertSound> sound;
         std::optional<WavFile> wav;
         RemoveUnlessKept wavWorking;
-        if (settings.Audio != AudioMode::Off && swf::MovieHasSound(*control->Movie())) {
+        const bool hasSound = swf::MovieHasSound(*control->Movie());
+        if (settings.Audio == AudioMode::Wav && !hasSound)
+            result.Warnings.push_back("the movie has no sound, so no NAME.wav was written");
+        if (settings.Audio != AudioMode::Off && hasSound) {
             const double movieRate =
                 settings.FrameTime ? 1000.0 / *settings.FrameTime
                                    : static_cast<double>(movie.Rate->Frames) / movie.Rate->Seconds;
@@ -222,7 +225,7 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
             audio.Mp3BitRate = settings.AudioBitRateKbps * 1000;
             writer->Audio = audio;
             if (settings.Audio == AudioMode::Wav) {
-                wavWorking.Path = fs::path(working).replace_extension(".wav");
+                wavWorking.Path = SoundPathFor(working);
                 wav.emplace(wavWorking.Path, ConvertSound::kSampleRate, ConvertSound::kChannels);
             }
         }
@@ -343,8 +346,7 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
             return result;
         }
         if (wav) {
-            const fs::path wavOutput = fs::path(file.Output).replace_extension(".wav");
-            MoveIntoPlace(wavWorking.Path, wavOutput, true);
+            MoveIntoPlace(wavWorking.Path, SoundPathFor(file.Output), true);
             wavWorking.Kept = true;
         }
         result.Status = FileStatus::Converted;

@@ -305,7 +305,8 @@ TEST(ConvertSound, Mp3TrackAndWavFileCarryTheSameSound) {
     EXPECT_GT(Correlation(audio, movie.stream, 2400, &delay), 0.98);
     // The encoder's start-up delay, which AVI cannot state, stays under a frame.
     EXPECT_LT(delay, 1764u);
-    EXPECT_NEAR(static_cast<double>(audio.size() / 2), 40 * 1764.0, 2 * 1764.0);
+    // Its length is the video's, up to a frame.
+    EXPECT_NEAR(static_cast<double>(audio.size() / 2), 40 * 1764.0, 1764.0);
     EXPECT_EQ(ProbeAviVideo(avi)->frames, 40);
 
     // The WAV file is the PCM track: the movie's samples on both channels.

@@ -72,7 +72,10 @@ HRESULT AudioEncoder::Encode(const std::int16_t* samples, std::size_t count,
     const auto frameSize = static_cast<std::size_t>(context_->frame_size);
     std::size_t used = 0;
     HRESULT result = AVIERR_OK;
-    while (result == AVIERR_OK && pending_.size() - used >= frameSize * channels) {
+    // The last few samples, as many as the encoder delays its output, are held back: Finish
+    // leaves them out, so that the track ends when its input does.
+    const std::size_t holdBack = static_cast<std::size_t>(std::max(context_->initial_padding, 0));
+    while (result == AVIERR_OK && pending_.size() - used >= (frameSize + holdBack) * channels) {
         result = EncodeFrame(pending_.data() + used, frameSize, sink);
         used += frameSize * channels;
     }
@@ -120,12 +123,13 @@ HRESULT AudioEncoder::Finish(const PacketSink& sink) {
     if (finished_) return AVIERR_OK;
     finished_ = true;
     const std::size_t channels = input_.nChannels;
-    if (!pending_.empty()) {
-        if (HRESULT last = EncodeFrame(pending_.data(), pending_.size() / channels, sink);
-            last != AVIERR_OK)
-            return last;
-        pending_.clear();
+    const std::size_t held = static_cast<std::size_t>(std::max(context_->initial_padding, 0));
+    const std::size_t rest =
+        pending_.size() / channels - std::min(pending_.size() / channels, held);
+    if (rest > 0) {
+        if (HRESULT last = EncodeFrame(pending_.data(), rest, sink); last != AVIERR_OK) return last;
     }
+    pending_.clear();
     if (avcodec_send_frame(context_, nullptr) < 0) return AVIERR_COMPRESSOR;
     return Collect(sink);
 }

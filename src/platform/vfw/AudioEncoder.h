@@ -1,6 +1,8 @@
 // A compressed audio stream's encoder: takes interleaved 16-bit PCM in pieces of any length,
 // cuts it into the encoder's frames and hands every packet to a sink, its timestamps counted in
-// samples from 0 (the encoder's own start-up delay is not shifted out: AVI has no place for it).
+// samples from 0. AVI has no place for the encoder's start-up delay, so the sound comes that
+// much late (about 25 ms for MP3); the same number of samples is left off its end, so that the
+// track lasts as long as its input, up to one frame of the encoder.
 #pragma once
 
 #include <cstddef>

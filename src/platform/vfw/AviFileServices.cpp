@@ -389,14 +389,12 @@ HRESULT AVIStreamWrite(PAVISTREAM pavi, LONG lStart, LONG lSamples, const void* 
     auto stream = streams.Find(pavi);
     if (stream == nullptr) return AVIERR_BADHANDLE;
     if (stream->compressor == nullptr) {
-        LONG bytes = 0;
         HRESULT stored = stream->audio
                              ? WriteAudio(*stream, lStart, lSamples, lpBuffer, cbBuffer)
                              : WritePlainFrame(*stream, lStart, lSamples, lpBuffer, cbBuffer);
         if (stored != AVIERR_OK) return stored;
-        bytes = cbBuffer;
         if (plSampWritten != nullptr) *plSampWritten = lSamples;
-        if (plBytesWritten != nullptr) *plBytesWritten = bytes;
+        if (plBytesWritten != nullptr) *plBytesWritten = cbBuffer;
         return AVIERR_OK;
     }
     if (stream->encoder == nullptr) return Failing(*stream, AVIERR_BADFORMAT);

@@ -176,10 +176,9 @@ TEST(AviAudioStreams, Mp3StreamEncodesThePcmWrittenToIt) {
     ASSERT_TRUE(output);
     EXPECT_EQ(*output, "mp3,128000\n");
     const auto decoded = DecodedAudio(path);
-    // The encoder's delay and its last frame's padding: less than two MP3 frames more.
+    // As long as what was written, up to the last MP3 frame's padding.
     EXPECT_GE(decoded.size() / 2, static_cast<std::size_t>(kFrames * kSamplesPerFrame));
-    EXPECT_LT(decoded.size() / 2,
-              static_cast<std::size_t>(kFrames * kSamplesPerFrame + 2 * 1152 + 1105));
+    EXPECT_LT(decoded.size() / 2, static_cast<std::size_t>(kFrames * kSamplesPerFrame + 1152));
     std::filesystem::remove(path);
 }
 
