@@ -163,6 +163,8 @@ Arguments Parse(const std::vector<std::string>& args) {
             parsed.Settings.AudioMp3 = codec == "mp3";
         } else if (arg == "--audio-bitrate") {
             parsed.Settings.AudioBitRateKbps = WholeNumber(arg, value(), 8);
+            if (parsed.Settings.AudioBitRateKbps > 320)
+                throw UsageError{"--audio-bitrate wants kbit/s up to 320, MP3's highest rate"};
         } else if (arg == "--from") {
             parsed.Settings.From = WholeNumber(arg, value(), 0);
         } else if (arg == "--to") {

@@ -63,7 +63,7 @@ class MovieSound : public PlaybackObserver {
         const Timeline* timeline = nullptr;  // the root's or a sprite's
         std::uint64_t entered = 0;           // last tick the timeline entered a frame
         std::shared_ptr<const SoundStream> stream;
-        std::uint64_t start = 0;  // tick interval it (re)started in
+        std::uint64_t start = 0;  // first sample of the interval it (re)started in
         std::size_t offset = 0;   // track position played at `start`
         std::size_t end = 0;      // track position where it stops
     };
