@@ -11,9 +11,13 @@
 //     pipeline's frames per second.
 // Both videos are decoded afterwards and must agree in frame count, size and picture (PSNR
 // against the engine's frames) for the comparison to count. The sides take turns, and each keeps
-// its fastest run. Then a batch of four copies with --jobs 1 and --jobs 2.
+// its fastest run. These runs leave the sample's sound out (--audio off), as the pipeline has
+// none. Then the cost of sound: the sample converted with its sound track (PCM, and MP3) and
+// with --audio off, same settings, taking turns: target at most 5 % more wall time. Then a batch
+// of four copies with --jobs 1 and --jobs 2.
 //
-//   convert_bench [--runs N] [SAMPLE.swf]   (default: the sample of the source tree)
+//   convert_bench [--runs N] [--sound-only] [SAMPLE.swf]   (default: the sample of the source
+//   tree; --sound-only measures the cost of sound alone)
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,10 +229,13 @@ bool ReadMovie(Movie& movie) {
 
 int main(int argc, char** argv) {
     int runs = 3;
+    bool soundOnly = false;
     std::string samplePath = (SourceDir() / "samples/sample.swf").string();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--sound-only") == 0)
+            soundOnly = true;
         else
             samplePath = argv[i];
     }
@@ -263,11 +270,12 @@ int main(int argc, char** argv) {
     bool allWithinTarget = true;
     bool allSame = true;
     for (const Movie& movie : movies) {
+        if (soundOnly) break;
         WriteOnly writeOnly(movie);
         for (const char* codec : {"", "MJPG"}) {
             const bool compressed = *codec != '\0';
-            std::vector<std::string> args{movie.Path, "-o",     out, "--overwrite",
-                                          "--quiet",  "--jobs", "1"};
+            std::vector<std::string> args{movie.Path, "-o", out,       "--overwrite", "--quiet",
+                                          "--jobs",   "1",  "--audio", "off"};
             if (compressed) args.insert(args.end(), {"--codec", codec});
             Cost render, write, whole, pipeline;
             for (int run = 0; run < runs; ++run) {
@@ -311,6 +319,42 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The cost of sound, on the sample: the same conversion with its track and without.
+    for (const std::vector<std::string>& settings :
+         {std::vector<std::string>{}, std::vector<std::string>{"--audio-codec", "mp3"},
+          std::vector<std::string>{"--codec", "MJPG"}}) {
+        const Movie& movie = movies[0];
+        std::vector<std::string> base{movie.Path, "--overwrite", "--quiet", "--jobs", "1"};
+        base.insert(base.end(), settings.begin(), settings.end());
+        std::vector<std::string> with = base, without = base;
+        with.insert(with.end(), {"-o", out});
+        without.insert(without.end(), {"-o", written, "--audio", "off"});
+        Cost sound, silent;
+        for (int run = 0; run < runs; ++run) {
+            Measure(sound, [&] { RunConvert(with); });
+            Measure(silent, [&] { RunConvert(without); });
+        }
+        const bool compressed = settings.size() == 2 && settings[0] == "--codec";
+        auto expected = ExpectedFrames(movie, compressed);
+        auto source = [&](int k) {
+            return expected[static_cast<std::size_t>(k) % expected.size()].data();
+        };
+        bench::VideoCheck a = bench::CheckVideo(out, source);
+        bench::VideoCheck b = bench::CheckVideo(written, source);
+        const bool same = a.frames == movie.Frames && bench::SameVideo(a, b, 0.5);
+        allSame = allSame && same;
+        const double extra = 100 * (sound.wall / silent.wall - 1);
+        allWithinTarget = allWithinTarget && extra <= 5;
+        std::string name;
+        for (const std::string& part : settings) name += " " + part;
+        std::printf(
+            "\nsound, %s%s: with sound %7.3f s (%7.3f), --audio off %7.3f s (%7.3f): %+.1f %% "
+            "(target <= 5 %%); videos %s\n",
+            movie.Name.c_str(), name.empty() ? " (PCM, uncompressed video)" : name.c_str(),
+            sound.wall, sound.cpu, silent.wall, silent.cpu, extra,
+            same ? "the same" : "DIFFER, no evidence");
+    }
+
     // A batch: four copies of the sample, one worker and two.
     fs::path batch = fs::path(folder.Path()) / "batch";
     fs::create_directories(batch);
@@ -318,12 +362,13 @@ int main(int argc, char** argv) {
         fs::copy_file(movies[0].Path, batch / ("copy" + std::to_string(i) + ".swf"));
     std::vector<double> times;
     for (const char* jobs : {"1", "2"}) {
+        if (soundOnly) break;
         Cost cost;
         for (int run = 0; run < runs; ++run)
             Measure(cost, [&] {
                 fs::remove_all(folder.File("videos"));
                 RunConvert({batch.string(), "--output-dir", folder.File("videos"), "--overwrite",
-                            "--quiet", "--jobs", jobs, "--codec", "MJPG"});
+                            "--quiet", "--jobs", jobs, "--codec", "MJPG", "--audio", "off"});
             });
         times.push_back(cost.wall);
         std::printf("\nbatch of 4 samples, MJPG, --jobs %s: %.3f s (%.3f), %.1f frames/s", jobs,
@@ -331,10 +376,11 @@ int main(int argc, char** argv) {
     }
     // One job already draws and compresses on two threads, so two jobs gain only from cores
     // that one job leaves idle.
-    std::printf(
-        "\nthroughput of --jobs 2 over --jobs 1: %.2f (2 at best, on %d usable cores; one job "
-        "already keeps up to two busy)\n",
-        times[0] / times[1], bench::UsableCores());
+    if (!soundOnly)
+        std::printf(
+            "\nthroughput of --jobs 2 over --jobs 1: %.2f (2 at best, on %d usable cores; one job "
+            "already keeps up to two busy)\n",
+            times[0] / times[1], bench::UsableCores());
     std::printf("%s; %s\n", allWithinTarget ? "all within target" : "NOT all within target",
                 allSame ? "all videos agree" : "SOME VIDEOS DIFFER");
     return 0;

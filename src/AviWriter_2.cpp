@@ -201,7 +201,7 @@ void TAviWriter_2::ConfigureCompressor(HWND Owner) {
 }
 
 void TAviWriter_2::BeginVideo(TBitmap* Bitmap) {
-    if (CompressorCode.empty()) {
+    if (DirectRoute()) {
         if (ExactRate)
             DirectWriter->BeginFileAtRate(filename, *ExactRate, kDirectQuality, Bitmap,
                                           ExpectedFrames);
@@ -235,14 +235,17 @@ void TAviWriter_2::BeginVideo(TBitmap* Bitmap) {
 
     StreamInfo = AVISTREAMINFOA{};
     StreamInfo.fccType = streamtypeVIDEO;
-    StreamInfo.fccHandler = HandlerCode();
+    StreamInfo.fccHandler = CompressorCode.empty() ? mmioFOURCC('D', 'I', 'B', ' ') : HandlerCode();
     StreamInfo.dwFlags = 0;
     const TStreamRate pace = Pace();
     StreamInfo.dwScale = pace.Scale;
     StreamInfo.dwRate = pace.Rate;
     StreamInfo.dwSuggestedBufferSize = 0;
     StreamInfo.dwQuality = static_cast<DWORD>(Quality);
-    StreamInfo.rcFrame = {0, 0, Width_, Height_};
+    // Uncompressed frames keep the bitmaps' own size.
+    StreamInfo.rcFrame = CompressorCode.empty() && Bitmap != nullptr
+                             ? RECT{0, 0, Bitmap->Width(), Bitmap->Height()}
+                             : RECT{0, 0, Width_, Height_};
     // A frame time below 1 ms gives no frame rate a stream can have.
     if (pace.Scale < 1 || pace.Rate < 1 ||
         AVIFileCreateStreamA(AviFile, &VideoStream, &StreamInfo) != 0) {
@@ -251,11 +254,12 @@ void TAviWriter_2::BeginVideo(TBitmap* Bitmap) {
         throw Exception("Failed to create AVI video stream");
     }
     FrameIndex = 0;
+    if (Audio) CreateAudioStream();
     VideoInitialized = true;
 }
 
 void TAviWriter_2::AddVideoFrame(TBitmap& Bitmap) {
-    if (CompressorCode.empty()) {
+    if (DirectRoute()) {
         DirectWriter->AddBitmap(&Bitmap);
         return;
     }
@@ -263,6 +267,10 @@ void TAviWriter_2::AddVideoFrame(TBitmap& Bitmap) {
     if (!VideoInitialized) throw Exception("Video must be initialized.");
     const int written = FrameIndex;
     try {
+        if (CompressorCode.empty()) {
+            WriteRawFrame(Bitmap);
+            return;
+        }
         TBitmap frame;
         frame.SetPixelFormat(PixelFormat_);
         frame.SetWidth(Width_);
@@ -324,6 +332,24 @@ void TAviWriter_2::WriteCompressedFrame(TBitmap& Bitmap, bool KeyFrame) {
     if (OnProgress && FrameIndex % kProgressEvery == 0) OnProgress(this, FrameIndex, Aborted);
 }
 
+// The bitmap as it is, uncompressed; its header at the first frame sets the stream's format.
+void TAviWriter_2::WriteRawFrame(TBitmap& Bitmap) {
+    DIBSECTION section = SectionOf(Bitmap);
+    if (FrameIndex == 0) {
+        BITMAPINFOHEADER header = section.dsBmih;
+        header.biSize = sizeof header;
+        header.biCompression = BI_RGB;
+        if (AVIStreamSetFormat(VideoStream, 0, &header, sizeof header) != 0)
+            throw Exception("Failed to set AVI stream format");
+        FormatSize = sizeof header;
+    }
+    const HRESULT result = AVIStreamWrite(VideoStream, FrameIndex, 1, section.dsBm.bmBits,
+                                          static_cast<LONG>(section.dsBmih.biSizeImage),
+                                          AVIIF_KEYFRAME, nullptr, nullptr);
+    if (result != 0) throw Exception("Failed to add Frame. Err: " + Hex8(result));
+    ++FrameIndex;
+}
+
 void TAviWriter_2::PrepareVideoFormat(TBitmap& Bitmap) {
     DIBSECTION section = SectionOf(Bitmap);
     int bits = section.dsBmih.biBitCount;
@@ -357,13 +383,86 @@ void TAviWriter_2::PrepareVideoFormat(TBitmap& Bitmap) {
         throw Exception("Failed to set AVI stream format");
 }
 
+// 44.1 kHz 16-bit stereo, stored as PCM or encoded into MP3 on its way into the file.
+void TAviWriter_2::CreateAudioStream() {
+    const TAudioSettings& audio = *Audio;
+    WAVEFORMATEX pcm{};
+    pcm.wFormatTag = WAVE_FORMAT_PCM;
+    pcm.nChannels = TAudioSettings::Channels;
+    pcm.nSamplesPerSec = TAudioSettings::SampleRate;
+    pcm.wBitsPerSample = 16;
+    pcm.nBlockAlign = static_cast<WORD>(pcm.nChannels * 2);
+    pcm.nAvgBytesPerSec = pcm.nSamplesPerSec * pcm.nBlockAlign;
+    AVISTREAMINFOA info{};
+    info.fccType = streamtypeAUDIO;
+    info.dwScale = pcm.nBlockAlign;
+    info.dwRate = pcm.nAvgBytesPerSec;
+    info.dwSampleSize = pcm.nBlockAlign;
+    info.dwQuality = static_cast<DWORD>(-1);
+    if (AVIFileCreateStreamA(AviFile, &AudioStream, &info) != 0) {
+        AudioStream = nullptr;
+        DiscardRecording();
+        throw Exception("Failed to create AVI audio stream");
+    }
+    PAVISTREAM target = AudioStream;
+    if (audio.Mp3) {
+        WAVEFORMATEX mp3 = pcm;
+        mp3.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
+        mp3.nAvgBytesPerSec = static_cast<DWORD>(std::max(audio.Mp3BitRate, 0) / 8);
+        mp3.nBlockAlign = 1;
+        mp3.wBitsPerSample = 0;
+        AVICOMPRESSOPTIONS options{};
+        options.fccType = streamtypeAUDIO;
+        options.lpFormat = &mp3;
+        options.cbFormat = sizeof mp3;
+        const HRESULT made =
+            AVIMakeCompressedStream(&CompressedAudio, AudioStream, &options, nullptr);
+        if (made != 0) {
+            CompressedAudio = nullptr;
+            DiscardRecording();
+            throw Exception("No MP3 encoder available (libmp3lame). Err: $" + Hex8(made));
+        }
+        target = CompressedAudio;
+    }
+    const HRESULT set = AVIStreamSetFormat(target, 0, &pcm, sizeof pcm);
+    if (set != 0) {
+        DiscardRecording();
+        throw Exception(
+            audio.Mp3
+                ? "The MP3 encoder does not take " + std::to_string(audio.Mp3BitRate / 1000) +
+                      " kbit/s at 44.1 kHz (it takes 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, "
+                      "192, 224, 256 or 320). Err: $" +
+                      Hex8(set)
+                : "Failed to set AVI audio format. Err: $" + Hex8(set));
+    }
+    AudioPosition = 0;
+}
+
+void TAviWriter_2::AddAudio(const std::int16_t* Samples, std::size_t Count) {
+    if (Aborted) return;
+    if (!VideoInitialized || (AudioStream == nullptr && CompressedAudio == nullptr))
+        throw Exception("Video must be initialized with sound.");
+    if (FrameIndex == 0) throw Exception("Sound must follow the first frame.");
+    if (Count == 0) return;
+    PAVISTREAM target = CompressedAudio != nullptr ? CompressedAudio : AudioStream;
+    const auto blocks = static_cast<LONG>(Count);
+    const HRESULT result =
+        AVIStreamWrite(target, static_cast<LONG>(AudioPosition), blocks, Samples,
+                       blocks * TAudioSettings::Channels * 2, 0, nullptr, nullptr);
+    if (result != 0) {
+        DiscardRecording();
+        throw Exception("Failed to add sound. Err: " + Hex8(result));
+    }
+    AudioPosition += blocks;
+}
+
 void TAviWriter_2::EndFrames() {
     VideoInitialized = false;
     VideoFinalized = true;
 }
 
 void TAviWriter_2::FinishVideo() {
-    if (CompressorCode.empty()) {
+    if (DirectRoute()) {
         DirectWriter->EndFile(false);
         return;
     }
@@ -374,6 +473,14 @@ void TAviWriter_2::FinishVideo() {
 }
 
 void TAviWriter_2::ReleaseStreams() {
+    if (CompressedAudio != nullptr) {
+        AVIStreamRelease(CompressedAudio);
+        CompressedAudio = nullptr;
+    }
+    if (AudioStream != nullptr) {
+        AVIStreamRelease(AudioStream);
+        AudioStream = nullptr;
+    }
     if (CompressedStream != nullptr) {
         AVIStreamRelease(CompressedStream);
         CompressedStream = nullptr;

@@ -1,8 +1,10 @@
-// The AVI writer component: turns a sequence of bitmaps into one AVI file with a single video
-// stream. Without a chosen compressor every bitmap goes unchanged to the component's own writer
-// of uncompressed files; with one, each bitmap is redrawn into a frame of the component's size
-// and pixel format and written through the platform's AVI file services into a compressed stream.
-// It also lists, selects and configures the installed video compressors.
+// The AVI writer component: turns a sequence of bitmaps into one AVI file with a video stream,
+// and a sound track when one is asked for. Without a chosen compressor and without sound every
+// bitmap goes unchanged to the component's own writer of uncompressed files; with a compressor,
+// each bitmap is redrawn into a frame of the component's size and pixel format and written
+// through the platform's AVI file services into a compressed stream. With sound the file is
+// written by those services, uncompressed bitmaps unchanged as they come. It also lists,
+// selects and configures the installed video compressors.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +52,16 @@ class TAviWriter_2 {
     std::uint32_t ExpectedFrames = 0;
     TProgressEvent OnProgress;
 
+    // A sound track next to the video: 44.1 kHz 16-bit stereo, stored as it is or encoded to
+    // MP3. Set before BeginVideo; none (the default) records video only.
+    struct TAudioSettings {
+        static constexpr int SampleRate = 44100;
+        static constexpr int Channels = 2;
+        bool Mp3 = false;
+        int Mp3BitRate = 192000;  // bits per second
+    };
+    std::optional<TAudioSettings> Audio;
+
     // Compressor catalogue. The list gets "No Compression" and then "<code> <short name>" for
     // every installed compressor that takes frames of the current size and pixel format.
     void FillCompressorList(std::vector<std::string>& Strings);
@@ -67,6 +79,11 @@ class TAviWriter_2 {
     // recording that failed part-way leaves no output file behind.
     void BeginVideo(TBitmap* Bitmap);
     void AddVideoFrame(TBitmap& Bitmap);
+    // Appends Count interleaved left/right sample pairs to the sound track, after the first
+    // frame; each call is stored as one chunk, so one call per frame interleaves the file as
+    // players expect. Raises an exception (and removes the file) when the sound cannot be
+    // stored.
+    void AddAudio(const std::int16_t* Samples, std::size_t Count);
     void EndFrames();
     void FinishVideo();
 
@@ -91,6 +108,9 @@ class TAviWriter_2 {
     void DrawFrame(TBitmap& Frame, TBitmap& Source);
     void WriteCompressedFrame(TBitmap& Bitmap, bool KeyFrame);
     void PrepareVideoFormat(TBitmap& Bitmap);
+    bool DirectRoute() const { return CompressorCode.empty() && !Audio; }
+    void WriteRawFrame(TBitmap& Bitmap);
+    void CreateAudioStream();
     void ReleaseStreams();
     void ReleaseFile();
     void DiscardRecording();
@@ -105,6 +125,9 @@ class TAviWriter_2 {
     PAVIFILE AviFile = nullptr;
     PAVISTREAM VideoStream = nullptr;
     PAVISTREAM CompressedStream = nullptr;
+    PAVISTREAM AudioStream = nullptr;
+    PAVISTREAM CompressedAudio = nullptr;
+    std::int64_t AudioPosition = 0;
     // The output of the compressed recording under way, kept so that a failed recording can
     // remove its file even when filename has been changed since BeginVideo.
     std::string RecordingPath;

@@ -246,6 +246,7 @@ FileResult Finish(Worker& worker, const PlannedFile& file, int signal, int timeo
     DrainSaid(worker);
     std::error_code ignored;
     if (fs::exists(worker.Working, ignored)) fs::remove(worker.Working, ignored);
+    fs::remove(SoundPathFor(worker.Working), ignored);
     if (worker.Result) {
         FileResult reported = *worker.Result;
         if (reported.Status == FileStatus::Failed) AddSaid(worker, reported);

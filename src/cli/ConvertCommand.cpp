@@ -47,6 +47,10 @@ files.
   --scale-mode MODE        exactFit stretches the stage over the picture (default); showAll
                            keeps its proportions, with black bars
   --quality Q              drawing quality: low, medium, high (default) or best
+  --audio on|off|wav       the movie's sound as a track of the video (on, the default, when
+                           the movie has sound), left out (off), or also written as NAME.wav
+  --audio-codec pcm|mp3    the track as 16-bit PCM at 44.1 kHz stereo (default) or as MP3
+  --audio-bitrate KBPS     MP3 bit rate in kbit/s (default 192)
   --from N, --to M         convert frames N to M only (counted from 0, M included)
   --frames header|actual   take the frame count from the file's header (default, as the
                            player window does) or count the movie's real frames
@@ -145,6 +149,22 @@ Arguments Parse(const std::vector<std::string>& args) {
             } catch (const std::invalid_argument& error) {
                 throw UsageError{error.what()};
             }
+        } else if (arg == "--audio") {
+            const std::string mode = value();
+            if (mode != "on" && mode != "off" && mode != "wav")
+                throw UsageError{"--audio wants on, off or wav, got \"" + mode + "\""};
+            parsed.Settings.Audio = mode == "on"    ? AudioMode::On
+                                    : mode == "off" ? AudioMode::Off
+                                                    : AudioMode::Wav;
+        } else if (arg == "--audio-codec") {
+            const std::string codec = value();
+            if (codec != "pcm" && codec != "mp3")
+                throw UsageError{"--audio-codec wants pcm or mp3, got \"" + codec + "\""};
+            parsed.Settings.AudioMp3 = codec == "mp3";
+        } else if (arg == "--audio-bitrate") {
+            parsed.Settings.AudioBitRateKbps = WholeNumber(arg, value(), 8);
+            if (parsed.Settings.AudioBitRateKbps > 320)
+                throw UsageError{"--audio-bitrate wants kbit/s up to 320, MP3's highest rate"};
         } else if (arg == "--from") {
             parsed.Settings.From = WholeNumber(arg, value(), 0);
         } else if (arg == "--to") {

@@ -49,6 +49,10 @@ fs::path WorkingPathFor(const fs::path& output, const std::string& tag) {
     return output.parent_path() / (name.string() + ".incomplete-" + tag + ".avi");
 }
 
+fs::path SoundPathFor(const fs::path& video) {
+    return fs::path(video).replace_extension(".wav");
+}
+
 fs::path PartialPathFor(const fs::path& output) {
     fs::path name = output.filename();
     name.replace_extension();

@@ -12,6 +12,8 @@ namespace cli {
 // "<folder>/<name>.incomplete-<tag>.avi"; the .avi ending keeps the container readable by
 // tools that go by the name.
 std::filesystem::path WorkingPathFor(const std::filesystem::path& output, const std::string& tag);
+// The WAV file that goes with a video (--audio wav), working or final: its name with ".wav".
+std::filesystem::path SoundPathFor(const std::filesystem::path& video);
 // "<folder>/<name>.partial.avi": where a stopped conversion keeps the frames done so far.
 std::filesystem::path PartialPathFor(const std::filesystem::path& output);
 

@@ -11,7 +11,9 @@
 #include "cli/CodecOptions.h"
 #include "cli/ConvertOutput.h"
 #include "cli/ConvertPipeline.h"
+#include "cli/ConvertSound.h"
 #include "cli/MovieHeaderValues.h"
+#include "cli/WavFile.h"
 #include "platform/Graphics.h"
 #include "platform/flash/ShockwaveFlash.h"
 
@@ -68,6 +70,15 @@ void RemoveQuietly(const fs::path& path) {
     std::error_code ignored;
     fs::remove(path, ignored);
 }
+
+// Removes a working file unless it was moved into place.
+struct RemoveUnlessKept {
+    fs::path Path;
+    bool Kept = false;
+    ~RemoveUnlessKept() {
+        if (!Path.empty() && !Kept) RemoveQuietly(Path);
+    }
+};
 
 // The frames to write, checked against the movie's frame count.
 std::pair<int, int> FrameRange(const ConvertSettings& settings, int frameCount,
@@ -197,6 +208,28 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
             ApplyCodecOptions(*writer, settings.CodecOptions);
         }
 
+        // The sound goes with the movie's time: its own pace, or the fixed frame time's.
+        std::optional<ConvertSound> sound;
+        std::optional<WavFile> wav;
+        RemoveUnlessKept wavWorking;
+        const bool hasSound = swf::MovieHasSound(*control->Movie());
+        if (settings.Audio == AudioMode::Wav && !hasSound)
+            result.Warnings.push_back("the movie has no sound, so no NAME.wav was written");
+        if (settings.Audio != AudioMode::Off && hasSound) {
+            const double movieRate =
+                settings.FrameTime ? 1000.0 / *settings.FrameTime
+                                   : static_cast<double>(movie.Rate->Frames) / movie.Rate->Seconds;
+            sound.emplace(control->SharedMovie(), from, movieRate, pace);
+            TAviWriter_2::TAudioSettings audio;
+            audio.Mp3 = settings.AudioMp3;
+            audio.Mp3BitRate = settings.AudioBitRateKbps * 1000;
+            writer->Audio = audio;
+            if (settings.Audio == AudioMode::Wav) {
+                wavWorking.Path = SoundPathFor(working);
+                wav.emplace(wavWorking.Path, ConvertSound::kSampleRate, ConvertSound::kChannels);
+            }
+        }
+
         // The uncompressed route keeps the frame's size; the compressed one has the writer's.
         const int videoWidth = settings.Codec.empty() ? picture.FrameWidth : writer->Width();
         const int videoHeight = settings.Codec.empty() ? picture.FrameHeight : writer->Height();
@@ -249,6 +282,11 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
                                    working.parent_path().string() + " after frame " +
                                    std::to_string(schedule.MovieFrame(framesDone)) +
                                    "; check free space and write permission there"};
+            if (sound) {
+                const auto& samples = sound->FrameSamples(framesDone);
+                writer->AddAudio(samples.data(), samples.size() / ConvertSound::kChannels);
+                if (wav) wav->Append(samples);
+            }
             ++framesDone;
             if (Clock::now() - lastProgress >= kProgressInterval ||
                 framesDone == result.TotalFrames) {
@@ -260,6 +298,7 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
         writer->EndFrames();
         writer->FinishVideo();
         recording = false;
+        if (wav) wav->Finish();
         writer.reset();
         control.reset();
         result.Frames = framesDone;
@@ -305,6 +344,10 @@ FileResult ConvertMovie(const PlannedFile& file, const fs::path& working,
                              " appeared while converting and was kept; add --overwrite to "
                              "replace it";
             return result;
+        }
+        if (wav) {
+            MoveIntoPlace(wavWorking.Path, SoundPathFor(file.Output), true);
+            wavWorking.Kept = true;
         }
         result.Status = FileStatus::Converted;
         result.Output = file.Output;

@@ -30,6 +30,10 @@ namespace cli {
 // movie's own frames as the player counts them (some tools write 0 into the header).
 enum class FrameCountSource { Header, Actual };
 
+// What becomes of a movie's sound: a track in the video (the default, when the movie has
+// sound), no track, or a track and a WAV file of it next to the video.
+enum class AudioMode { On, Off, Wav };
+
 struct ConvertSettings {
     std::string Codec;                      // four-character code; empty: uncompressed
     std::vector<std::string> CodecOptions;  // "KEY=VALUE" settings of the compressor
@@ -40,6 +44,9 @@ struct ConvertSettings {
     std::optional<int> From;  // first frame, from 0
     std::optional<int> To;    // last frame, included
     bool Overwrite = false;
+    AudioMode Audio = AudioMode::On;
+    bool AudioMp3 = false;       // MP3 in place of 16-bit PCM
+    int AudioBitRateKbps = 192;  // MP3 only
 };
 
 using ProgressFunction = std::function<void(int done, int total)>;

@@ -95,6 +95,8 @@ struct Movie {
     MovieHeader header;
     Rgba background{255, 255, 255, 255};  // white until SetBackgroundColor says otherwise
     std::unordered_map<std::uint16_t, CharacterPtr> dictionary;
+    // Names characters are exported under (ExportAssets, SymbolClass), to their ids.
+    ExportedNames exportedNames;
     Timeline root;
 };
 

@@ -145,6 +145,7 @@ class Loader {
                 }
                 return;
             default:
+                ReadExportedNames(record.code, body, movie_.exportedNames);
                 return;
         }
     }

@@ -2,7 +2,7 @@
 // a gradient sky, a sun with a radial gradient that rises and pulses, a square with a linear
 // gradient that turns, a generated bitmap that slides and fades, a line of text, and a clip with
 // a timeline of its own (a wheel going round) that the main timeline carries across the stage,
-// and a little embedded video clip.
+// a little embedded video clip, and a sound track (SampleSound.h).
 // The output depends on nothing but this program, so the committed file can be made again.
 //
 //   make_sample samples/sample.swf
@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "SampleSound.h"
 #include "SampleVideo.h"
 #include "support/SwfBuilder.h"
 #include "support/SwfVectorBuilder.h"
@@ -25,7 +26,18 @@ constexpr int kStageHeight = 400;
 constexpr int kFrames = 300;
 constexpr int kTwips = 20;
 
-enum Id : std::uint16_t { Sky = 1, Sun, Square, Picture, PictureShape, Spoke, Wheel, Font, Title };
+enum Id : std::uint16_t {
+    Sky = 1,
+    Sun,
+    Square,
+    Picture,
+    PictureShape,
+    Spoke,
+    Wheel,
+    Font,
+    Title,
+    FirstSound = 100
+};
 constexpr std::uint16_t kVideoId = 40, kVideoDepth = 40;
 enum Depth : std::uint16_t {
     SkyDepth = 1,
@@ -253,9 +265,11 @@ int main(int argc, char** argv) {
     movie.SetBackgroundColor({255, 255, 255});
     DefineCharacters(movie);
     tesmarin::sample::DefineVideo(movie, kVideoId);
+    sample_sound::Define(movie, FirstSound);
     for (int frame = 0; frame < kFrames; ++frame) {
         PlaceFrame(movie, frame);
         tesmarin::sample::PlaceVideo(movie, kVideoId, kVideoDepth, frame);
+        sample_sound::AddToFrame(movie, FirstSound, frame);
         movie.ShowFrame();
     }
     movie.End();

@@ -131,7 +131,8 @@ void TShockwaveFlash::LoadMovie(int layer, const std::wstring& path) {
     } catch (const std::exception& e) {
         Refuse(olestatus::Fail, std::string("Cannot load the movie: ") + e.what());
     }
-    player_ = std::make_unique<swf::TimelinePlayer>(std::move(movie));
+    player_ = std::make_unique<swf::TimelinePlayer>(movie);
+    movie_ = std::move(movie);
     player_->loop = loop_;
     playStart_ = clock_();
     ticksPlayed_ = 0;

@@ -76,6 +76,8 @@ class TShockwaveFlash {
     // Drawing quality; High unless changed.
     void SetQuality(swf::RenderQuality quality) { quality_ = quality; }
     const swf::Movie* Movie() const { return player_ ? &player_->GetMovie() : nullptr; }
+    // The loaded movie, for hosts that play it again alongside (the converter's sound).
+    std::shared_ptr<const swf::Movie> SharedMovie() const { return movie_; }
 
   private:
     [[noreturn]] void Refuse(HRESULT code, const std::string& text) const;
@@ -90,6 +92,7 @@ class TShockwaveFlash {
     std::int32_t background_ = -1;
     swf::ScaleMode scale_ = swf::ScaleMode::ShowAll;
     swf::RenderQuality quality_ = swf::RenderQuality::High;
+    std::shared_ptr<const swf::Movie> movie_;
     std::unique_ptr<swf::TimelinePlayer> player_;
     swf::Renderer renderer_;
     TBitmap scratch_;  // for targets the renderer cannot draw into directly

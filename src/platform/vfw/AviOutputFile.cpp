@@ -7,7 +7,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
+#include <libavutil/opt.h>
 }
 
 #include "platform/vfw/CompressorCatalogue.h"
@@ -38,6 +40,8 @@ HRESULT AviOutputFile::Create(const std::string& path, std::unique_ptr<AviOutput
         created->finished_ = true;
         return AVIERR_FILEOPEN;
     }
+    // Uncompressed frames arrive as device-independent bitmaps, bottom row first.
+    av_opt_set_int(created->format_->priv_data, "flipped_raw_rgb", 1, 0);
     file = std::move(created);
     return AVIERR_OK;
 }
@@ -52,9 +56,16 @@ HRESULT AviOutputFile::AddStream(const AVISTREAMINFOA& info, int& index) {
     AVStream* stream = avformat_new_stream(format_, nullptr);
     if (stream == nullptr) return AVIERR_MEMORY;
     stream->time_base = ReducedDuration(info);
+    AVCodecParameters* codec = stream->codecpar;
+    if (info.fccType == streamtypeAUDIO) {
+        // The codec comes with the stream's format.
+        codec->codec_type = AVMEDIA_TYPE_AUDIO;
+        index = stream->index;
+        infos_.push_back(info);
+        return AVIERR_OK;
+    }
     stream->avg_frame_rate = av_inv_q(stream->time_base);
     // Until a compressor sets the real codec, the stream header's own handler and frame decide.
-    AVCodecParameters* codec = stream->codecpar;
     codec->codec_type = AVMEDIA_TYPE_VIDEO;
     const InstalledCompressor* compressor = FindCompressor(info.fccHandler);
     codec->codec_id = compressor != nullptr ? compressor->codec->id : AV_CODEC_ID_RAWVIDEO;
@@ -78,6 +89,35 @@ HRESULT AviOutputFile::SetStreamCodec(int index, const AVCodecContext* encoder, 
     AVStream* stream = format_->streams[index];
     if (avcodec_parameters_from_context(stream->codecpar, encoder) < 0) return AVIERR_MEMORY;
     stream->codecpar->codec_tag = handler;
+    return AVIERR_OK;
+}
+
+HRESULT AviOutputFile::SetRawVideo(int index, const BITMAPINFOHEADER& format) {
+    if (writing_ || finished_) return AVIERR_UNSUPPORTED;
+    AVCodecParameters* codec = format_->streams[index]->codecpar;
+    codec->codec_type = AVMEDIA_TYPE_VIDEO;
+    codec->codec_id = AV_CODEC_ID_RAWVIDEO;
+    codec->codec_tag = 0;  // stored as BI_RGB
+    codec->format = format.biBitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+    codec->bits_per_coded_sample = format.biBitCount;
+    codec->width = format.biWidth;
+    codec->height = format.biHeight;
+    return AVIERR_OK;
+}
+
+HRESULT AviOutputFile::SetPcmAudio(int index, const WAVEFORMATEX& format) {
+    if (writing_ || finished_) return AVIERR_UNSUPPORTED;
+    AVCodecParameters* codec = format_->streams[index]->codecpar;
+    codec->codec_type = AVMEDIA_TYPE_AUDIO;
+    codec->codec_id = AV_CODEC_ID_PCM_S16LE;
+    codec->codec_tag = WAVE_FORMAT_PCM;
+    codec->format = AV_SAMPLE_FMT_S16;
+    codec->sample_rate = static_cast<int>(format.nSamplesPerSec);
+    av_channel_layout_uninit(&codec->ch_layout);
+    av_channel_layout_default(&codec->ch_layout, format.nChannels);
+    codec->bits_per_coded_sample = 16;
+    codec->block_align = format.nBlockAlign;
+    codec->bit_rate = std::int64_t{format.nSamplesPerSec} * format.nBlockAlign * 8;
     return AVIERR_OK;
 }
 

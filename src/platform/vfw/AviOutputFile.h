@@ -29,11 +29,15 @@ class AviOutputFile {
     AviOutputFile(const AviOutputFile&) = delete;
     AviOutputFile& operator=(const AviOutputFile&) = delete;
 
-    // Declares a stream; AVIERR_UNSUPPORTED once writing has begun.
+    // Declares a video or audio stream; AVIERR_UNSUPPORTED once writing has begun.
     HRESULT AddStream(const AVISTREAMINFOA& info, int& index);
     AVRational FrameDuration(int index) const;
     // The codec of a stream, from its opened encoder; AVIERR_UNSUPPORTED once writing has begun.
     HRESULT SetStreamCodec(int index, const AVCodecContext* encoder, FOURCC handler);
+    // Plain streams that store what they are given: uncompressed bottom-up frames of this
+    // format, or 16-bit PCM. AVIERR_UNSUPPORTED once writing has begun.
+    HRESULT SetRawVideo(int index, const BITMAPINFOHEADER& format);
+    HRESULT SetPcmAudio(int index, const WAVEFORMATEX& format);
     // Writes the headers if not done yet; streams without a codec keep what their stream
     // header says. AVIERR_FILEWRITE when writing fails.
     HRESULT BeginWriting();

@@ -162,6 +162,24 @@ LRESULT ICClose(HIC hic);
 // ---- AVI file services ----------------------------------------------------------------------
 
 constexpr FOURCC streamtypeVIDEO = mmioFOURCC('v', 'i', 'd', 's');
+constexpr FOURCC streamtypeAUDIO = mmioFOURCC('a', 'u', 'd', 's');
+
+constexpr WORD WAVE_FORMAT_PCM = 0x0001;
+constexpr WORD WAVE_FORMAT_MPEGLAYER3 = 0x0055;
+
+// The 18-byte wave format record of "strf" chunks and audio stream formats.
+#pragma pack(push, 2)
+struct WAVEFORMATEX {
+    WORD wFormatTag;
+    WORD nChannels;
+    DWORD nSamplesPerSec;
+    DWORD nAvgBytesPerSec;
+    WORD nBlockAlign;  // bytes of one sample of all channels (PCM)
+    WORD wBitsPerSample;
+    WORD cbSize;  // bytes of format data following the record
+};
+#pragma pack(pop)
+static_assert(sizeof(WAVEFORMATEX) == 18);
 
 // AVIFileOpen modes. Only creating a file for writing is provided (OF_CREATE with OF_WRITE or
 // OF_READWRITE; 4097 is OF_CREATE | OF_WRITE); share flags are ignored.
@@ -244,7 +262,8 @@ struct AVICOMPRESSOPTIONS {
     DWORD dwQuality;         // 0 to 10000, or -1 for the compressor's default
     DWORD dwBytesPerSecond;  // with AVICOMPRESSF_DATARATE: target data rate
     DWORD dwFlags;
-    void* lpFormat;  // not used for video: the format comes from AVIStreamSetFormat
+    void* lpFormat;  // audio: the WAVEFORMATEX to compress into; video: not used, the format
+                     // comes from AVIStreamSetFormat
     DWORD cbFormat;
     void* lpParms;  // driver state: not used, settings come from the settings dialog
     DWORD cbParms;
@@ -270,25 +289,33 @@ ULONG AVIFileAddRef(PAVIFILE pfile);
 // or deleted when its writing failed.
 ULONG AVIFileRelease(PAVIFILE pfile);
 
-// A video stream (fccType streamtypeVIDEO) in a file whose writing has not started; its frame
-// rate is dwRate / dwScale, its frame size rcFrame, its name szName. Only video streams are
-// provided (AVIERR_UNSUPPORTED otherwise); dwRate or dwScale 0 give AVIERR_BADPARAM.
+// A stream in a file whose writing has not started. A video stream (fccType streamtypeVIDEO)
+// has the frame rate dwRate / dwScale, the frame size rcFrame and the name szName; an audio
+// stream (streamtypeAUDIO) has dwRate / dwScale blocks per second of dwSampleSize bytes (for
+// PCM: the sample rate times the block size, over the block size). Other types give
+// AVIERR_UNSUPPORTED; dwRate or dwScale 0 give AVIERR_BADPARAM.
 HRESULT AVIFileCreateStreamA(PAVIFILE pfile, PAVISTREAM* ppavi, const AVISTREAMINFOA* psi);
 inline HRESULT AVIFileCreateStream(PAVIFILE pfile, PAVISTREAM* ppavi, const AVISTREAMINFOA* psi) {
     return AVIFileCreateStreamA(pfile, ppavi, psi);
 }
 
 // A stream that compresses every frame written to it with the compressor lpOptions->fccHandler
-// into psSource. Key frames at most dwKeyFrameEvery apart (with AVICOMPRESSF_KEYFRAMES);
-// quality dwQuality; a data rate from dwBytesPerSecond (with AVICOMPRESSF_DATARATE); settings
-// chosen in the compressor's dialog take precedence. AVIERR_NOCOMPRESSOR when the compressor is
-// not installed; AVIERR_UNSUPPORTED with a handler class.
+// into psSource. Over an audio stream (lpOptions->fccType streamtypeAUDIO) it encodes the PCM
+// written to it into lpOptions->lpFormat, a WAVEFORMATEX: WAVE_FORMAT_MPEGLAYER3 (through
+// LAME) at nAvgBytesPerSec; other tags give AVIERR_NOCOMPRESSOR. Key frames at most dwKeyFrameEvery
+// apart (with AVICOMPRESSF_KEYFRAMES); quality dwQuality; a data rate from dwBytesPerSecond (with
+// AVICOMPRESSF_DATARATE); settings chosen in the compressor's dialog take precedence.
+// AVIERR_NOCOMPRESSOR when the compressor is not installed; AVIERR_UNSUPPORTED with a handler
+// class.
 HRESULT AVIMakeCompressedStream(PAVISTREAM* ppsCompressed, PAVISTREAM psSource,
                                 const AVICOMPRESSOPTIONS* lpOptions, const CLSID* pclsidHandler);
 
 // Sets the input frame format of a compressed stream (at position 0, once): a BITMAPINFOHEADER
 // of an uncompressed device-independent bitmap followed by its colour table. AVIERR_BADFORMAT
 // when the compressor cannot take it; AVIERR_COMPRESSOR when the encoder cannot be started.
+// A plain video stream takes a 24- or 32-bit uncompressed format (BI_RGB, bottom-up) and
+// stores frames as they come ("DIB "); a plain audio stream takes 16-bit PCM, a compressed
+// audio stream 16-bit PCM of the rate and channels of its target; AVIERR_BADFORMAT otherwise.
 HRESULT AVIStreamSetFormat(PAVISTREAM pavi, LONG lPos, const void* lpFormat, LONG cbFormat);
 
 // Compresses one frame (lSamples 1, cbBuffer exactly the format's image size: rows bottom-up,
@@ -298,9 +325,11 @@ HRESULT AVIStreamSetFormat(PAVISTREAM pavi, LONG lPos, const void* lpFormat, LON
 // AVIERR_BADSIZE for a buffer of another size, AVIERR_BADPARAM for another position,
 // AVIERR_BADFORMAT before a format was set, AVIERR_COMPRESSOR when the encoder fails,
 // AVIERR_FILEWRITE when the file cannot be written. The counts receive 1 and the compressed
-// size when given. A plain stream from AVIFileCreateStream takes frames only through a
-// compressed stream made over it: writing to it or setting its format directly gives
-// AVIERR_UNSUPPORTED.
+// size when given. A plain stream from AVIFileCreateStream takes frames directly once its
+// format is set (AVIERR_BADFORMAT before), unless a compressed stream feeds it
+// (AVIERR_UNSUPPORTED). Audio streams take lSamples blocks of PCM (cbBuffer = lSamples times
+// the block size) at lStart, the next block position; each write is one chunk of the file,
+// and chunks of all streams are interleaved in time order.
 //
 // Any failure of AVIStreamSetFormat or AVIStreamWrite on a compressed stream means a frame is
 // missing from the file, so the file is deleted at its last release instead of being completed.

@@ -33,8 +33,19 @@ std::int32_t Level(const std::vector<EnvelopePoint>& points, std::uint64_t posit
 bool MovieHasSound(const Movie& movie) {
     if (movie.root.stream) return true;
     return std::any_of(movie.dictionary.begin(), movie.dictionary.end(), [](const auto& entry) {
-        return entry.second->Kind() == CharacterKind::Sound;
+        const Character& character = *entry.second;
+        return character.Kind() == CharacterKind::Sound ||
+               (character.Kind() == CharacterKind::Sprite &&
+                static_cast<const SpriteCharacter&>(character).Frames().stream);
     });
+}
+
+std::shared_ptr<const SoundCharacter> ExportedSound(const Movie& movie, const std::string& name) {
+    const auto named = movie.exportedNames.find(name);
+    if (named == movie.exportedNames.end()) return nullptr;
+    const auto defined = movie.dictionary.find(named->second);
+    if (defined == movie.dictionary.end()) return nullptr;
+    return std::dynamic_pointer_cast<const SoundCharacter>(defined->second);
 }
 
 MovieSound::MovieSound(std::shared_ptr<const Movie> movie, double framesPerSecond)
@@ -48,34 +59,54 @@ std::uint64_t MovieSound::IntervalStart(std::uint64_t tick) const {
 void MovieSound::OnReset() {
     tick_ = 0;
     voices_.clear();
-    stream_.reset();
+    streams_.clear();
 }
 
 void MovieSound::OnTick() {
     ++tick_;
     const std::uint64_t now = IntervalStart(tick_);
     std::erase_if(voices_, [now](const Voice& v) { return v.start + v.length <= now; });
-    if (stream_ && stream_->offset + (now - stream_->start) >= stream_->end) stream_.reset();
+    // A sprite that entered no frame in the last tick was removed or stopped.
+    std::erase_if(streams_, [&](const StreamVoice& v) {
+        return v.offset + (now - v.start) >= v.end ||
+               (v.timeline != &movie_->root && v.entered + 1 < tick_);
+    });
 }
 
 void MovieSound::OnFrameEntered(const Timeline& timeline, const Frame& frame) {
     for (const auto& start : frame.sounds) StartSound(start);
-    // Only the main timeline's stream is played; a sprite's stream would need one voice per
-    // placed instance.
-    if (frame.streamBlock && &timeline == &movie_->root && timeline.stream)
-        PlayStreamBlock(timeline.stream, *frame.streamBlock);
+    for (StreamVoice& voice : streams_)
+        if (voice.timeline == &timeline) voice.entered = tick_;
+    if (frame.streamBlock && timeline.stream) PlayStreamBlock(timeline, *frame.streamBlock);
+}
+
+bool MovieSound::Audible(const StreamVoice& voice) const {
+    return voice.timeline == &movie_->root || voice.entered == tick_;
+}
+
+void MovieSound::Stop(const SoundCharacter* sound) {
+    if (sound == nullptr) {
+        voices_.clear();
+        streams_.clear();
+        return;
+    }
+    std::erase_if(voices_, [sound](const Voice& v) { return v.sound.get() == sound; });
 }
 
 void MovieSound::StartSound(const SoundStart& start) {
-    const auto same = [&start](const Voice& v) { return v.sound == start.sound; };
+    // A sound named by export is looked up now: the names may come after the tag that starts it.
+    const std::shared_ptr<const SoundCharacter> sound =
+        start.sound ? start.sound : ExportedSound(*movie_, start.exportedName);
+    if (!sound) return;
+    const auto same = [&sound](const Voice& v) { return v.sound == sound; };
     if (start.syncStop) {
         std::erase_if(voices_, same);
         return;
     }
     if (start.noMultiple && std::any_of(voices_.begin(), voices_.end(), same)) return;
-    const std::uint64_t size = start.sound->Samples().Frames();
+    const std::uint64_t size = sound->Samples().Frames();
     Voice voice;
-    voice.sound = start.sound;
+    voice.sound = sound;
     voice.start = IntervalStart(tick_);
     voice.out = std::min<std::uint64_t>(start.outPoint.value_or(size), size);
     voice.in = std::min<std::uint64_t>(start.inPoint.value_or(0), voice.out);
@@ -84,26 +115,26 @@ void MovieSound::StartSound(const SoundStart& start) {
     if (voice.length > 0) voices_.push_back(voice);
 }
 
-void MovieSound::PlayStreamBlock(const std::shared_ptr<const SoundStream>& stream,
-                                 std::uint32_t block) {
+void MovieSound::PlayStreamBlock(const Timeline& timeline, std::uint32_t block) {
+    const auto& stream = timeline.stream;
     const auto& decoded = stream->Decode();
     if (block >= decoded.blocks.size()) return;
     const auto& placement = decoded.blocks[block];
     const std::uint64_t now = IntervalStart(tick_);
+    auto voice = std::find_if(streams_.begin(), streams_.end(),
+                              [&](const StreamVoice& v) { return v.timeline == &timeline; });
     // A stream already playing this run goes on where it is, unless it has drifted by more than
     // a frame from where the block says the sound should be.
-    if (stream_ && stream_->stream == stream && stream_->end == placement.runEnd) {
-        const std::uint64_t at = stream_->offset + (now - stream_->start);
+    if (voice != streams_.end() && voice->end == placement.runEnd) {
+        const std::uint64_t at = voice->offset + (now - voice->start);
         const std::uint64_t frame = IntervalStart(tick_ + 1) - now;
         const std::uint64_t target = placement.start;
         if ((at > target ? at - target : target - at) <= frame) return;
     }
-    if (placement.start >= placement.runEnd) {
-        stream_.reset();
-        return;
-    }
-    stream_ =
-        std::make_unique<StreamVoice>(StreamVoice{stream, now, placement.start, placement.runEnd});
+    if (voice != streams_.end()) streams_.erase(voice);
+    if (placement.start >= placement.runEnd) return;
+    streams_.push_back(
+        StreamVoice{&timeline, tick_, stream, now, placement.start, placement.runEnd});
 }
 
 void MovieSound::MixFrame(std::vector<std::int16_t>& out) const {
@@ -127,11 +158,12 @@ void MovieSound::MixFrame(std::vector<std::int16_t>& out) const {
             }
         }
     }
-    if (stream_) {
-        const auto& samples = stream_->stream->Decode().track.samples;
+    for (const StreamVoice& stream : streams_) {
+        if (!Audible(stream)) continue;
+        const auto& samples = stream.stream->Decode().track.samples;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint64_t at = stream_->offset + (from + i - stream_->start);
-            if (at >= stream_->end) break;
+            const std::uint64_t at = stream.offset + (from + i - stream.start);
+            if (at >= stream.end) break;
             sum[2 * i] += samples[2 * at];
             sum[2 * i + 1] += samples[2 * at + 1];
         }

@@ -28,8 +28,44 @@ struct CodecDeleter {
 template <typename T>
 using AvPtr = std::unique_ptr<T, CodecDeleter>;
 
-// Speex is not among them: its frames are stored back to back without lengths, and the
-// decoders here read one frame per packet, so it would need a frame splitter of its own.
+// Speex frames are stored back to back, each padded to a whole byte, with no lengths: a frame's
+// length follows from the modes at the start of its narrowband and wideband layers. Bits per
+// frame of each mode, the mode's own header bits included.
+constexpr int kSpeexNarrowbandBits[16] = {5,  43, 119, 160, 220, 300, 364, 492,
+                                          79, 0,  0,   0,   0,   0,   0,   0};
+constexpr int kSpeexWidebandBits[8] = {4, 36, 112, 192, 352, 0, 0, 0};
+
+// The frames of Speex data; a frame whose mode is unknown (or a stream that signals in band)
+// ends the splitting, and the rest goes to the decoder as one piece.
+std::vector<std::span<const std::uint8_t>> SplitSpeexFrames(std::span<const std::uint8_t> data) {
+    std::vector<std::span<const std::uint8_t>> frames;
+    const std::size_t totalBits = data.size() * 8;
+    auto bitsAt = [&](std::size_t at, int count) {
+        unsigned value = 0;
+        for (int i = 0; i < count; ++i, ++at)
+            value = value << 1 | (at < totalBits ? (data[at / 8] >> (7 - at % 8)) & 1 : 0);
+        return value;
+    };
+    std::size_t at = 0;
+    while (at + 5 <= totalBits) {
+        std::size_t bit = at;
+        if (bitsAt(bit, 1) != 0) break;  // a frame starts with its narrowband layer
+        const int narrow = kSpeexNarrowbandBits[bitsAt(bit + 1, 4)];
+        if (narrow == 0) break;
+        bit += static_cast<std::size_t>(narrow);
+        if (bit < totalBits && bitsAt(bit, 1) == 1) {
+            const int wide = kSpeexWidebandBits[bitsAt(bit + 1, 3)];
+            if (wide == 0) break;
+            bit += static_cast<std::size_t>(wide);
+        }
+        const std::size_t end = std::min(data.size(), (bit + 7) / 8);
+        frames.push_back(data.subspan(at / 8, end - at / 8));
+        at = end * 8;
+    }
+    if (at / 8 < data.size()) frames.push_back(data.subspan(at / 8));
+    return frames;
+}
+
 AVCodecID CodecOf(std::uint8_t codec) {
     switch (codec) {
         case SoundFormat::Adpcm:
@@ -40,6 +76,8 @@ AVCodecID CodecOf(std::uint8_t codec) {
         case SoundFormat::Nellymoser8k:
         case SoundFormat::Nellymoser:
             return AV_CODEC_ID_NELLYMOSER;
+        case SoundFormat::Speex:
+            return AV_CODEC_ID_SPEEX;
         default:
             return AV_CODEC_ID_NONE;
     }
@@ -54,13 +92,16 @@ class AudioDecoder {
   public:
     AudioDecoder(const SoundFormat& format, PcmTrack& out) : format_(format), out_(out) {
         if (IsPcm(format.codec)) return;
-        const AVCodec* codec = avcodec_find_decoder(CodecOf(format.codec));
+        // Speex goes to the reference decoder, libspeex, one frame per packet.
+        const bool speex = format.codec == SoundFormat::Speex;
+        const AVCodec* codec = speex ? avcodec_find_decoder_by_name("libspeex")
+                                     : avcodec_find_decoder(CodecOf(format.codec));
         if (!codec) return;
         context_.reset(avcodec_alloc_context3(codec));
         if (!context_) return;
         context_->sample_rate = format.DoubleRate() / 2;
         const bool mono = !format.stereo || format.codec == SoundFormat::Nellymoser8k ||
-                          format.codec == SoundFormat::Nellymoser16k;
+                          format.codec == SoundFormat::Nellymoser16k || speex;
         av_channel_layout_default(&context_->ch_layout, mono ? 1 : 2);
         if (avcodec_open2(context_.get(), codec, nullptr) < 0) {
             context_.reset();
@@ -79,6 +120,7 @@ class AudioDecoder {
         if (IsPcm(format_.codec)) return FeedPcm(data);
         if (!context_) return;
         if (parser_) return FeedParsed(data, false);
+        if (format_.codec == SoundFormat::Speex) return FeedSpeex(data);
         const std::size_t step = CodecOf(format_.codec) == AV_CODEC_ID_NELLYMOSER
                                      ? kNellymoserPacket
                                      : std::max<std::size_t>(data.size(), 1);
@@ -100,6 +142,16 @@ class AudioDecoder {
     }
 
   private:
+    // A piece holds whole frames: it is decoded to its end before the next, so that a stream
+    // block's samples are all counted before the next block starts.
+    void FeedSpeex(std::span<const std::uint8_t> data) {
+        if (data.empty()) return;
+        for (const auto frame : SplitSpeexFrames(data)) Send(frame);
+        avcodec_send_packet(context_.get(), nullptr);
+        Receive();
+        avcodec_flush_buffers(context_.get());
+    }
+
     void FeedPcm(std::span<const std::uint8_t> data) {
         const int channels = format_.stereo ? 2 : 1;
         const std::size_t width = format_.sixteenBit ? 2 : 1;

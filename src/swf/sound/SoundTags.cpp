@@ -9,6 +9,9 @@ namespace swf {
 
 namespace {
 
+constexpr std::uint16_t kExportAssets = 56;
+constexpr std::uint16_t kSymbolClass = 76;
+
 SoundFormat ReadFormatByte(std::uint8_t bits) {
     SoundFormat f;
     f.codec = static_cast<std::uint8_t>(bits >> 4);
@@ -57,11 +60,10 @@ std::shared_ptr<SoundCharacter> ParseDefineSound(BitReader& body) {
 std::optional<SoundStart> ParseStartSound(
     std::uint16_t code, BitReader& body, const std::function<CharacterPtr(std::uint16_t)>& lookup) {
     SoundStart start;
-    if (code == tag::StartSound2) {
-        // Names a sound by its exported class, which only a script runtime can resolve.
-        return std::nullopt;
-    }
-    start.sound = std::dynamic_pointer_cast<const SoundCharacter>(lookup(body.U16()));
+    if (code == tag::StartSound2)
+        start.exportedName = body.ReadString();
+    else
+        start.sound = std::dynamic_pointer_cast<const SoundCharacter>(lookup(body.U16()));
     const std::uint8_t flags = body.U8();
     start.syncStop = (flags & 0x20) != 0;
     start.noMultiple = (flags & 0x10) != 0;
@@ -78,8 +80,19 @@ std::optional<SoundStart> ParseStartSound(
             start.envelope.push_back(p);
         }
     }
-    if (body.Failed() || !start.sound) return std::nullopt;
+    if (body.Failed() || (!start.sound && start.exportedName.empty())) return std::nullopt;
     return start;
+}
+
+bool ReadExportedNames(std::uint16_t code, BitReader body, ExportedNames& names) {
+    if (code != kExportAssets && code != kSymbolClass) return false;
+    const std::uint16_t count = body.U16();
+    for (unsigned i = 0; i < count && !body.Failed(); ++i) {
+        const std::uint16_t id = body.U16();
+        std::string name = body.ReadString();
+        if (!body.Failed() && !name.empty()) names.emplace(std::move(name), id);
+    }
+    return true;
 }
 
 std::optional<SoundFormat> ParseSoundStreamHead(BitReader& body) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "swf/BitReader.h"
@@ -64,9 +66,11 @@ struct EnvelopePoint {
     std::uint16_t left = 32768, right = 32768;  // 0 silent .. 32768 full
 };
 
-// StartSound / StartSound2 with its SOUNDINFO.
+// StartSound / StartSound2 with its SOUNDINFO. StartSound2 names its sound by the name the
+// movie exports it under; it is looked up when the sound starts.
 struct SoundStart {
     std::shared_ptr<const SoundCharacter> sound;
+    std::string exportedName;  // StartSound2 only
     bool syncStop = false;
     bool noMultiple = false;
     std::optional<std::uint32_t> inPoint, outPoint;  // in 44.1 kHz samples
@@ -103,6 +107,13 @@ class SoundStream {
     mutable std::once_flag decoded_;
     mutable Decoded result_;
 };
+
+// Names characters are exported under: ExportAssets (linkage names, which scripts use to
+// attach sounds and clips) and SymbolClass (class names, which StartSound2 uses).
+using ExportedNames = std::unordered_map<std::string, std::uint16_t>;
+// Adds the names an ExportAssets or SymbolClass tag gives (the first name given wins); other
+// tags are left alone. Returns whether the tag was one of the two.
+bool ReadExportedNames(std::uint16_t code, BitReader body, ExportedNames& names);
 
 // Tag parsers; nothing for a body too short to hold what it claims.
 std::shared_ptr<SoundCharacter> ParseDefineSound(BitReader& body);

@@ -217,9 +217,9 @@ TEST_F(AviFileServicesTest, StreamsAndCompressorsThatCannotBeMadeAreRefused) {
     PAVIFILE file = nullptr;
     ASSERT_EQ(AVIFileOpen(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
     PAVISTREAM video = nullptr;
-    AVISTREAMINFOA audio = VideoInfo(0, 0, 0);
-    audio.fccType = mmioFOURCC('a', 'u', 'd', 's');
-    EXPECT_EQ(AVIFileCreateStream(file, &video, &audio), AVIERR_UNSUPPORTED);
+    AVISTREAMINFOA text = VideoInfo(0, 0, 0);
+    text.fccType = mmioFOURCC('t', 'x', 't', 's');
+    EXPECT_EQ(AVIFileCreateStream(file, &video, &text), AVIERR_UNSUPPORTED);
     AVISTREAMINFOA noRate = VideoInfo(kMjpg, 64, 48);
     noRate.dwRate = 0;
     EXPECT_EQ(AVIFileCreateStream(file, &video, &noRate), AVIERR_BADPARAM);

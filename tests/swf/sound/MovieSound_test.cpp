@@ -257,5 +257,71 @@ TEST(MovieSound, FrameIntervalsFollowTheRoundedTimeline) {
     }
 }
 
+// Sprite 2 streams 100 on its first frame and 200 on its second, and loops; the root places it
+// on frame 0 and removes it on frame 3.
+TEST(MovieSound, SpriteStreamsPlayWithTheSpritesFramesAndStopWhenItGoes) {
+    const auto movie = Build(6, [](TagList& t) {
+        TagList sprite;
+        sprite.Tag(sound_tag::SoundStreamHead, SoundStreamHeadBody({}, kFrame));
+        for (const std::int16_t value : {100, 200}) {
+            sprite.Tag(sound_tag::SoundStreamBlock,
+                       SoundStreamBlockBody(Pcm16(std::vector<std::int16_t>(kFrame, value))));
+            sprite.ShowFrame();
+        }
+        sprite.End();
+        t.DefineSprite(2, 2, sprite);
+        t.PlaceObject2(Placement::New(1, 2));
+        Frames(t, 3);
+        t.Tag(28, {1, 0});  // RemoveObject2 at depth 1
+        Frames(t, 3);
+    });
+    EXPECT_TRUE(MovieHasSound(*movie));
+    const auto out = PlayInOrder(movie, 6);
+    const int expected[] = {100, 200, 100};
+    for (std::size_t frame = 0; frame < 3; ++frame)
+        for (std::size_t i = frame * kFrame; i < (frame + 1) * kFrame; ++i)
+            ASSERT_EQ(Left(out, i), expected[frame]) << i;
+    // Removed on frame 3: silent from the next frame at the latest.
+    for (std::size_t i = 4 * kFrame; i < 6 * kFrame; ++i) ASSERT_EQ(Left(out, i), 0) << i;
+    EXPECT_EQ(Play(movie, {5, 2, 0, 1, 4, 3}), out);
+}
+
+// StartSound2 names its sound by the class name SymbolClass gives it, here only after the tag
+// that starts it; ExportAssets names are what scripts attach sounds by.
+TEST(MovieSound, NamedSoundsStartByTheirExportedNames) {
+    const auto movie = Build(2, [](TagList& t) {
+        t.Tag(sound_tag::DefineSound,
+              DefineSoundBody(3, {}, 100, Pcm16(std::vector<std::int16_t>(100, 700))));
+        Bytes start = {'B', 'e', 'e', 'p', 0, 0};  // name, then SOUNDINFO without options
+        t.Tag(89, start);
+        t.Tag(76, {1, 0, 3, 0, 'B', 'e', 'e', 'p', 0});  // SymbolClass: 3 is "Beep"
+        t.Tag(56, {1, 0, 3, 0, 'b', 'e', 'l', 'l', 0});  // ExportAssets: 3 is "bell"
+        t.Tag(89, {'N', 'o', 'n', 'e', 0, 0});           // names nothing: silent
+        Frames(t, 2);
+    });
+    const auto out = PlayInOrder(movie, 2);
+    for (std::size_t i = 0; i < 2 * kFrame; ++i) ASSERT_EQ(Left(out, i), i < 100 ? 700 : 0) << i;
+    const auto bell = ExportedSound(*movie, "bell");
+    ASSERT_NE(bell, nullptr);
+    EXPECT_EQ(bell->Id(), 3);
+    EXPECT_EQ(ExportedSound(*movie, "Nothing"), nullptr);
+
+    // What a script's Sound object does: start the attached sound, then stop it.
+    TimelinePlayer player(movie);
+    MovieSound sound(movie, kRate);
+    player.SetObserver(&sound);
+    SoundStart start;
+    start.sound = bell;
+    start.loops = 2;
+    sound.Start(start);
+    std::vector<std::int16_t> frame;
+    sound.MixFrame(frame);
+    EXPECT_EQ(Left(frame, 50), 1400);  // the tag's start and the script's
+    EXPECT_EQ(Left(frame, 150), 700);  // the script's second loop
+    sound.Stop(bell.get());
+    sound.MixFrame(frame);
+    EXPECT_EQ(Left(frame, 0), 0);
+}
+
 }  // namespace
 }  // namespace swf

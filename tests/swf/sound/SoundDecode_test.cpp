@@ -55,8 +55,9 @@ double ToneCorrelation(const PcmTrack& track) {
     return best;
 }
 
-// Mono packets of `codecName` for `samples`, concatenated.
-Bytes Encode(const char* codecName, int rate, const std::vector<std::int16_t>& samples) {
+// Mono packets of `codecName` for `samples`, concatenated; their sizes go to packetSizes.
+Bytes Encode(const char* codecName, int rate, const std::vector<std::int16_t>& samples,
+             std::vector<std::size_t>* packetSizes = nullptr) {
     const AVCodec* codec = avcodec_find_encoder_by_name(codecName);
     EXPECT_NE(codec, nullptr) << codecName;
     if (!codec) return {};
@@ -75,6 +76,7 @@ Bytes Encode(const char* codecName, int rate, const std::vector<std::int16_t>& s
     auto drain = [&] {
         while (avcodec_receive_packet(ctx.get(), packet.get()) >= 0) {
             out.insert(out.end(), packet->data, packet->data + packet->size);
+            if (packetSizes) packetSizes->push_back(static_cast<std::size_t>(packet->size));
             av_packet_unref(packet.get());
         }
     };
@@ -167,6 +169,45 @@ TEST(SoundDecode, AdpcmStreamBlocksPlayAsOneTone) {
         if (mixed.samples[2 * i] != 0) last = i;
     EXPECT_NEAR(static_cast<double>(last), 5 * 8192, 8);
     EXPECT_GT(ToneCorrelation(mixed), 0.95);
+}
+
+// Speex frames lie back to back without lengths, in event sounds and in stream blocks of many
+// frames each; they decode in full, and each block plays from its own frame.
+TEST(SoundDecode, SpeexFramesBackToBackGiveBackTheTone) {
+    using namespace tesmarin::test;
+    const auto tone = Sine(16000, 16000);
+    std::vector<std::size_t> packets;
+    const Bytes data = Encode("libspeex", 16000, tone, &packets);
+    ASSERT_FALSE(data.empty());
+    SoundFormat format;
+    format.codec = SoundFormat::Speex;
+    format.sixteenBit = true;
+    const PcmTrack track = DecodeSound(format, data);
+    EXPECT_NEAR(static_cast<double>(track.Frames()), 44100, 1024);
+    EXPECT_GT(ToneCorrelation(track), 0.9);
+
+    // Five blocks of ten 20 ms frames, one per frame at 5 frames per second.
+    constexpr double kFps = 5;
+    SwfBuilder swf(10, {0, 200, 0, 200}, kFps, 5);
+    SoundSpec spec{SoundFormat::Speex, 1, true, false};
+    swf.Tag(sound_tag::SoundStreamHead2, SoundStreamHeadBody(spec, 3200));
+    std::size_t at = 0;
+    for (std::size_t b = 0; b < 5; ++b) {
+        std::size_t bytes = 0;
+        for (std::size_t f = 0; f < 10; ++f) bytes += packets.at(10 * b + f);
+        swf.Tag(
+            sound_tag::SoundStreamBlock,
+            SoundStreamBlockBody(Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                       data.begin() + static_cast<std::ptrdiff_t>(at + bytes))));
+        at += bytes;
+        swf.ShowFrame();
+    }
+    swf.End();
+    const auto movie = LoadMovie(swf.Build());
+    const auto& decoded = movie->root.stream->Decode();
+    ASSERT_EQ(decoded.blocks.size(), 5u);
+    for (std::size_t b = 0; b < 5; ++b)
+        EXPECT_NEAR(static_cast<double>(decoded.blocks[b].start), 8820.0 * b, 2) << b;
 }
 
 Bytes ReadFile(const std::filesystem::path& path) {
