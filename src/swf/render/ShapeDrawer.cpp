@@ -1,5 +1,7 @@
 #include "swf/render/ShapeDrawer.h"
 
+#include <algorithm>
+
 #include "swf/render/Flatten.h"
 #include "swf/render/Strokes.h"
 
@@ -7,7 +9,11 @@ namespace swf {
 
 namespace {
 
-constexpr double kFlatness = 0.1;  // pixels
+// Curves are flattened finely enough on screen and in the shape's own units, whichever needs more
+// segments: the reference player draws small glyphs and shapes scaled down closer to their true
+// curves than a tolerance in pixels alone would.
+constexpr double kFlatness = 0.1;       // output pixels
+constexpr double kShapeFlatness = 2.0;  // shape units (twips; a glyph's em square units)
 
 Point Map(const Matrix& m, std::int32_t x, std::int32_t y) {
     return {m.MapX(x, y), m.MapY(x, y)};
@@ -48,7 +54,14 @@ void ShapeDrawer::AddEdges(const ShapeLayer& layer, const Matrix& m) {
             rasterizer_.AddEdge(from.x, from.y, to.x, to.y, e.fill0, e.fill1);
             continue;
         }
-        FlattenQuad(from, Map(m, e.cx, e.cy), to, kFlatness, [&](Point p) {
+        const Point control = Map(m, e.cx, e.cy);
+        const int steps =
+            std::max(FlattenSteps(from, control, to, kFlatness),
+                     FlattenSteps(Point{static_cast<double>(e.x0), static_cast<double>(e.y0)},
+                                  Point{static_cast<double>(e.cx), static_cast<double>(e.cy)},
+                                  Point{static_cast<double>(e.x1), static_cast<double>(e.y1)},
+                                  kShapeFlatness));
+        FlattenQuad(from, control, to, steps, [&](Point p) {
             rasterizer_.AddEdge(from.x, from.y, p.x, p.y, e.fill0, e.fill1);
             from = p;
         });
