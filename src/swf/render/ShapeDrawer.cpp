@@ -11,9 +11,11 @@ namespace {
 
 // Curves are flattened finely enough on screen and in the shape's own units, whichever needs more
 // segments: the reference player draws small glyphs and shapes scaled down closer to their true
-// curves than a tolerance in pixels alone would.
-constexpr double kFlatness = 0.1;       // output pixels
-constexpr double kShapeFlatness = 2.0;  // shape units (twips; a glyph's em square units)
+// curves than a tolerance in pixels alone would. The shape's units never ask for more than a
+// thousandth of a pixel, so that a large drawing shown small costs a bounded number of edges.
+constexpr double kFlatness = 0.1;          // output pixels
+constexpr double kFinestFlatness = 0.001;  // output pixels
+constexpr double kShapeFlatness = 2.0;     // shape units (twips; a glyph's em square units)
 
 Point Map(const Matrix& m, std::int32_t x, std::int32_t y) {
     return {m.MapX(x, y), m.MapY(x, y)};
@@ -55,12 +57,13 @@ void ShapeDrawer::AddEdges(const ShapeLayer& layer, const Matrix& m) {
             continue;
         }
         const Point control = Map(m, e.cx, e.cy);
+        const int inShape = FlattenSteps(
+            Point{static_cast<double>(e.x0), static_cast<double>(e.y0)},
+            Point{static_cast<double>(e.cx), static_cast<double>(e.cy)},
+            Point{static_cast<double>(e.x1), static_cast<double>(e.y1)}, kShapeFlatness);
         const int steps =
             std::max(FlattenSteps(from, control, to, kFlatness),
-                     FlattenSteps(Point{static_cast<double>(e.x0), static_cast<double>(e.y0)},
-                                  Point{static_cast<double>(e.cx), static_cast<double>(e.cy)},
-                                  Point{static_cast<double>(e.x1), static_cast<double>(e.y1)},
-                                  kShapeFlatness));
+                     std::min(inShape, FlattenSteps(from, control, to, kFinestFlatness)));
         FlattenQuad(from, control, to, steps, [&](Point p) {
             rasterizer_.AddEdge(from.x, from.y, p.x, p.y, e.fill0, e.fill1);
             from = p;
