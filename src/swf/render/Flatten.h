@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/Geometry.h"
+
 namespace swf {
 
 struct Point {
@@ -24,6 +26,23 @@ inline int FlattenSteps(Point p0, Point c, Point p1, double tolerance) {
         chord > 0 ? std::fabs(ddx * chy - ddy * chx) / chord : std::sqrt(ddx * ddx + ddy * ddy);
     if (!std::isfinite(dd) || dd <= 4 * tolerance) return 1;
     return static_cast<int>(std::min(256.0, std::ceil(std::sqrt(dd / (4 * tolerance)))));
+}
+
+// Steps for a curve of a shape (points in the shape's units) drawn through toDevice: finely
+// enough on screen and in the shape's own units, whichever needs more. The reference player
+// draws small glyphs and shapes scaled down closer to their true curves than a tolerance in
+// pixels alone would, and strokes through the same steps. The shape's units never ask for more
+// than a thousandth of a pixel, so that a large drawing shown small costs a bounded number of
+// edges.
+inline int CurveSteps(Point p0, Point c, Point p1, const Matrix& toDevice) {
+    constexpr double kFlatness = 0.1;          // output pixels
+    constexpr double kFinestFlatness = 0.001;  // output pixels
+    constexpr double kShapeFlatness = 2.0;     // shape units (twips; a glyph's em square units)
+    auto map = [&](Point p) { return Point{toDevice.MapX(p.x, p.y), toDevice.MapY(p.x, p.y)}; };
+    const Point d0 = map(p0), dc = map(c), d1 = map(p1);
+    return std::max(FlattenSteps(d0, dc, d1, kFlatness),
+                    std::min(FlattenSteps(p0, c, p1, kShapeFlatness),
+                             FlattenSteps(d0, dc, d1, kFinestFlatness)));
 }
 
 // Calls emit(point) for each segment end after p0, in `steps` equal steps of the parameter.

@@ -9,14 +9,6 @@ namespace swf {
 
 namespace {
 
-// Curves are flattened finely enough on screen and in the shape's own units, whichever needs more
-// segments: the reference player draws small glyphs and shapes scaled down closer to their true
-// curves than a tolerance in pixels alone would. The shape's units never ask for more than a
-// thousandth of a pixel, so that a large drawing shown small costs a bounded number of edges.
-constexpr double kFlatness = 0.1;          // output pixels
-constexpr double kFinestFlatness = 0.001;  // output pixels
-constexpr double kShapeFlatness = 2.0;     // shape units (twips; a glyph's em square units)
-
 Point Map(const Matrix& m, std::int32_t x, std::int32_t y) {
     return {m.MapX(x, y), m.MapY(x, y)};
 }
@@ -56,14 +48,12 @@ void ShapeDrawer::AddEdges(const ShapeLayer& layer, const Matrix& m) {
             rasterizer_.AddEdge(from.x, from.y, to.x, to.y, e.fill0, e.fill1);
             continue;
         }
-        const Point control = Map(m, e.cx, e.cy);
-        const int inShape = FlattenSteps(
-            Point{static_cast<double>(e.x0), static_cast<double>(e.y0)},
-            Point{static_cast<double>(e.cx), static_cast<double>(e.cy)},
-            Point{static_cast<double>(e.x1), static_cast<double>(e.y1)}, kShapeFlatness);
+        auto shapePoint = [](std::int32_t x, std::int32_t y) {
+            return Point{static_cast<double>(x), static_cast<double>(y)};
+        };
         const int steps =
-            std::max(FlattenSteps(from, control, to, kFlatness),
-                     std::min(inShape, FlattenSteps(from, control, to, kFinestFlatness)));
+            CurveSteps(shapePoint(e.x0, e.y0), shapePoint(e.cx, e.cy), shapePoint(e.x1, e.y1), m);
+        const Point control = Map(m, e.cx, e.cy);
         FlattenQuad(from, control, to, steps, [&](Point p) {
             rasterizer_.AddEdge(from.x, from.y, p.x, p.y, e.fill0, e.fill1);
             from = p;
