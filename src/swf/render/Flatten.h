@@ -1,8 +1,10 @@
-// Quadratic curves to straight segments, in output pixels.
+// Quadratic curves to straight segments.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+
+#include "swf/Geometry.h"
 
 namespace swf {
 
@@ -10,24 +12,43 @@ struct Point {
     double x = 0, y = 0;
 };
 
-// Calls emit(point) for each segment end after p0, in equal steps of the curve's parameter, as
-// few as keep every segment within tolerance pixels of the curve: a curve strays from its chord
-// by a quarter of p0 - 2c + p1 measured across the chord, and n steps divide that by n * n.
-// Counting across the chord, not along it, matches the reference player's aliased edges more
-// often. The segment count is bounded so that a huge curve cannot stall a frame.
-template <class Emit>
-void FlattenQuad(Point p0, Point c, Point p1, double tolerance, Emit&& emit) {
+// How many equal steps of the curve's parameter keep every segment within tolerance of the
+// curve, in the units of the points: a curve strays from its chord by a quarter of p0 - 2c + p1
+// measured across the chord, and n steps divide that by n * n. Counting across the chord, not
+// along it, matches the reference player's aliased edges more often. Bounded so that a huge
+// curve cannot stall a frame.
+inline int FlattenSteps(Point p0, Point c, Point p1, double tolerance) {
     const double ddx = p0.x - 2 * c.x + p1.x;
     const double ddy = p0.y - 2 * c.y + p1.y;
     const double chx = p1.x - p0.x, chy = p1.y - p0.y;
     const double chord = std::sqrt(chx * chx + chy * chy);
     const double dd =
         chord > 0 ? std::fabs(ddx * chy - ddy * chx) / chord : std::sqrt(ddx * ddx + ddy * ddy);
-    int n = 1;
-    if (std::isfinite(dd) && dd > 4 * tolerance) {
-        n = static_cast<int>(std::ceil(std::sqrt(dd / (4 * tolerance))));
-        n = std::min(n, 256);
-    }
+    if (!std::isfinite(dd) || dd <= 4 * tolerance) return 1;
+    return static_cast<int>(std::min(256.0, std::ceil(std::sqrt(dd / (4 * tolerance)))));
+}
+
+// Steps for a curve of a shape (points in the shape's units) drawn through toDevice: finely
+// enough on screen and in the shape's own units, whichever needs more. The reference player
+// draws small glyphs and shapes scaled down closer to their true curves than a tolerance in
+// pixels alone would, and strokes through the same steps. The shape's units never ask for more
+// than a thousandth of a pixel, so that a large drawing shown small costs a bounded number of
+// edges.
+inline int CurveSteps(Point p0, Point c, Point p1, const Matrix& toDevice) {
+    constexpr double kFlatness = 0.1;          // output pixels
+    constexpr double kFinestFlatness = 0.001;  // output pixels
+    constexpr double kShapeFlatness = 2.0;     // shape units (twips; a glyph's em square units)
+    auto map = [&](Point p) { return Point{toDevice.MapX(p.x, p.y), toDevice.MapY(p.x, p.y)}; };
+    const Point d0 = map(p0), dc = map(c), d1 = map(p1);
+    return std::max(FlattenSteps(d0, dc, d1, kFlatness),
+                    std::min(FlattenSteps(p0, c, p1, kShapeFlatness),
+                             FlattenSteps(d0, dc, d1, kFinestFlatness)));
+}
+
+// Calls emit(point) for each segment end after p0, in `steps` equal steps of the parameter.
+template <class Emit>
+void FlattenQuad(Point p0, Point c, Point p1, int steps, Emit&& emit) {
+    const int n = std::clamp(steps, 1, 256);
     for (int i = 1; i < n; ++i) {
         const double t = static_cast<double>(i) / n;
         const double u = 1 - t;

@@ -1,13 +1,13 @@
 #include "swf/render/ShapeDrawer.h"
 
+#include <algorithm>
+
 #include "swf/render/Flatten.h"
 #include "swf/render/Strokes.h"
 
 namespace swf {
 
 namespace {
-
-constexpr double kFlatness = 0.1;  // pixels
 
 Point Map(const Matrix& m, std::int32_t x, std::int32_t y) {
     return {m.MapX(x, y), m.MapY(x, y)};
@@ -48,7 +48,13 @@ void ShapeDrawer::AddEdges(const ShapeLayer& layer, const Matrix& m) {
             rasterizer_.AddEdge(from.x, from.y, to.x, to.y, e.fill0, e.fill1);
             continue;
         }
-        FlattenQuad(from, Map(m, e.cx, e.cy), to, kFlatness, [&](Point p) {
+        auto shapePoint = [](std::int32_t x, std::int32_t y) {
+            return Point{static_cast<double>(x), static_cast<double>(y)};
+        };
+        const int steps =
+            CurveSteps(shapePoint(e.x0, e.y0), shapePoint(e.cx, e.cy), shapePoint(e.x1, e.y1), m);
+        const Point control = Map(m, e.cx, e.cy);
+        FlattenQuad(from, control, to, steps, [&](Point p) {
             rasterizer_.AddEdge(from.x, from.y, p.x, p.y, e.fill0, e.fill1);
             from = p;
         });

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "swf/render/Flatten.h"
 #include "swf/render/Paint.h"
 
 namespace swf {
@@ -115,7 +116,7 @@ cairo_matrix_t CairoMatrix(const Matrix& m) {
 // end where they started are closed, unless the style says otherwise, so that their corners
 // are joined, not capped; the ends of the others go to `ends`.
 bool BuildPath(cairo_t* cr, const ShapeLayer& layer, std::uint16_t line, const LineStyle& style,
-               const Matrix& m, std::vector<PathEnd>& ends) {
+               const Matrix& m, const Matrix& toDevice, std::vector<PathEnd>& ends) {
     bool any = false;
     bool open = false;
     std::int32_t startX = 0, startY = 0, endX = 0, endY = 0;
@@ -152,9 +153,13 @@ bool BuildPath(cairo_t* cr, const ShapeLayer& layer, std::uint16_t line, const L
         if (e.curve) {
             const PathPoint c = Map(m, e.cx, e.cy);
             if (c.x != to.x || c.y != to.y) lastFrom = c;
-            cairo_curve_to(cr, from.x + 2.0 / 3 * (c.x - from.x), from.y + 2.0 / 3 * (c.y - from.y),
-                           to.x + 2.0 / 3 * (c.x - to.x), to.y + 2.0 / 3 * (c.y - to.y), to.x,
-                           to.y);
+            // Flattened as the fills are, so that a curved line lies along its fill's edge.
+            const int steps =
+                CurveSteps(Point{static_cast<double>(e.x0), static_cast<double>(e.y0)},
+                           Point{static_cast<double>(e.cx), static_cast<double>(e.cy)},
+                           Point{static_cast<double>(e.x1), static_cast<double>(e.y1)}, toDevice);
+            FlattenQuad(Point{from.x, from.y}, Point{c.x, c.y}, Point{to.x, to.y}, steps,
+                        [&](Point p) { cairo_line_to(cr, p.x, p.y); });
         } else {
             cairo_line_to(cr, to.x, to.y);
         }
@@ -291,7 +296,7 @@ void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas,
         }
         const cairo_matrix_t penMatrix = CairoMatrix(pen.pen);
         cairo_set_matrix(cr, &penMatrix);
-        if (!BuildPath(cr, layer, line, style, pen.path, ends)) continue;
+        if (!BuildPath(cr, layer, line, style, pen.path, dc.toDevice, ends)) continue;
         cairo_set_line_width(cr, pen.width);
         cairo_set_line_cap(cr, CairoCap(style.startCap));
         cairo_set_line_join(cr, CairoJoin(style.join));

@@ -1,9 +1,19 @@
 #include "swf/render/TextDrawer.h"
 
+#include <cmath>
+
 #include "swf/text/DeviceFonts.h"
 #include "swf/vector/FontCharacter.h"
 
 namespace swf {
+
+Matrix GlyphToDevice(const Matrix& toText, double scale, double x, double y) {
+    constexpr double kOriginSteps = 20;  // per output pixel
+    Matrix m = toText * Matrix{scale, 0, 0, scale, x, y};
+    m.tx = std::nearbyint(m.tx * kOriginSteps) / kOriginSteps;
+    m.ty = std::nearbyint(m.ty * kOriginSteps) / kOriginSteps;
+    return m;
+}
 
 void DrawText(const TextCharacter& text, const DrawContext& dc, ShapeDrawer& drawer,
               Canvas& canvas) {
@@ -26,7 +36,7 @@ void DrawText(const TextCharacter& text, const DrawContext& dc, ShapeDrawer& dra
                 outline = &data.glyphs[g.index];
             if (outline) {
                 DrawContext glyph = dc;
-                glyph.toDevice = toText * Matrix{scale, 0, 0, scale, x, run.y};
+                glyph.toDevice = GlyphToDevice(toText, scale, x, run.y);
                 drawer.Draw(*outline, glyph, canvas, &fill);
             }
             x += g.advance;

@@ -173,6 +173,35 @@ TEST(Composition, StaticTextDrawsGlyphsWithHeightColourAndAdvance) {
     }
 }
 
+// Each glyph's origin is placed on the nearest twentieth of a pixel. A square glyph (em -1024..0
+// across, -1024..0 up) 320 twips high, in text placed at a quarter of its size, has its right
+// edge on the origin at 841 / 4 = 210.25 twips, 10.5125 pixels, and its left edge at 6.5125.
+// Snapped to 10.5 and 6.5, both edges run through pixel centres, which go to the right: columns
+// 6..9 are filled, not 7..10. Rows: baseline 800 / 4 = 200 twips, 4 pixels high, rows 6..9.
+TEST(Composition, GlyphOriginsSnapToATwentiethOfAPixel) {
+    Scene scene;
+    scene.Define(
+        48, DefineFont2Body(5, {Polygon({{-1024, -1024}, {0, -1024}, {0, 0}, {-1024, 0}}, 1, -1)},
+                            {'A'}));
+    TextRunDef run;
+    run.fontId = 5;
+    run.height = 320;
+    run.color = Color{255, 0, 0};
+    run.x = 841;
+    run.y = 800;
+    run.glyphs = {{0, 0}};
+    scene.Define(11, DefineTextBody(6, {0, 2000, 0, 2000}, {1, 0, 0, 1, 0, 0}, {run}, false));
+    scene.Place(1, 6, swf::Matrix{0.25, 0, 0, 0.25, 0, 0});
+    const Image img = scene.Render(20, 20, {0, 400, 0, 400}, kWhite, swf::ScaleMode::ExactFit,
+                                   swf::RenderQuality::Low);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const bool inside = x >= 6 && x <= 9 && y >= 6 && y <= 9;
+            ASSERT_TRUE(ColorNear(img.At(x, y), inside ? kRed : kWhite, 0)) << x << "," << y;
+        }
+    }
+}
+
 TEST(Composition, TextAsMask) {
     Scene scene;
     scene.Define(10, DefineFontBody(5, Glyphs(1)));

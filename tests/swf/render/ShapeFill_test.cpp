@@ -241,6 +241,39 @@ TEST(ShapeFill, CurvedEdgesBoundTheFill) {
     EXPECT_TRUE(ColorNear(img.At(81, 81), kWhite, 0));
 }
 
+// Curves are flattened finely enough in the shape's own units too, as the reference player does
+// for glyphs and shapes scaled down. A lens under the chord (0, 0)-(3200, 0), bounded by the
+// curve through (1600, 480) (depth 960 t (1 - t)), is scaled by 1/20 and moved to (10, 199)
+// twips: 0.6 pixels deep. Row 10's centres sit 220 shape twips down, inside the curve where
+// t (1 - t) > 0.229: columns 3, 4, 5 (t = 0.375, 0.5, 0.625; the curve is 225, 240, 225 deep
+// there). Three steps of the curve, enough on screen alone, would cut that row away (213).
+TEST(ShapeFill, CurvesOfShapesScaledDownKeepTheirShape) {
+    Scene scene;
+    ShapeOp start;
+    start.x = 0;
+    start.y = 0;
+    start.fill0 = 1;
+    ShapeOp curve;
+    curve.type = ShapeOp::Type::Curve;
+    curve.cx = 1600;
+    curve.cy = 480;
+    curve.x = 3200;
+    curve.y = 0;
+    ShapeOp back;
+    back.type = ShapeOp::Type::Line;
+    scene.Define(32, DefineShapeRawBody(1, 3, {0, 3200, 0, 240}, {SolidFill({0, 0, 255})}, {},
+                                        {start, curve, back}));
+    scene.Place(1, 1, swf::Matrix{0.05, 0, 0, 0.05, 10, 199});
+    const Image img = scene.Render(10, 20, {0, 200, 0, 400}, kWhite, swf::ScaleMode::ExactFit,
+                                   swf::RenderQuality::Low);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = y == 10 && x >= 3 && x <= 5;
+            ASSERT_TRUE(ColorNear(img.At(x, y), inside ? kBlue : kWhite, 0)) << x << "," << y;
+        }
+    }
+}
+
 struct ScaleCase {
     swf::ScaleMode mode;
     int insideX, insideY;    // a pixel inside the stage's filled rectangle

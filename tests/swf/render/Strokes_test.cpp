@@ -137,6 +137,39 @@ TEST(Strokes, PenScalesWithTheObjectPerAxis) {
 
 // With the no-close flag a path that ends where it began gets caps, not a join: a square cap
 // reaches half the width past the corner where a round join would not.
+// A curved line goes through the same straight steps as a curved fill edge. The curve from
+// (0, 0) through (1600, 4) to (3200, 0) strays 2 twips (0.1 pixel) from its chord: within
+// tolerance, one step. A 40-twip line with butt ends, moved down 189 twips, spans 169..209: rows
+// 8 and 9 (centres 170, 190) across columns 0..159. Drawn along the true curve it would dip to
+// 171..211 at the middle, leaving row 8 and taking row 10 there.
+TEST(Strokes, CurvedLinesFollowTheFlattenedCurve) {
+    LineStyle2 style;
+    style.width = 40;
+    style.startCap = 1;
+    style.endCap = 1;
+    style.color = {0, 0, 0, 255};
+    ShapeOp move;
+    move.type = ShapeOp::Type::Move;
+    move.line = 1;
+    ShapeOp curve;
+    curve.type = ShapeOp::Type::Curve;
+    curve.cx = 1600;
+    curve.cy = 4;
+    curve.x = 3200;
+    Scene scene;
+    scene.Define(83, DefineShapeRawBody(1, 4, {0, 3200, -20, 22}, {}, {LineStyle2Bytes(style)},
+                                        {move, curve}));
+    scene.Place(1, 1, swf::Matrix{1, 0, 0, 1, 0, 189});
+    const Image img = scene.Render(170, 20, {0, 3400, 0, 400}, kWhite, swf::ScaleMode::ExactFit,
+                                   swf::RenderQuality::Low);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 170; ++x) {
+            const bool inside = x < 160 && (y == 8 || y == 9);
+            ASSERT_TRUE(ColorNear(img.At(x, y), inside ? kBlack : kWhite, 0)) << x << "," << y;
+        }
+    }
+}
+
 TEST(Strokes, NoCloseCapsAClosedPath) {
     for (bool noClose : {false, true}) {
         LineStyle2 style;
