@@ -76,9 +76,13 @@ class SpriteCharacter : public Character {
         : Character(id), timeline_(std::move(timeline)) {}
     CharacterKind Kind() const override { return CharacterKind::Sprite; }
     const Timeline& Frames() const { return timeline_; }
+    // The scale-9 grid in the sprite's twips, when DefineScalingGrid gave one.
+    const std::optional<Rect>& ScalingGrid() const { return scalingGrid_; }
+    void SetScalingGrid(const Rect& grid) { scalingGrid_ = grid; }
 
   private:
     Timeline timeline_;
+    std::optional<Rect> scalingGrid_;
 };
 
 // A character the engine reads past without drawing (buttons, sounds, edit text, video).

@@ -210,6 +210,18 @@ class Loader {
             case tag::DefineButton2:
                 if (auto button = ParseButtonTag(record.code, body, Lookup())) Define(button);
                 return;
+            case tag::DefineScalingGrid: {
+                const std::uint16_t id = body.U16();
+                const Rect grid = body.ReadRect();
+                const auto it = movie_.dictionary.find(id);
+                if (body.Failed() || it == movie_.dictionary.end()) return;
+                // Sprites and buttons (read as sprites) are still the loader's own to finish.
+                if (auto sprite = std::const_pointer_cast<Character>(it->second);
+                    auto* s = dynamic_cast<SpriteCharacter*>(sprite.get())) {
+                    s->SetScalingGrid(grid);
+                }
+                return;
+            }
             case tag::DefineEditText:
                 if (auto field = ParseDefineEditText(body, movie_.header.version,
                                                      EmbeddedFonts(movie_.dictionary)))

@@ -24,6 +24,7 @@ constexpr std::uint16_t End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4
                         DefineShape4 = 83, DefineMorphShape2 = 84, DefineBitsJpeg4 = 90;
 constexpr std::uint16_t FreeCharacter = 3;
 constexpr std::uint16_t VideoFrame = 61;
+constexpr std::uint16_t DefineScalingGrid = 78;
 }  // namespace tag
 
 struct TagRecord {

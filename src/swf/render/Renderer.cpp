@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "swf/render/Canvas.h"
 #include "swf/render/LayerCompositing.h"
+#include "swf/render/NineSlice.h"
 #include "swf/render/ShapeDrawer.h"
 #include "swf/render/TextDrawer.h"
 #include "swf/render/filters/ContentBounds.h"
@@ -85,6 +88,9 @@ struct Renderer::State {
     RenderQuality quality = RenderQuality::High;
     double stageScale = 1 / kTwipsPerPixel;
     FilterScale filterScale;  // output pixels per stage pixel
+    // The grid of the sprite whose children are being drawn, if it slices its shapes.
+    const NineSlice* slice = nullptr;
+    ShapeGeometry sliced;  // scratch for a sliced shape
 
     Canvas& Layer(std::size_t level) {
         while (layers.size() <= level) layers.push_back(std::make_unique<Canvas>());
@@ -137,7 +143,7 @@ struct Renderer::State {
             if (DrawnAsBitmap(obj)) m = CachedBitmapMatrix(obj, m);
             Canvas& layer = objectLayers.Begin(frame.Width(), frame.Height());
             DrawCharacter(obj, m, ColorTransform{}, layer, false, nesting, maskLevel);
-            objectLayers.End(obj, cx, filterScale, dst);
+            objectLayers.End(obj, m, cx, filterScale, dst);
             return;
         }
         DrawCharacter(obj, m, cx, dst, mask, nesting, maskLevel);
@@ -148,13 +154,13 @@ struct Renderer::State {
         switch (obj.character->Kind()) {
             case CharacterKind::Shape:
                 if (const auto* shape = dynamic_cast<const ShapeCharacter*>(obj.character.get())) {
-                    drawer.Draw(shape->Geometry(), Context(m, cx, mask), dst);
+                    DrawShape(shape->Geometry(), obj, m, cx, dst, mask);
                 }
                 break;
             case CharacterKind::MorphShape:
                 if (const auto* morph =
                         dynamic_cast<const MorphShapeCharacter*>(obj.character.get())) {
-                    drawer.Draw(morph->At(obj.ratio), Context(m, cx, mask), dst);
+                    DrawShape(morph->At(obj.ratio), obj, m, cx, dst, mask);
                 }
                 break;
             case CharacterKind::StaticText:
@@ -168,15 +174,34 @@ struct Renderer::State {
                     fields.Draw(*field, Context(m, cx, mask), drawer, dst);
                 }
                 break;
-            case CharacterKind::Sprite:
+            case CharacterKind::Sprite: {
+                // A grid reaches the sprite's own shapes only; a sprite serving as a mask scales
+                // as a whole.
+                const auto grid = mask ? std::nullopt : NineSlice::For(obj);
+                const NineSlice* outer = std::exchange(slice, grid ? &*grid : nullptr);
                 DrawList(obj.children, m, cx, dst, mask, nesting + 1, maskLevel);
+                slice = outer;
                 break;
+            }
             case CharacterKind::Video:
                 videos.Draw(obj.character, obj.ratio, Context(m, cx, mask), drawer, dst);
                 break;
             default:
                 break;  // buttons: drawn by later work
         }
+    }
+
+    // `m` takes the shape's twips to the output, through its placement in its parent sprite.
+    void DrawShape(const ShapeGeometry& geometry, const DisplayObject& obj, const Matrix& m,
+                   const ColorTransform& cx, Canvas& dst, bool mask) {
+        if (!slice) {
+            drawer.Draw(geometry, Context(m, cx, mask), dst);
+            return;
+        }
+        const auto toDevice = slice->SlicedToDevice(m, obj.matrix);
+        if (!toDevice) return;  // a shape squashed flat
+        slice->Slice(geometry, obj.matrix, sliced);
+        drawer.Draw(sliced, Context(*toDevice, cx, mask), dst);
     }
 };
 

@@ -331,19 +331,23 @@ TEST(Filters, CachedBitmapsSitOnWholePixels) {
 }
 
 // The opaque background fills the clip's bounds behind it: the gap between two squares of
-// one clip takes the colour; outside the clip the stage stays white.
+// one clip takes the colour, and so does a fully transparent square, which draws nothing but
+// counts in the bounds; outside the clip the stage stays white.
 TEST(Filters, OpaqueBackgroundFillsTheBounds) {
     FilterMovie movie;
     const std::uint16_t left = movie.Rect(10, 10, 20, 20, {0, 0, 0});
     const std::uint16_t right = movie.Rect(30, 10, 40, 20, {0, 0, 0});
+    const std::uint16_t clear = movie.Rect(50, 10, 60, 20, {0, 0, 0, 0});
     Placement p;
     p.opaqueBackground = Color{0, 255, 0};
-    movie.Place(movie.Wrap({left, right}), p);
+    movie.Place(movie.Wrap({left, right, clear}), p);
     const Image img = movie.Render();
     EXPECT_TRUE(ColorNear(img.At(25, 15), {0, 255, 0, 255}, 0));
     EXPECT_TRUE(ColorNear(img.At(15, 15), {0, 0, 0, 255}, 0));
-    EXPECT_TRUE(ColorNear(img.At(45, 15), kWhite, 0));
-    EXPECT_TRUE(ColorNear(img.At(25, 25), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(55, 15), {0, 255, 0, 255}, 0));
+    EXPECT_TRUE(ColorNear(img.At(59, 19), {0, 255, 0, 255}, 0));
+    EXPECT_TRUE(ColorNear(img.At(60, 15), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(25, 20), kWhite, 0));
 }
 
 // Filters apply in list order: a colour matrix making everything opaque blue, then a glow,

@@ -6,6 +6,7 @@
 #include "swf/render/Paint.h"
 #include "swf/render/PixelMath.h"
 #include "swf/render/filters/BlendModes.h"
+#include "swf/render/filters/ContentBounds.h"
 
 namespace swf {
 
@@ -32,6 +33,23 @@ PixelBox CoveredBox(const Canvas& canvas) {
         box.bottom = y + 1;
     }
     return box;
+}
+
+PixelBox Union(const PixelBox& a, const PixelBox& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// The whole pixels a cached bitmap of these bounds takes (its corner already sits on a pixel),
+// within the canvas.
+PixelBox BitmapBox(const DeviceBox& b, const Canvas& canvas) {
+    auto clampTo = [](double v, int hi) {
+        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(hi)));
+    };
+    return {clampTo(std::round(b.xMin), canvas.Width()),
+            clampTo(std::round(b.yMin), canvas.Height()),
+            clampTo(std::ceil(b.xMax - 1e-6), canvas.Width()),
+            clampTo(std::ceil(b.yMax - 1e-6), canvas.Height())};
 }
 
 std::uint32_t Transformed(std::uint32_t p, const ColorTransform& cx) {
@@ -83,12 +101,20 @@ Canvas& ObjectLayers::Begin(int width, int height) {
     return canvas;
 }
 
-void ObjectLayers::End(const DisplayObject& obj, const ColorTransform& cx, FilterScale scale,
-                       Canvas& dst) {
+void ObjectLayers::End(const DisplayObject& obj, const Matrix& toDevice, const ColorTransform& cx,
+                       FilterScale scale, Canvas& dst) {
     Canvas& layer = *canvases_[--depth_];
     if (layer.Width() != dst.Width() || layer.Height() != dst.Height()) return;
     cairo_surface_flush(layer.Surface());
-    const PixelBox covered = CoveredBox(layer);
+    PixelBox covered = CoveredBox(layer);
+    // The opaque background fills the clip's bounds rectangle, whatever its shapes leave empty.
+    PixelBox background;
+    if (obj.opaqueBackground) {
+        if (const auto bounds = ContentBounds(obj, toDevice))
+            background = BitmapBox(*bounds, layer);
+        if (!background.Empty())
+            covered = covered.Empty() ? background : Union(covered, background);
+    }
     if (covered.Empty()) return;
 
     std::vector<FilterParams> filters;
@@ -116,11 +142,11 @@ void ObjectLayers::End(const DisplayObject& obj, const ColorTransform& cx, Filte
         const std::uint32_t* src = layer.Row(box.top + y) + box.left;
         std::uint32_t* out = img.pixels + static_cast<std::size_t>(y) * img.width;
         std::copy(src, src + img.width, out);
-        if (obj.opaqueBackground && y + box.top >= covered.top && y + box.top < covered.bottom) {
+        if (y + box.top >= background.top && y + box.top < background.bottom) {
             Rgba bg = *obj.opaqueBackground;
             bg.a = 255;
             const std::uint32_t fill = Premultiply(bg);
-            for (int x = covered.left - box.left; x < covered.right - box.left; ++x) {
+            for (int x = background.left - box.left; x < background.right - box.left; ++x) {
                 out[x] = Over(out[x], fill);
             }
         }

@@ -27,9 +27,11 @@ class ObjectLayers {
     bool CanBegin() const { return depth_ < kMaxDepth; }
     // An empty canvas of the frame's size for the next object.
     Canvas& Begin(int width, int height);
-    // Puts the object drawn since Begin onto dst; `cx` is the object's whole colour transform,
-    // held back while drawing so that it applies to the filtered result.
-    void End(const DisplayObject& obj, const ColorTransform& cx, FilterScale scale, Canvas& dst);
+    // Puts the object drawn since Begin onto dst; `toDevice` is the matrix it was drawn with,
+    // `cx` its whole colour transform, held back while drawing so that it applies to the
+    // filtered result.
+    void End(const DisplayObject& obj, const Matrix& toDevice, const ColorTransform& cx,
+             FilterScale scale, Canvas& dst);
 
   private:
     std::vector<std::unique_ptr<Canvas>> canvases_;
