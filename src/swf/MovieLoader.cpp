@@ -5,7 +5,6 @@
 #include "swf/BitmapTags.h"
 #include "swf/ButtonTags.h"
 #include "swf/Decompress.h"
-#include "swf/FrameActions.h"
 #include "swf/Movie.h"
 #include "swf/PlaceObjectParser.h"
 #include "swf/TagReader.h"
@@ -158,8 +157,10 @@ class Loader {
             case tag::PlaceObject3:
             case tag::RemoveObject:
             case tag::RemoveObject2:
-                if (auto cmd = ParseDisplayCommand(record.code, body, Lookup())) {
+                if (auto cmd =
+                        ParseDisplayCommand(record.code, body, Lookup(), movie_.header.version)) {
                     cmd->character = BindBitmaps(cmd->character, Lookup());
+                    if (cmd->clipActions) movie_.hasScripts = true;
                     frame.commands.push_back(std::move(*cmd));
                 }
                 return;
@@ -167,13 +168,27 @@ class Loader {
                 frame.label = body.ReadString();
                 return;
             case tag::DoAction:
-                frame.stops = frame.stops || ActionsStopUnconditionally(body);
+                frame.actions.push_back(Actions(body));
                 return;
             default:
                 break;
         }
         if (isSprite) return;  // definitions inside a sprite are not allowed; skipped
         switch (record.code) {
+            case tag::DoInitAction: {
+                const std::uint16_t sprite = body.U16();
+                if (!body.Failed()) frame.initActions.emplace_back(sprite, Actions(body));
+                return;
+            }
+            case tag::ExportAssets: {
+                const std::uint16_t count = body.U16();
+                for (std::uint16_t i = 0; i < count && !body.Failed(); ++i) {
+                    const std::uint16_t id = body.U16();
+                    std::string name = body.ReadString();
+                    if (!body.Failed()) movie_.exports.emplace(std::move(name), id);
+                }
+                return;
+            }
             case tag::FreeCharacter: {
                 // The id may be defined again from here on; what is placed keeps its character.
                 const std::uint16_t id = body.U16();
@@ -231,6 +246,12 @@ class Loader {
             else
                 Define(std::move(character));
         }
+    }
+
+    ActionBlock Actions(BitReader& body) {
+        const auto bytes = body.Rest();
+        movie_.hasScripts = true;
+        return {std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end())};
     }
 
     void DefineOpaque(BitReader& body, CharacterKind kind) {

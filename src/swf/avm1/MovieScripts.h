@@ -1,0 +1,70 @@
+// Runs a movie's scripts alongside its timelines: the bridge between the timeline player and
+// the script machine. It gives every placed sprite a clip object, queues frame actions and clip
+// events as the timelines play, and runs the queue once a tick's display changes are done.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "swf/TimelinePlayer.h"
+#include "swf/avm1/Clip.h"
+#include "swf/avm1/Runtime.h"
+
+namespace swf::avm1 {
+
+class MovieScripts : public TimelineScripts, public ClipHost {
+  public:
+    MovieScripts(TimelinePlayer& player, std::shared_ptr<const Movie> movie,
+                 std::function<void(const std::string&)> traceSink);
+    ~MovieScripts() override;
+
+    void SetTraceSink(std::function<void(const std::string&)> sink);
+    Runtime& Machine() { return rt_; }
+
+    // TimelineScripts
+    void Placed(DisplayObject& object, DisplayObject* parent) override;
+    void Removing(DisplayObject& object) override;
+    void FrameEntered(DisplayObject* owner, const Frame& frame) override;
+    void Run(bool tick) override;
+
+    // ClipHost
+    Value GetProperty(ClipObject& clip, ClipProperty property) override;
+    void SetProperty(ClipObject& clip, ClipProperty property, const Value& v) override;
+    ClipObject* Child(ClipObject& clip, std::string_view name) override;
+    void GotoFrame(ClipObject& clip, std::uint32_t frame, bool play) override;
+    std::optional<std::uint32_t> FrameOfLabel(ClipObject& clip, std::string_view label) override;
+    void SetPlaying(ClipObject& clip, bool playing) override;
+    std::uint32_t CurrentFrame(ClipObject& clip) override;
+    std::uint32_t TotalFrames(ClipObject& clip) override;
+    std::vector<Code> FrameCode(ClipObject& clip, std::uint32_t frame) override;
+    ClipObject* Duplicate(ClipObject& clip, std::string_view name, int depth) override;
+    void Remove(ClipObject& clip) override;
+
+  private:
+    struct Job {
+        ClipObject* clip;
+        Code code;           // actions to run, or
+        const char* method;  // a handler method to call (onLoad, onEnterFrame, ...)
+        bool evenIfRemoved = false;
+    };
+
+    Code CodeOf(const ActionBlock& block) const;
+    void QueueClipEvent(ClipObject& clip, std::uint32_t event, const char* method, bool front);
+    void RunJob(const Job& job);
+    void RunInitActions(const Frame& frame);
+    void CollectClips(ClipObject* clip, std::vector<ClipObject*>& out);
+    DisplayObject* Display(ClipObject& clip) { return clip.parent ? clip.display : nullptr; }
+    bool Alive(ClipObject& clip) const { return !clip.parent || clip.display; }
+
+    TimelinePlayer& player_;
+    std::shared_ptr<const Movie> movie_;
+    Runtime rt_;
+    ClipObject* root_ = nullptr;
+    std::deque<Job> queue_;
+    std::vector<std::uint16_t> initialised_;  // sprites whose DoInitAction ran
+    std::uint64_t instances_ = 0;
+};
+
+}  // namespace swf::avm1
