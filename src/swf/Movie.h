@@ -118,6 +118,8 @@ struct Movie {
     std::unordered_map<std::string, std::uint16_t> exports;
     // Whether any timeline or placement carries actions; a movie without runs no script engine.
     bool hasScripts = false;
+    // ScriptLimits: how deeply script calls may nest.
+    std::uint16_t maxRecursion = 256;
 };
 
 // Limits that keep a hostile file from taking the machine.

@@ -180,6 +180,11 @@ class Loader {
                 if (!body.Failed()) frame.initActions.emplace_back(sprite, Actions(body));
                 return;
             }
+            case tag::ScriptLimits: {
+                const std::uint16_t depth = body.U16();
+                if (!body.Failed()) movie_.maxRecursion = depth;
+                return;
+            }
             case tag::ExportAssets: {
                 const std::uint16_t count = body.U16();
                 for (std::uint16_t i = 0; i < count && !body.Failed(); ++i) {

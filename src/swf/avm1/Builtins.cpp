@@ -18,6 +18,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterMath(rt);
     RegisterMovieClip(rt);
     RegisterError(rt);
+    RegisterTimers(rt);
 }
 
 }  // namespace swf::avm1

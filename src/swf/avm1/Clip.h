@@ -90,6 +90,20 @@ class ClipHost {
     virtual std::vector<Code> FrameCode(ClipObject& clip, std::uint32_t frame) = 0;
     virtual ClipObject* Duplicate(ClipObject& clip, std::string_view name, int depth) = 0;
     virtual void Remove(ClipObject& clip) = 0;
+    // setInterval/setTimeout on the movie's clock: calls `function` (or the method `name` of
+    // `object`) every `ms`; the timer's id, from 1.
+    virtual int AddTimer(Object* object, const Value& function, double ms, Args args,
+                         bool once) = 0;
+    virtual void ClearTimer(int id) = 0;
+    // A new child of `parent` at a script depth: the exported symbol `symbol`, or an empty
+    // clip when `symbol` is empty. Null when there is no such symbol.
+    virtual ClipObject* CreateChild(ClipObject& parent, std::string_view symbol,
+                                    std::string_view name, int depth) = 0;
+    // Depths as scripts count them (the file's depth minus 16384).
+    virtual int NextHighestDepth(ClipObject& parent) = 0;
+    virtual ClipObject* InstanceAtDepth(ClipObject& parent, int depth) = 0;
+    // Swaps with the clip at `depth` of the same parent, or moves there when it is free.
+    virtual void SwapDepths(ClipObject& clip, int depth) = 0;
 };
 
 }  // namespace swf::avm1

@@ -55,10 +55,35 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// SWF 4 reads the longest decimal prefix ("150a" is 150), and 0 when there is none.
+double DecimalPrefix(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    std::size_t j = i;
+    if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
+    bool digits = false;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, digits = true;
+    if (j < s.size() && s[j] == '.') {
+        ++j;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, digits = true;
+    }
+    if (!digits) return 0;
+    if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+        std::size_t k = j + 1;
+        if (k < s.size() && (s[k] == '-' || s[k] == '+')) ++k;
+        if (k < s.size() && s[k] >= '0' && s[k] <= '9') {
+            while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
+            j = k;
+        }
+    }
+    return std::strtod(std::string(s.substr(i, j - i)).c_str(), nullptr);
+}
+
 }  // namespace
 
 double StringToNumber(std::string_view s, std::uint8_t version) {
-    const double invalid = version >= 5 ? NAN : 0.0;
+    if (version < 5) return DecimalPrefix(s);
+    const double invalid = NAN;
     std::size_t i = 0;
     while (i < s.size() && IsSpace(s[i])) ++i;
     s.remove_prefix(i);
@@ -88,8 +113,7 @@ double StringToNumber(std::string_view s, std::uint8_t version) {
             return negative ? -v : v;
         }
     }
-    std::string text(s);
-    while (!text.empty() && IsSpace(text.back())) text.pop_back();
+    const std::string text(s);
     if (text == "Infinity" || text == "+Infinity") return INFINITY;
     if (text == "-Infinity") return -INFINITY;
     // Only decimal digits, a point, an exponent and signs.
@@ -235,7 +259,8 @@ bool Runtime::StrictEquals(const Value& a, const Value& b) {
         case Type::Boolean:
             return a.boolean == b.boolean;
         case Type::Number:
-            return a.number == b.number;
+            // The reference's NaN equals itself.
+            return a.number == b.number || (std::isnan(a.number) && std::isnan(b.number));
         case Type::String:
             return a.string == b.string;
         case Type::Object:

@@ -63,17 +63,21 @@ Value CallMethodValue(Activation& act, const Value& object, const Value& name, A
 void PushKeys(Activation& act, Object* object) {
     act.Push(Value::Null());
     if (!object) return;
-    std::vector<std::string> keys;
+    std::vector<std::vector<std::string>> levels;
     std::unordered_set<std::string> seen;
     int depth = 0;
     for (Object* o = object; o && depth < Runtime::kMaxCallDepth; o = o->proto, ++depth) {
-        for (const Property& prop : o->Properties()) {
-            const std::string key = act.rt.Caseless() ? ToLowerAscii(prop.name) : prop.name;
+        levels.emplace_back();
+        const auto& props = o->Properties();
+        for (auto it = props.rbegin(); it != props.rend(); ++it) {
+            const std::string key = act.rt.Caseless() ? ToLowerAscii(it->name) : it->name;
             if (!seen.insert(key).second) continue;
-            if (!(prop.flags & flag::DontEnum)) keys.push_back(prop.name);
+            if (!(it->flags & flag::DontEnum)) levels.back().push_back(it->name);
         }
     }
-    for (const std::string& k : keys) act.Push(Value(k));
+    // The names come off the stack in the order the loop sees them: pushed last, read first.
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        for (auto k = level->rbegin(); k != level->rend(); ++k) act.Push(Value(*k));
 }
 
 void SetTarget(Activation& act, ClipObject* clip, bool named) {
@@ -137,6 +141,8 @@ Value Runtime::RunFunction(FunctionObject& fn, const ScriptFunction& s, Object* 
                      : root;
     Activation act(*this, s.body);
     act.constants = s.constants;
+    // A bare call runs on the timeline that defined the function.
+    if (!self) self = target;
     act.version = s.body.version;
     act.self = self;
     act.target = target;
@@ -155,7 +161,8 @@ Value Runtime::RunFunction(FunctionObject& fn, const ScriptFunction& s, Object* 
         return a;
     };
     if (s.isFunction2) {
-        act.registers.resize(std::max<std::size_t>(s.registerCount, 1));
+        // Code may use registers past the count it declared; the reference lets it.
+        act.registers.resize(256);
         std::size_t r = 1;
         auto preload = [&](const Value& v) {
             if (r < act.registers.size()) act.registers[r] = v;

@@ -37,6 +37,7 @@ MovieScripts::MovieScripts(TimelinePlayer& player, std::shared_ptr<const Movie> 
                            std::function<void(const std::string&)> traceSink)
     : player_(player), movie_(std::move(movie)), rt_(movie_->header.version) {
     rt_.host = this;
+    rt_.maxCallDepth = std::min<int>(movie_->maxRecursion, Runtime::kMaxCallDepth);
     rt_.trace = std::move(traceSink);
     rt_.warn = [](const std::string& message) {
         std::fprintf(stderr, "warning: %s\n", message.c_str());
@@ -65,12 +66,17 @@ void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
     auto* clip = rt_.Make<ClipObject>(rt_.movieClipProto, rt_.Caseless(), this);
     clip->display = &object;
     clip->parent = parent ? parent->script : root_;
-    clip->serial = ++instances_;
-    if (object.name.empty()) object.name = "instance" + std::to_string(instances_);
+    clip->serial = ++serials_;
+    if (object.name.empty()) object.name = "instance" + std::to_string(++instances_);
     clip->name = object.name;
     object.script = clip;
+    // Initialize and construct run before the scripts of the frame that placed the clip.
+    std::deque<Job> later;
+    later.swap(queue_);
     QueueClipEvent(*clip, clipevent::Initialize, nullptr, false);
     QueueClipEvent(*clip, clipevent::Construct, nullptr, false);
+    for (auto& job : queue_) early_.push_back(std::move(job));
+    queue_.swap(later);
     QueueClipEvent(*clip, clipevent::Load, "onLoad", false);
 }
 
@@ -147,9 +153,15 @@ void MovieScripts::Run(bool tick) {
         queue_.push_back(Job{root_, {}, "onEnterFrame"});
         for (auto& job : frameJobs) queue_.push_back(std::move(job));
     }
-    while (!queue_.empty()) {
-        Job job = std::move(queue_.front());
-        queue_.pop_front();
+    while (!early_.empty()) {
+        queue_.push_front(std::move(early_.back()));
+        early_.pop_back();
+    }
+    if (tick) RunTimers();
+    while (!queue_.empty() || !early_.empty()) {
+        std::deque<Job>& from = early_.empty() ? queue_ : early_;
+        Job job = std::move(from.front());
+        from.pop_front();
         RunJob(job);
     }
 }
@@ -167,14 +179,119 @@ void MovieScripts::RunJob(const Job& job) {
         } else {
             rt_.RunFrameCode(job.code, clip);
         }
-    } catch (const ScriptThrow&) {
+    } catch (const ScriptThrow& thrown) {
         // An exception nobody caught ends that script; the movie goes on.
+        if (rt_.trace) rt_.trace("Warning: Uncaught exception, " + rt_.ToString(thrown.value));
+        rt_.callDepth = 0;
     } catch (const ScriptAbort& abort) {
         rt_.Warn("a script was abandoned: " + abort.reason);
         rt_.callDepth = 0;
     } catch (const std::exception& e) {
         rt_.Warn(std::string("a script was abandoned: ") + e.what());
         rt_.callDepth = 0;
+    }
+}
+
+ClipObject* MovieScripts::CreateChild(ClipObject& parent, std::string_view symbol,
+                                      std::string_view name, int depth) {
+    if (!Alive(parent) || depth < -16384 || depth > 2130690045) return nullptr;
+    if (depth + 16384 > 65535) return nullptr;
+    CharacterPtr character;
+    if (symbol.empty()) {
+        if (!emptyClip_)
+            emptyClip_ =
+                std::make_shared<SpriteCharacter>(0, Timeline{std::vector<Frame>(1), nullptr});
+        character = emptyClip_;
+    } else {
+        const auto exported = movie_->exports.find(std::string(symbol));
+        if (exported == movie_->exports.end()) return nullptr;
+        const auto it = movie_->dictionary.find(exported->second);
+        if (it == movie_->dictionary.end() || it->second->Kind() != CharacterKind::Sprite)
+            return nullptr;
+        character = it->second;
+    }
+    DisplayObject* object = player_.PlaceByScript(
+        Display(parent), static_cast<std::uint16_t>(depth + 16384), std::move(character));
+    if (!object || !object->script) return nullptr;
+    object->name = object->script->name = std::string(name);
+    return object->script;
+}
+
+int MovieScripts::NextHighestDepth(ClipObject& parent) {
+    if (!Alive(parent)) return 0;
+    const DisplayList& list = player_.ListOf(Display(parent));
+    if (list.empty()) return 0;
+    return std::max(0, static_cast<int>(list.rbegin()->first) - 16384 + 1);
+}
+
+ClipObject* MovieScripts::InstanceAtDepth(ClipObject& parent, int depth) {
+    if (!Alive(parent) || depth < -16384 || depth + 16384 > 65535) return nullptr;
+    DisplayList& list = player_.ListOf(Display(parent));
+    const auto it = list.find(static_cast<std::uint16_t>(depth + 16384));
+    return it == list.end() ? nullptr : it->second.script;
+}
+
+void MovieScripts::SwapDepths(ClipObject& clip, int depth) {
+    DisplayObject* d = Display(clip);
+    if (!d || !clip.parent || depth < -16384 || depth + 16384 > 65535) return;
+    DisplayList& list = player_.ListOf(Display(*clip.parent));
+    const auto from = static_cast<std::uint16_t>(d->depth);
+    const auto to = static_cast<std::uint16_t>(depth + 16384);
+    if (from == to) return;
+    auto mine = list.extract(from);
+    if (mine.empty()) return;
+    auto other = list.extract(to);
+    mine.key() = to;
+    mine.mapped().depth = to;
+    mine.mapped().placedFrame = UINT32_MAX;  // out of the timeline's hands
+    list.insert(std::move(mine));
+    if (!other.empty()) {
+        other.key() = from;
+        other.mapped().depth = from;
+        other.mapped().placedFrame = UINT32_MAX;
+        list.insert(std::move(other));
+    }
+}
+
+int MovieScripts::AddTimer(Object* object, const Value& function, double ms, Args args, bool once) {
+    if (!(ms >= 0) || timers_.size() >= 10'000) return 0;
+    const int id = nextTimer_++;
+    timers_.push_back(Timer{id, object, function, ms, rt_.clockMs + ms, std::move(args), once});
+    return id;
+}
+
+void MovieScripts::ClearTimer(int id) {
+    std::erase_if(timers_, [id](const Timer& t) { return t.id == id; });
+}
+
+// Timers due by now fire in the order they fall due; a timer faster than the frame rate fires
+// at most once a frame, as the reference's does.
+void MovieScripts::RunTimers() {
+    std::vector<int> due;
+    for (const Timer& t : timers_)
+        if (t.due <= rt_.clockMs) due.push_back(t.id);
+    for (int id : due) {
+        auto it = std::find_if(timers_.begin(), timers_.end(),
+                               [id](const Timer& t) { return t.id == id; });
+        if (it == timers_.end()) continue;
+        Timer timer = *it;
+        if (timer.once)
+            timers_.erase(it);
+        else
+            it->due = std::max(it->due + std::max(it->interval, 1.0), rt_.clockMs);
+        try {
+            rt_.ResetBudget();
+            Args args = timer.args;
+            if (timer.object)
+                rt_.Call(rt_.Get(timer.object, rt_.ToString(timer.function)), Value(timer.object),
+                         args);
+            else
+                rt_.Call(timer.function, Value(), args);
+        } catch (const ScriptThrow&) {
+        } catch (const ScriptAbort& abort) {
+            rt_.Warn("a timer's script was abandoned: " + abort.reason);
+            rt_.callDepth = 0;
+        }
     }
 }
 

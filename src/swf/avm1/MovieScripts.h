@@ -41,6 +41,13 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     std::vector<Code> FrameCode(ClipObject& clip, std::uint32_t frame) override;
     ClipObject* Duplicate(ClipObject& clip, std::string_view name, int depth) override;
     void Remove(ClipObject& clip) override;
+    int AddTimer(Object* object, const Value& function, double ms, Args args, bool once) override;
+    void ClearTimer(int id) override;
+    ClipObject* CreateChild(ClipObject& parent, std::string_view symbol, std::string_view name,
+                            int depth) override;
+    int NextHighestDepth(ClipObject& parent) override;
+    ClipObject* InstanceAtDepth(ClipObject& parent, int depth) override;
+    void SwapDepths(ClipObject& clip, int depth) override;
 
   private:
     struct Job {
@@ -63,8 +70,23 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     Runtime rt_;
     ClipObject* root_ = nullptr;
     std::deque<Job> queue_;
+    std::deque<Job> early_;  // initialize and construct events of clips just placed
     std::vector<std::uint16_t> initialised_;  // sprites whose DoInitAction ran
-    std::uint64_t instances_ = 0;
+    std::uint64_t instances_ = 0;             // unnamed instances, for their default names
+    std::uint64_t serials_ = 0;
+
+    struct Timer {
+        int id;
+        Object* object;  // null: `function` is called as it is
+        Value function;  // a function, or the method's name
+        double interval, due;
+        Args args;
+        bool once;
+    };
+    void RunTimers();
+    std::vector<Timer> timers_;
+    int nextTimer_ = 1;
+    CharacterPtr emptyClip_;
 };
 
 }  // namespace swf::avm1

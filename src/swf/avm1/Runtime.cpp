@@ -154,8 +154,7 @@ namespace {
 
 struct DepthGuard {
     explicit DepthGuard(Runtime& rt) : rt_(rt) {
-        if (rt_.callDepth >= Runtime::kMaxCallDepth)
-            throw ScriptAbort{"the script recursed too deeply"};
+        if (rt_.callDepth >= rt_.maxCallDepth) throw ScriptAbort{"the script recursed too deeply"};
         ++rt_.callDepth;
     }
     ~DepthGuard() { --rt_.callDepth; }

@@ -100,6 +100,7 @@ class Runtime {
     Value CallMethod(const Value& base, std::string_view name, Args args);
     Value Construct(const Value& constructor, Args& args);
     int callDepth = 0;
+    int maxCallDepth = kMaxCallDepth;
 
     // --- budget and clock
     void ResetBudget() { budget_ = kFrameBudget; }

@@ -156,6 +156,11 @@ void DefineLocal(Activation& act, std::string_view name, Value value) {
 }
 
 bool DeleteVariable(Activation& act, std::string_view name) {
+    std::string_view targetPath, member;
+    if (SplitPath(name, targetPath, member)) {
+        Object* target = ResolveTarget(act, targetPath);
+        return target && target->DeleteOwn(member);
+    }
     for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
         if (s->object->FindOwn(name)) return s->object->DeleteOwn(name);
     }

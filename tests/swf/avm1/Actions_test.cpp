@@ -37,7 +37,8 @@ TEST(Actions, ArithmeticAndNumberFormatting) {
         {7, "push 7, 3; modulo; trace; push -1, 28; bitURShift; trace", {"1", "15"}},
         {7, "push 5, 1; bitLShift; trace; push -8, 1; bitRShift; trace", {"10", "-4"}},
         {7, "push 4294967297.0, 0; bitOr; trace", {"1"}},
-        {7, "push \"0x1F\"; toNumber; trace; push \" 12 \"; toNumber; trace", {"31", "12"}},
+        {7, "push \"0x1F\"; toNumber; trace; push \" 12 \"; toNumber; trace", {"31", "NaN"}},
+        {4, "push \"300\", \"150a\"; add; trace", {"450"}},  // SWF 4 reads a number's prefix
         {7, "push \"12abc\"; toNumber; trace", {"NaN"}},
     });
 }
@@ -135,8 +136,10 @@ TEST(Actions, ExceptionsAndWith) {
          " finally { push \"finally\"; trace }",
          {"boom", "finally"}},
         {7, "try r:1 { push 3; throw } catch { push r:1; trace }", {"3"}},
-        // an exception nobody catches ends this script only
-        {7, "push \"before\"; trace; push 1; throw; push \"after\"; trace", {"before"}},
+        // an exception nobody catches ends this script only, with a line in the log
+        {7,
+         "push \"before\"; trace; push 1; throw; push \"after\"; trace",
+         {"before", "Warning: Uncaught exception, 1"}},
         {7, "push \"x\", 5, 1; initObject; with { push \"x\"; getVariable; trace }", {"5"}},
     });
 }

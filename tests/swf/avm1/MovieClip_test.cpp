@@ -95,3 +95,42 @@ TEST(MovieClipScripts, OnEnterFrameRunsEveryTick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MovieClipScripts, IntervalsRunOnTheMovieClock) {
+    // 12 frames a second: ticks at 83, 166, 250 and 333 ms; a 100 ms interval is due at
+    // 100, 200 and 300; a timeout of 0 fires on the first tick only.
+    const auto movie = ScriptMovie(
+        7, {"function f() { push \"interval\"; trace } function g() { push \"timeout\"; trace }"
+            "push 100, \"f\"; getVariable; push 2, \"setInterval\"; callFunction; pop;"
+            "push 0, \"g\"; getVariable; push 2, \"setTimeout\"; callFunction; pop; stop"});
+    EXPECT_EQ(TraceOf(movie, 4), (Lines{"timeout", "interval", "interval", "interval"}));
+}
+
+TEST(MovieClipScripts, ScriptMadeClipsAndDepths) {
+    SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 1);
+    TagList symbol;
+    symbol.DoAction(Assemble("push \"attached runs its frame\"; trace"));
+    symbol.ShowFrame();
+    symbol.End();
+    b.DefineSprite(3, 1, symbol);
+    b.Tag(56, {1, 0, 3, 0, 'S', 'y', 'm', 0});  // ExportAssets: character 3 as "Sym"
+    b.DoAction(Assemble(
+        "push 5, \"a\", 2, \"_root\"; getVariable; push \"createEmptyMovieClip\"; callMethod; "
+        "trace;"
+        "push 0, \"_root\"; getVariable; push \"getNextHighestDepth\"; callMethod; trace;"
+        "push 10, 1, \"a\"; getVariable; push \"swapDepths\"; callMethod; pop;"
+        "push 0, \"a\"; getVariable; push \"getDepth\"; callMethod; trace;"
+        "push 10, 1, \"_root\"; getVariable; push \"getInstanceAtDepth\"; callMethod; trace;"
+        "push 7, \"b\", \"Sym\", 3, \"_root\"; getVariable; push \"attachMovie\"; callMethod; "
+        "trace;"
+        "push 8, \"c\", \"Nope\", 3, \"_root\"; getVariable; push \"attachMovie\"; callMethod; "
+        "trace"));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"_level0.a", "6", "10", "_level0.a", "_level0.b",
+                                         "undefined", "attached runs its frame"}));
+}
+
+}  // namespace

@@ -22,6 +22,7 @@ int DigitValue(char c) {
 }
 
 Value ParseInt(Runtime& rt, Object*, Args& args) {
+    if (args.empty()) return {};
     const std::string text = rt.ToString(Arg(args, 0));
     int radix = args.size() > 1 ? rt.ToInt32(args[1]) : 0;
     std::size_t i = 0;
@@ -59,6 +60,7 @@ Value ParseInt(Runtime& rt, Object*, Args& args) {
 }
 
 Value ParseFloat(Runtime& rt, Object*, Args& args) {
+    if (args.empty()) return {};
     const std::string text = rt.ToString(Arg(args, 0));
     std::size_t i = 0;
     while (i < text.size() && Space(text[i])) ++i;
@@ -111,7 +113,7 @@ Value Unescape(Runtime& rt, Object*, Args& args) {
                 static_cast<char>(DigitValue(text[i + 1]) * 16 + DigitValue(text[i + 2])));
             i += 2;
         } else {
-            out.push_back(text[i]);
+            out.push_back(text[i] == '+' ? ' ' : text[i]);
         }
     }
     return Value(out);

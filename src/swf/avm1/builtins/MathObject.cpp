@@ -52,6 +52,8 @@ void RegisterMath(Runtime& machine) {
     });
     machine.Method(math, "min", [](Runtime& rt, Object*, Args& args) -> Value {
         double r = INFINITY;
+        // One argument is compared with a missing second one.
+        if (args.size() == 1) args.push_back(Value());
         for (const Value& v : args) {
             const double d = rt.ToNumber(v);
             if (std::isnan(d)) return Value(NAN);
@@ -61,6 +63,8 @@ void RegisterMath(Runtime& machine) {
     });
     machine.Method(math, "max", [](Runtime& rt, Object*, Args& args) -> Value {
         double r = -INFINITY;
+        // One argument is compared with a missing second one.
+        if (args.size() == 1) args.push_back(Value());
         for (const Value& v : args) {
             const double d = rt.ToNumber(v);
             if (std::isnan(d)) return Value(NAN);

@@ -94,6 +94,56 @@ void RegisterMovieClip(Runtime& machine) {
                     rt.Set(copy, key, rt.Get(init, key));
         return copy ? Value(static_cast<Object*>(copy)) : Value();
     });
+    machine.Method(
+        proto, "createEmptyMovieClip", [](Runtime& rt, Object* self, Args& args) -> Value {
+            ClipObject* c = AsClip(self);
+            if (!c || !rt.host || args.size() < 2) return {};
+            const double depth = rt.ToNumber(args[1]);
+            if (!std::isfinite(depth)) return {};
+            ClipObject* made =
+                rt.host->CreateChild(*c, "", rt.ToString(args[0]), static_cast<int>(depth));
+            return made ? Value(static_cast<Object*>(made)) : Value();
+        });
+    machine.Method(proto, "attachMovie", [](Runtime& rt, Object* self, Args& args) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !rt.host || args.size() < 3) return {};
+        const double depth = rt.ToNumber(args[2]);
+        const std::string symbol = rt.ToString(args[0]);
+        if (!std::isfinite(depth) || symbol.empty()) return {};
+        ClipObject* made =
+            rt.host->CreateChild(*c, symbol, rt.ToString(args[1]), static_cast<int>(depth));
+        if (made && args.size() > 3)
+            if (Object* init = args[3].AsObject())
+                for (const std::string& key : init->OwnKeys(true))
+                    rt.Set(made, key, rt.Get(init, key));
+        return made ? Value(static_cast<Object*>(made)) : Value();
+    });
+    machine.Method(proto, "getNextHighestDepth", [](Runtime& rt, Object* self, Args&) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !rt.host) return {};
+        return Value(static_cast<double>(rt.host->NextHighestDepth(*c)));
+    });
+    machine.Method(proto, "getInstanceAtDepth", [](Runtime& rt, Object* self, Args& args) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !rt.host || args.empty()) return {};
+        const double depth = rt.ToNumber(args[0]);
+        if (!std::isfinite(depth)) return {};
+        ClipObject* found = rt.host->InstanceAtDepth(*c, static_cast<int>(depth));
+        return found ? Value(static_cast<Object*>(found)) : Value();
+    });
+    machine.Method(proto, "swapDepths", [](Runtime& rt, Object* self, Args& args) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !rt.host || args.empty()) return {};
+        if (Object* o = args[0].AsObject(); o && o->Kind() == ObjectKind::Clip) {
+            auto* other = static_cast<ClipObject*>(o);
+            if (other->display && other->parent == c->parent)
+                rt.host->SwapDepths(*c, static_cast<int>(other->display->depth) - 16384);
+            return {};
+        }
+        const double depth = rt.ToNumber(args[0]);
+        if (std::isfinite(depth)) rt.host->SwapDepths(*c, static_cast<int>(depth));
+        return {};
+    });
     auto bytes = [](Runtime&, Object* self, Args&) -> Value {
         return AsClip(self) ? Value(1.0) : Value();
     };

@@ -52,8 +52,8 @@ void RegisterObject(Runtime& machine) {
     machine.Method(proto, "hasOwnProperty", [](Runtime& rt, Object* self, Args& args) -> Value {
         if (!self || args.empty()) return Value(false);
         const std::string name = rt.ToString(args[0]);
-        Value special;
-        return Value(self->FindOwn(name) != nullptr || self->GetSpecial(rt, name, special));
+        if (name == "__proto__") return Value(self->proto != nullptr);
+        return Value(self->FindOwn(name) != nullptr);
     });
     machine.Method(proto, "isPropertyEnumerable",
                    [](Runtime& rt, Object* self, Args& args) -> Value {
