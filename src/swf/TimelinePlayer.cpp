@@ -68,6 +68,7 @@ void TimelinePlayer::Tick() {
     if (observer_) observer_->OnTick();
     AdvanceChildren(stage_, 0);
     const std::uint32_t before = frame_;
+    if (scripts_) scripts_->Advancing(nullptr);
     if (rootPlaying_) {
         const std::uint32_t next = frame_ + 1;
         if (next < FrameCount()) {
@@ -210,6 +211,7 @@ void TimelinePlayer::AdvanceSprite(DisplayObject& sprite, int nesting) {
     if (nesting > kMaxNesting) return;
     AdvanceChildren(sprite.children, nesting);
     if (!sprite.playing) return;
+    if (scripts_) scripts_->Advancing(&sprite);
     const Timeline& timeline = AsSprite(sprite.character)->Frames();
     const std::uint32_t next = sprite.currentFrame + 1;
     if (next < timeline.frames.size()) {

@@ -44,6 +44,9 @@ class TimelineScripts {
     virtual void Removing(DisplayObject& object) = 0;
     // A frame of `owner`'s timeline (null: the root's) was entered.
     virtual void FrameEntered(DisplayObject* owner, const Frame& frame) = 0;
+    // A tick moves this timeline on (null: the root's); what follows until the next call comes
+    // from it.
+    virtual void Advancing(DisplayObject* clip) = 0;
     // The display changes of a tick are done: scripts run now. `tick` is false for the first
     // frame after loading.
     virtual void Run(bool tick) = 0;

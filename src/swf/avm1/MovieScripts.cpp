@@ -101,18 +101,25 @@ void MovieScripts::QueueClipEvent(ClipObject& clip, std::uint32_t event, const c
             if (a.events & event) jobs.push_back(Job{&clip, CodeOf(a.actions), nullptr, unload});
     }
     if (method) jobs.push_back(Job{&clip, {}, method, unload});
+    for (Job& job : jobs) job.order = advancing_;
     if (front)
         queue_.insert(queue_.begin(), jobs.begin(), jobs.end());
     else
         queue_.insert(queue_.end(), jobs.begin(), jobs.end());
 }
 
+void MovieScripts::Advancing(DisplayObject* clip) {
+    advancing_ = clip && clip->script ? clip->script->serial : 0;
+}
+
 void MovieScripts::FrameEntered(DisplayObject* owner, const Frame& frame) {
     ClipObject* clip = owner ? owner->script : root_;
     RunInitActions(frame);
     if (!clip) return;
-    for (const ActionBlock& block : frame.actions)
+    for (const ActionBlock& block : frame.actions) {
         queue_.push_back(Job{clip, CodeOf(block), nullptr});
+        queue_.back().order = advancing_;
+    }
 }
 
 void MovieScripts::RunInitActions(const Frame& frame) {
@@ -134,6 +141,7 @@ void MovieScripts::CollectClips(ClipObject* clip, std::vector<ClipObject*>& out)
 }
 
 void MovieScripts::Run(bool tick) {
+    advancing_ = 0;
     rt_.ResetBudget();
     rt_.clockMs = static_cast<double>(player_.TicksSinceReset()) * 1000.0 /
                   std::max(movie_->header.frameRate, 0.01);
@@ -146,6 +154,8 @@ void MovieScripts::Run(bool tick) {
                   [](const ClipObject* a, const ClipObject* b) { return a->serial > b->serial; });
         std::deque<Job> frameJobs;
         frameJobs.swap(queue_);
+        std::stable_sort(frameJobs.begin(), frameJobs.end(),
+                         [](const Job& a, const Job& b) { return a.order > b.order; });
         for (ClipObject* clip : clips) {
             if (clip->serial == 0) continue;
             QueueClipEvent(*clip, clipevent::EnterFrame, "onEnterFrame", false);

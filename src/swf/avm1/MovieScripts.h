@@ -28,6 +28,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     void Removing(DisplayObject& object) override;
     void FrameEntered(DisplayObject* owner, const Frame& frame) override;
     void Run(bool tick) override;
+    void Advancing(DisplayObject* clip) override;
 
     // ClipHost
     Value GetProperty(ClipObject& clip, ClipProperty property) override;
@@ -55,6 +56,9 @@ class MovieScripts : public TimelineScripts, public ClipHost {
         Code code;           // actions to run, or
         const char* method;  // a handler method to call (onLoad, onEnterFrame, ...)
         bool evenIfRemoved = false;
+        // The clip whose timeline's advance queued it; a tick's scripts run newest clip first,
+        // the root's last.
+        std::uint64_t order = 0;
     };
 
     Code CodeOf(const ActionBlock& block) const;
@@ -70,7 +74,8 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     Runtime rt_;
     ClipObject* root_ = nullptr;
     std::deque<Job> queue_;
-    std::deque<Job> early_;  // initialize and construct events of clips just placed
+    std::deque<Job> early_;
+    std::uint64_t advancing_ = 0;  // initialize and construct events of clips just placed
     std::vector<std::uint16_t> initialised_;  // sprites whose DoInitAction ran
     std::uint64_t instances_ = 0;             // unnamed instances, for their default names
     std::uint64_t serials_ = 0;
