@@ -9,6 +9,7 @@
 #include "cli/ConvertCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/RenderCommand.h"
+#include "cli/TraceCommand.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr Command kCommands[] = {
     {"info", cli::RunInfoCommand, "print a movie's header as the player's status line does"},
     {"convert", cli::RunConvertCommand, "convert movies into AVI videos, one or a whole archive"},
     {"codecs", cli::RunCodecsCommand, "list the compressors `convert --codec` can use"},
+    {"trace", cli::RunTraceCommand, "play a movie and print what its scripts trace()"},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -15,6 +15,10 @@
 namespace swf {
 
 struct Filter;  // kept as read; the renderer decodes it
+struct ClipEventAction;
+namespace avm1 {
+class ClipObject;
+}
 
 struct DisplayObject {
     std::uint16_t depth = 0;
@@ -36,6 +40,13 @@ struct DisplayObject {
     // Frame of the parent's timeline whose tag placed this character; a timeline looping back
     // to its first frame keeps the instances that frame placed.
     std::uint32_t placedFrame = 0;
+    // The object scripts see for this sprite, when the movie has scripts.
+    avm1::ClipObject* script = nullptr;
+    // A script set its position, scale, rotation or colour: the timeline no longer moves it.
+    bool scriptTransformed = false;
+    std::uint8_t nesting = 0;  // sprites between it and the root
+    // Clip event actions the placing tag gave.
+    std::shared_ptr<const std::vector<ClipEventAction>> clipActions;
 };
 
 using DisplayList = std::map<std::uint16_t, DisplayObject>;

@@ -37,6 +37,23 @@ struct Filter {
     std::vector<std::uint8_t> data;
 };
 
+// Action records of one DoAction or DoInitAction tag, or of one clip event, kept as the file
+// holds them; the script engine reads them when they run.
+struct ActionBlock {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+};
+
+// Clip events of PlaceObject2/3 (bits as the file stores them from version 6 on).
+namespace clipevent {
+constexpr std::uint32_t Load = 0x01, EnterFrame = 0x02, Unload = 0x04, Data = 0x100,
+                        Initialize = 0x200, Construct = 0x40000;
+}  // namespace clipevent
+
+struct ClipEventAction {
+    std::uint32_t events = 0;
+    ActionBlock actions;
+};
+
 // One PlaceObject, PlaceObject2/3 or RemoveObject/2 tag.
 struct DisplayCommand {
     enum class Type { Place, Remove } type = Type::Place;
@@ -53,13 +70,16 @@ struct DisplayCommand {
     std::optional<bool> visible;
     std::optional<bool> cacheAsBitmap;
     std::optional<Rgba> opaqueBackground;
+    std::shared_ptr<const std::vector<ClipEventAction>> clipActions;
 };
 
 struct Frame {
     std::vector<DisplayCommand> commands;
     std::string label;
-    // The frame's actions call stop() unconditionally. No other action is run.
-    bool stops = false;
+    // DoAction tags, in file order.
+    std::vector<ActionBlock> actions;
+    // DoInitAction tags: the sprite each initialises, and its actions.
+    std::vector<std::pair<std::uint16_t, ActionBlock>> initActions;
     std::vector<SoundStart> sounds;
     // Index of this frame's block in the timeline's stream sound.
     std::optional<std::uint32_t> streamBlock;
@@ -99,9 +119,14 @@ struct Movie {
     MovieHeader header;
     Rgba background{255, 255, 255, 255};  // white until SetBackgroundColor says otherwise
     std::unordered_map<std::uint16_t, CharacterPtr> dictionary;
-    // Names characters are exported under (ExportAssets, SymbolClass), to their ids.
+    // Names characters are exported under (ExportAssets, SymbolClass), to their ids: attachMovie
+    // and StartSound2 find symbols by them.
     ExportedNames exportedNames;
     Timeline root;
+    // Whether any timeline or placement carries actions; a movie without runs no script engine.
+    bool hasScripts = false;
+    // ScriptLimits: how deeply script calls may nest.
+    std::uint16_t maxRecursion = 256;
 };
 
 // Limits that keep a hostile file from taking the machine.

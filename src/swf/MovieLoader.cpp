@@ -5,7 +5,6 @@
 #include "swf/BitmapTags.h"
 #include "swf/ButtonTags.h"
 #include "swf/Decompress.h"
-#include "swf/FrameActions.h"
 #include "swf/Movie.h"
 #include "swf/PlaceObjectParser.h"
 #include "swf/TagReader.h"
@@ -160,8 +159,10 @@ class Loader {
             case tag::PlaceObject3:
             case tag::RemoveObject:
             case tag::RemoveObject2:
-                if (auto cmd = ParseDisplayCommand(record.code, body, Lookup())) {
+                if (auto cmd =
+                        ParseDisplayCommand(record.code, body, Lookup(), movie_.header.version)) {
                     cmd->character = BindBitmaps(cmd->character, Lookup());
+                    if (cmd->clipActions) movie_.hasScripts = true;
                     frame.commands.push_back(std::move(*cmd));
                 }
                 return;
@@ -169,7 +170,7 @@ class Loader {
                 frame.label = body.ReadString();
                 return;
             case tag::DoAction:
-                frame.stops = frame.stops || ActionsStopUnconditionally(body);
+                frame.actions.push_back(Actions(body));
                 return;
             case tag::VideoFrame:
                 AddVideoFrame(body);
@@ -179,6 +180,16 @@ class Loader {
         }
         if (isSprite) return;  // definitions inside a sprite are not allowed; skipped
         switch (record.code) {
+            case tag::DoInitAction: {
+                const std::uint16_t sprite = body.U16();
+                if (!body.Failed()) frame.initActions.emplace_back(sprite, Actions(body));
+                return;
+            }
+            case tag::ScriptLimits: {
+                const std::uint16_t depth = body.U16();
+                if (!body.Failed()) movie_.maxRecursion = depth;
+                return;
+            }
             case tag::FreeCharacter: {
                 // The id may be defined again from here on; what is placed keeps its character.
                 const std::uint16_t id = body.U16();
@@ -251,6 +262,12 @@ class Loader {
             else
                 Define(std::move(character));
         }
+    }
+
+    ActionBlock Actions(BitReader& body) {
+        const auto bytes = body.Rest();
+        movie_.hasScripts = true;
+        return {std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end())};
     }
 
     // Frames of a stream may come in the root timeline or a sprite's, any time after its

@@ -35,6 +35,37 @@ std::optional<std::size_t> FilterLength(std::uint8_t type, const BitReader& at) 
     }
 }
 
+// CLIPACTIONS: reserved, all events, then records until an empty event mask. A record that
+// runs past the tag ends the list.
+std::shared_ptr<const std::vector<ClipEventAction>> ParseClipActions(BitReader& body,
+                                                                     std::uint8_t version) {
+    const bool wide = version >= 6;
+    body.U16();
+    if (wide)
+        body.U32();
+    else
+        body.U16();
+    auto list = std::make_shared<std::vector<ClipEventAction>>();
+    while (!body.Failed() && !body.AtEnd()) {
+        const std::uint32_t events = wide ? body.U32() : body.U16();
+        if (events == 0 || body.Failed()) break;
+        std::uint32_t size = body.U32();
+        if (body.Failed() || size > body.Remaining()) break;
+        if (events & 0x20000) {  // key press: a key code before the actions
+            body.U8();
+            if (size > 0) --size;
+        }
+        const auto bytes = body.Sub(size).Rest();
+        ClipEventAction action;
+        action.events = events;
+        action.actions.bytes =
+            std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+        list->push_back(std::move(action));
+    }
+    if (list->empty()) return nullptr;
+    return list;
+}
+
 }  // namespace
 
 std::vector<std::shared_ptr<const Filter>> ParseFilterList(BitReader& body) {
@@ -57,7 +88,8 @@ std::vector<std::shared_ptr<const Filter>> ParseFilterList(BitReader& body) {
 }
 
 std::optional<DisplayCommand> ParseDisplayCommand(std::uint16_t tagCode, BitReader& body,
-                                                  const CharacterLookup& lookup) {
+                                                  const CharacterLookup& lookup,
+                                                  std::uint8_t version) {
     DisplayCommand cmd;
     switch (tagCode) {
         case tag::RemoveObject:
@@ -110,6 +142,11 @@ std::optional<DisplayCommand> ParseDisplayCommand(std::uint16_t tagCode, BitRead
             if (flags2 & 0x04) cmd.cacheAsBitmap = body.U8() != 0;
             if (flags2 & 0x20) cmd.visible = body.U8() != 0;
             if (flags2 & 0x40) cmd.opaqueBackground = body.ReadRgba();
+            if ((flags & 0x80) && version > 0 && !body.Failed()) {
+                BitReader actions = body;
+                if (auto events = ParseClipActions(actions, version))
+                    cmd.clipActions = std::move(events);
+            }
             break;
         }
         default:

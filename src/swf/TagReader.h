@@ -21,7 +21,8 @@ constexpr std::uint16_t End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4
                         DefineSprite = 39, FrameLabel = 43, SoundStreamHead2 = 45,
                         DefineMorphShape = 46, DefineFont2 = 48, DefineVideoStream = 60,
                         DefineFontInfo2 = 62, PlaceObject3 = 70, DefineFont3 = 75, StartSound2 = 89,
-                        DefineShape4 = 83, DefineMorphShape2 = 84, DefineBitsJpeg4 = 90;
+                        DefineShape4 = 83, DefineMorphShape2 = 84, DefineBitsJpeg4 = 90,
+                        ExportAssets = 56, DoInitAction = 59, ScriptLimits = 65;
 constexpr std::uint16_t FreeCharacter = 3;
 constexpr std::uint16_t VideoFrame = 61;
 constexpr std::uint16_t DefineScalingGrid = 78;

@@ -1,5 +1,7 @@
 #include "swf/TimelinePlayer.h"
 
+#include "swf/avm1/MovieScripts.h"
+
 namespace swf {
 
 namespace {
@@ -11,8 +13,10 @@ const SpriteCharacter* AsSprite(const CharacterPtr& character) {
 }
 
 void ApplyProperties(const DisplayCommand& cmd, DisplayObject& object) {
-    if (cmd.matrix) object.matrix = *cmd.matrix;
-    if (cmd.colorTransform) object.colorTransform = *cmd.colorTransform;
+    if (!object.scriptTransformed) {
+        if (cmd.matrix) object.matrix = *cmd.matrix;
+        if (cmd.colorTransform) object.colorTransform = *cmd.colorTransform;
+    }
     if (cmd.ratio) object.ratio = *cmd.ratio;
     if (cmd.name) object.name = *cmd.name;
     if (cmd.clipDepth) object.clipDepth = *cmd.clipDepth;
@@ -37,65 +41,105 @@ void TimelinePlayer::SetObserver(PlaybackObserver* observer) {
     observer_ = observer;
     const std::uint32_t frame = frame_;
     Reset();
-    while (frame_ < frame) Tick();
+    while (frame_ < frame) HostStep();
+}
+
+void TimelinePlayer::SetTraceSink(std::function<void(const std::string&)> sink) {
+    traceSink_ = std::move(sink);
+    if (scripts_) static_cast<avm1::MovieScripts&>(*scripts_).SetTraceSink(traceSink_);
 }
 
 void TimelinePlayer::Reset() {
     if (observer_) observer_->OnReset();
+    // The display list goes first: its objects point into the script heap.
     stage_.clear();
+    scripts_.reset();
+    if (movie_->hasScripts)
+        scripts_ = std::make_unique<avm1::MovieScripts>(*this, movie_, traceSink_);
     objects_ = 0;
     frame_ = 0;
     ticks_ = 0;
-    EnterFrame(movie_->root, 0, stage_, 0);
+    rootPlaying_ = true;
+    sequential_ = true;
+    EnterFrame(movie_->root, 0, stage_, 0, nullptr);
+    if (scripts_) scripts_->Run(false);
 }
 
 void TimelinePlayer::Tick() {
     ++ticks_;
     if (observer_) observer_->OnTick();
     AdvanceChildren(stage_, 0);
-    const std::uint32_t next = frame_ + 1;
-    if (next < FrameCount()) {
-        frame_ = next;
-        EnterFrame(movie_->root, frame_, stage_, 0);
-    } else if (loop) {
-        frame_ = 0;
-        LoopToStart(movie_->root, stage_, 0);
+    const std::uint32_t before = frame_;
+    if (scripts_) scripts_->Advancing(nullptr);
+    if (rootPlaying_) {
+        const std::uint32_t next = frame_ + 1;
+        if (next < FrameCount()) {
+            frame_ = next;
+            EnterFrame(movie_->root, frame_, stage_, 0, nullptr);
+        } else if (loop) {
+            frame_ = 0;
+            LoopToStart(movie_->root, stage_, 0, nullptr);
+        }
     }
+    if (scripts_) scripts_->Run(true);
+    if (frame_ != before + 1) sequential_ = false;
+}
+
+void TimelinePlayer::HostStep() {
+    const std::uint32_t target = frame_ + 1;
+    const bool sequential = sequential_;
+    const bool playing = rootPlaying_;
+    rootPlaying_ = true;
+    Tick();
+    rootPlaying_ = rootPlaying_ && playing;
+    if (frame_ != target) {
+        GotoClipFrame(nullptr, target);
+        if (scripts_) scripts_->Run(true);
+    }
+    sequential_ = sequential;
 }
 
 void TimelinePlayer::GotoFrame(std::uint32_t frame) {
     frame = std::min(frame, FrameCount() - 1);
     // Only a state reached by playing straight from the first frame may be stepped on; after a
     // loop or a pause on the last frame the sprites' playheads differ from a fresh replay's.
-    const bool fresh = ticks_ == frame_;
+    const bool fresh = sequential_ && ticks_ == frame_;
     if (fresh && frame == frame_) return;
     if (fresh && frame == frame_ + 1) {
-        Tick();
+        HostStep();
         return;
     }
     Reset();
-    while (frame_ < frame) Tick();
+    while (frame_ < frame) HostStep();
 }
 
 void TimelinePlayer::EnterFrame(const Timeline& timeline, std::uint32_t frame, DisplayList& list,
-                                int nesting) {
+                                int nesting, DisplayObject* owner, bool withActions) {
+    // The frame's own actions run before those of the sprites it places.
+    if (scripts_ && withActions) scripts_->FrameEntered(owner, timeline.frames[frame]);
     for (const auto& cmd : timeline.frames[frame].commands)
-        Apply(cmd, frame, list, nullptr, nesting);
+        Apply(cmd, frame, list, nullptr, nesting, owner);
     if (observer_) observer_->OnFrameEntered(timeline, timeline.frames[frame]);
 }
 
 // The first frame is built afresh; instances that frame placed and that are still on the list
 // carry over with their own playheads, as they do in the reference player.
-void TimelinePlayer::LoopToStart(const Timeline& timeline, DisplayList& list, int nesting) {
+void TimelinePlayer::LoopToStart(const Timeline& timeline, DisplayList& list, int nesting,
+                                 DisplayObject* owner) {
+    // A timeline of one frame never leaves it: its actions do not run again.
+    if (scripts_ && timeline.frames.size() > 1) scripts_->FrameEntered(owner, timeline.frames[0]);
     DisplayList previous;
     previous.swap(list);
-    for (const auto& cmd : timeline.frames[0].commands) Apply(cmd, 0, list, &previous, nesting);
+    for (const auto& cmd : timeline.frames[0].commands)
+        Apply(cmd, 0, list, &previous, nesting, owner);
+    if (scripts_)
+        for (auto& [depth, object] : previous) Removing(object);
     objects_ -= std::min(objects_, CountTree(previous));
     if (observer_) observer_->OnFrameEntered(timeline, timeline.frames[0]);
 }
 
 void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, DisplayList& list,
-                           DisplayList* reusable, int nesting) {
+                           DisplayList* reusable, int nesting, DisplayObject* owner) {
     auto it = list.find(cmd.depth);
     if (cmd.type == DisplayCommand::Type::Remove) {
         if (it != list.end()) Erase(list, it);
@@ -104,6 +148,8 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
     if (cmd.move && it != list.end()) {
         DisplayObject& object = it->second;
         if (cmd.character && cmd.character != object.character) {
+            if (scripts_)
+                for (auto& [depth, child] : object.children) Removing(child);
             objects_ -= std::min(objects_, CountTree(object.children));
             object.children.clear();
             object.character = cmd.character;
@@ -119,11 +165,14 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
         const auto old = reusable->find(cmd.depth);
         if (old != reusable->end() && old->second.placedFrame == 0 &&
             old->second.character == cmd.character) {
-            DisplayObject kept = std::move(old->second);
-            reusable->erase(old);
+            // The node moves whole, so that scripts' pointers to it stay good.
+            auto node = reusable->extract(old);
+            DisplayObject& kept = node.mapped();
             // Properties return to what the first frame says.
-            kept.matrix = {};
-            kept.colorTransform = {};
+            if (!kept.scriptTransformed) {
+                kept.matrix = {};
+                kept.colorTransform = {};
+            }
             kept.ratio = 0;
             kept.clipDepth = 0;
             kept.blendMode = 0;
@@ -132,19 +181,21 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
             kept.cacheAsBitmap = false;
             kept.opaqueBackground.reset();
             ApplyProperties(cmd, kept);
-            list.emplace(cmd.depth, std::move(kept));
+            list.insert(std::move(node));
             return;
         }
     }
     if (objects_ >= kMaxObjects) return;
-    DisplayObject object;
+    DisplayObject& object = list.emplace(cmd.depth, DisplayObject{}).first->second;
     object.depth = cmd.depth;
     object.character = cmd.character;
     object.placedFrame = frame;
+    object.clipActions = cmd.clipActions;
+    object.nesting = static_cast<std::uint8_t>(nesting + 1);
     ApplyProperties(cmd, object);
     ++objects_;
+    if (scripts_) scripts_->Placed(object, owner);
     InitInstance(object, nesting);
-    list.emplace(cmd.depth, std::move(object));
 }
 
 void TimelinePlayer::InitInstance(DisplayObject& object, int nesting) {
@@ -152,8 +203,7 @@ void TimelinePlayer::InitInstance(DisplayObject& object, int nesting) {
     object.playing = true;
     const SpriteCharacter* sprite = AsSprite(object.character);
     if (!sprite || nesting + 1 > kMaxNesting) return;
-    EnterFrame(sprite->Frames(), 0, object.children, nesting + 1);
-    object.playing = !sprite->Frames().frames[0].stops;
+    EnterFrame(sprite->Frames(), 0, object.children, nesting + 1, &object);
 }
 
 void TimelinePlayer::AdvanceChildren(DisplayList& list, int nesting) {
@@ -165,19 +215,80 @@ void TimelinePlayer::AdvanceSprite(DisplayObject& sprite, int nesting) {
     if (nesting > kMaxNesting) return;
     AdvanceChildren(sprite.children, nesting);
     if (!sprite.playing) return;
+    if (scripts_) scripts_->Advancing(&sprite);
     const Timeline& timeline = AsSprite(sprite.character)->Frames();
     const std::uint32_t next = sprite.currentFrame + 1;
     if (next < timeline.frames.size()) {
         sprite.currentFrame = next;
-        EnterFrame(timeline, next, sprite.children, nesting);
+        EnterFrame(timeline, next, sprite.children, nesting, &sprite);
     } else if (timeline.frames.size() > 1 || !timeline.frames[0].commands.empty()) {
         sprite.currentFrame = 0;
-        LoopToStart(timeline, sprite.children, nesting);
+        LoopToStart(timeline, sprite.children, nesting, &sprite);
     }
-    sprite.playing = !timeline.frames[sprite.currentFrame].stops;
+}
+
+const Timeline& TimelinePlayer::TimelineOf(const DisplayObject* clip) const {
+    if (!clip) return movie_->root;
+    if (const SpriteCharacter* sprite = AsSprite(clip->character)) return sprite->Frames();
+    static const Timeline kEmpty{std::vector<Frame>(1), nullptr};
+    return kEmpty;
+}
+
+void TimelinePlayer::GotoClipFrame(DisplayObject* clip, std::uint32_t frame) {
+    if (clip && !AsSprite(clip->character)) return;
+    const Timeline& timeline = TimelineOf(clip);
+    const auto count = static_cast<std::uint32_t>(timeline.frames.size());
+    frame = std::min(frame, count - 1);
+    DisplayList& list = clip ? clip->children : stage_;
+    std::uint32_t& current = clip ? clip->currentFrame : frame_;
+    const int nesting = clip ? clip->nesting : 0;
+    if (nesting > kMaxNesting) return;
+    if (frame == current) return;
+    if (frame < current) {
+        current = 0;
+        if (frame == 0 && scripts_) scripts_->FrameEntered(clip, timeline.frames[0]);
+        DisplayList previous;
+        previous.swap(list);
+        for (const auto& cmd : timeline.frames[0].commands)
+            Apply(cmd, 0, list, &previous, nesting, clip);
+        if (scripts_)
+            for (auto& [depth, object] : previous) Removing(object);
+        objects_ -= std::min(objects_, CountTree(previous));
+    }
+    while (current < frame) {
+        ++current;
+        EnterFrame(timeline, current, list, nesting, clip, current == frame);
+    }
+}
+
+DisplayObject* TimelinePlayer::PlaceByScript(DisplayObject* parent, std::uint16_t depth,
+                                             CharacterPtr character) {
+    DisplayList& list = ListOf(parent);
+    const int nesting = parent ? parent->nesting : 0;
+    if (objects_ >= kMaxObjects || nesting + 1 > kMaxNesting) return nullptr;
+    if (auto it = list.find(depth); it != list.end()) Erase(list, it);
+    DisplayObject& object = list.emplace(depth, DisplayObject{}).first->second;
+    object.depth = depth;
+    object.character = std::move(character);
+    object.placedFrame = UINT32_MAX;  // never carried over as a timeline's own
+    object.nesting = static_cast<std::uint8_t>(nesting + 1);
+    ++objects_;
+    if (scripts_) scripts_->Placed(object, parent);
+    InitInstance(object, nesting);
+    return &object;
+}
+
+void TimelinePlayer::RemoveByScript(DisplayObject* parent, std::uint16_t depth) {
+    DisplayList& list = ListOf(parent);
+    if (auto it = list.find(depth); it != list.end()) Erase(list, it);
+}
+
+void TimelinePlayer::Removing(DisplayObject& object) {
+    if (scripts_) scripts_->Removing(object);
 }
 
 void TimelinePlayer::Erase(DisplayList& list, DisplayList::iterator it) {
+    if (scripts_) Removing(it->second);
     objects_ -= std::min(objects_, 1 + CountTree(it->second.children));
     list.erase(it);
 }

@@ -1,9 +1,8 @@
 // Plays a movie's timelines into a display tree, with the reference player's semantics: every
 // placed sprite has its own playhead that starts at its first frame when placed, advances one
 // frame per tick and loops, independently of its parent; the root advances one frame per tick
-// and loops when Loop is set. A sprite frame whose actions call stop() halts that sprite's
-// playhead (its own children play on); the root's stop() actions are left to the host, which
-// drives the root with Play, Stop and seeks.
+// and loops when Loop is set. A movie with actions runs them through the script engine, which
+// may stop, start and move any playhead; the host's seeks still move the root where it asks.
 //
 // Seeking from frame k to k + 1 is one tick (when frame k was itself reached by playing from
 // the first frame); any other jump replays the root from its first frame, so frame k looks the
@@ -13,7 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "swf/DisplayTree.h"
 #include "swf/Movie.h"
@@ -31,6 +32,24 @@ class PlaybackObserver {
     virtual void OnTick() = 0;
     // A frame of `timeline` (the root's or a sprite's) is entered.
     virtual void OnFrameEntered(const Timeline& timeline, const Frame& frame) = 0;
+};
+
+// Told what the timelines do, so that scripts follow them: the script engine implements it.
+class TimelineScripts {
+  public:
+    virtual ~TimelineScripts() = default;
+    // A new instance is on a display list (its first frame already entered).
+    virtual void Placed(DisplayObject& object, DisplayObject* parent) = 0;
+    // An instance (and with it its children) is about to leave the display list.
+    virtual void Removing(DisplayObject& object) = 0;
+    // A frame of `owner`'s timeline (null: the root's) was entered.
+    virtual void FrameEntered(DisplayObject* owner, const Frame& frame) = 0;
+    // A tick moves this timeline on (null: the root's); what follows until the next call comes
+    // from it.
+    virtual void Advancing(DisplayObject* clip) = 0;
+    // The display changes of a tick are done: scripts run now. `tick` is false for the first
+    // frame after loading.
+    virtual void Run(bool tick) = 0;
 };
 
 class TimelinePlayer {
@@ -68,12 +87,34 @@ class TimelinePlayer {
     // it starts in step. The observer must outlive its attachment.
     void SetObserver(PlaybackObserver* observer);
 
+    // Where trace() output of the movie's scripts goes (nowhere by default). Takes effect from
+    // the next reset, and now.
+    void SetTraceSink(std::function<void(const std::string&)> sink);
+
+    // --- for the script engine
+    // Moves a timeline (`clip` null: the root's) to `frame`, as a script's goto does: only
+    // that frame's actions run.
+    void GotoClipFrame(DisplayObject* clip, std::uint32_t frame);
+    bool RootPlaying() const { return rootPlaying_; }
+    void SetRootPlaying(bool playing) { rootPlaying_ = playing; }
+    const Timeline& TimelineOf(const DisplayObject* clip) const;
+    std::uint32_t RootFrame() const { return frame_; }
+    // Places a sprite by script (attachMovie, duplicateMovieClip, createEmptyMovieClip).
+    DisplayObject* PlaceByScript(DisplayObject* parent, std::uint16_t depth,
+                                 CharacterPtr character);
+    void RemoveByScript(DisplayObject* parent, std::uint16_t depth);
+    DisplayList& ListOf(DisplayObject* clip) { return clip ? clip->children : stage_; }
+
   private:
-    void EnterFrame(const Timeline& timeline, std::uint32_t frame, DisplayList& list, int nesting);
-    void LoopToStart(const Timeline& timeline, DisplayList& list, int nesting);
+    void EnterFrame(const Timeline& timeline, std::uint32_t frame, DisplayList& list, int nesting,
+                    DisplayObject* owner, bool withActions = true);
+    void LoopToStart(const Timeline& timeline, DisplayList& list, int nesting,
+                     DisplayObject* owner);
     void Apply(const DisplayCommand& cmd, std::uint32_t frame, DisplayList& list,
-               DisplayList* reusable, int nesting);
+               DisplayList* reusable, int nesting, DisplayObject* owner);
     void InitInstance(DisplayObject& object, int nesting);
+    void HostStep();
+    void Removing(DisplayObject& object);
     void AdvanceChildren(DisplayList& list, int nesting);
     void AdvanceSprite(DisplayObject& sprite, int nesting);
     void Erase(DisplayList& list, DisplayList::iterator it);
@@ -85,6 +126,11 @@ class TimelinePlayer {
     std::uint64_t ticks_ = 0;
     std::size_t objects_ = 0;
     PlaybackObserver* observer_ = nullptr;
+    bool rootPlaying_ = true;
+    // The state was reached from the first frame by steps of one root frame each.
+    bool sequential_ = true;
+    std::unique_ptr<TimelineScripts> scripts_;
+    std::function<void(const std::string&)> traceSink_;
 };
 
 }  // namespace swf

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "support/ActionAssembler.h"
 #include "support/SwfBuilder.h"
 
 namespace swf {
@@ -168,31 +169,34 @@ std::shared_ptr<const Movie> SpriteWithActionsOnFrame1(const Bytes& actions) {
     return LoadMovie(b.Build());
 }
 
-TEST(TimelinePlayer, PlainStopHoldsASprite) {
+TEST(TimelinePlayer, FrameActionsSteerASprite) {
     struct Case {
-        Bytes actions;
-        bool stops;
+        const char* listing;
+        std::vector<std::uint32_t> frames;  // the sprite's frame after each of four ticks
     };
     const Case cases[] = {
-        {{0x07}, true},                                       // stop()
-        {{0x81, 2, 0, 5, 0, 0x06, 0x07}, false},              // gotoAndStop(5): not followed
-        {{0x96, 2, 0, 5, 1, 0x9D, 2, 0, 1, 0, 0x07}, false},  // stop() behind a branch
-        {{0x06}, false},                                      // play()
-        {{0x8B, 3, 0, 'a', 'b', 0, 0x07}, true},              // a record with a payload first
-        {{0x96, 200, 0, 1}, false},                           // cut record
+        {"stop", {1, 1, 1, 1}},
+        {"gotoFrame 5", {2, 2, 2, 2}},                      // past the end: the last frame, stopped
+        {"gotoFrame 0; play", {0, 0, 0, 0}},                // frame 1 sends it back each time
+        {"push true; if skip; stop; skip:", {1, 2, 0, 1}},  // stop() behind a branch
+        {"play", {1, 2, 0, 1}},
+        {"constantPool \"ab\"; stop", {1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
-        TimelinePlayer player(SpriteWithActionsOnFrame1(c.actions));
+        TimelinePlayer player(SpriteWithActionsOnFrame1(Assemble(c.listing)));
         std::vector<std::uint32_t> frames;
         for (int i = 0; i < 4; ++i) {
             player.Tick();
             frames.push_back(At(player.Stage(), 1).currentFrame);
         }
-        const std::vector<std::uint32_t> expected = c.stops
-                                                        ? std::vector<std::uint32_t>{1, 1, 1, 1}
-                                                        : std::vector<std::uint32_t>{1, 2, 0, 1};
-        EXPECT_EQ(frames, expected) << c.actions.size();
+        EXPECT_EQ(frames, c.frames) << c.listing;
     }
+}
+
+TEST(TimelinePlayer, CutActionRecordsEndTheScript) {
+    TimelinePlayer player(SpriteWithActionsOnFrame1({0x96, 200, 0, 1}));
+    for (int i = 0; i < 3; ++i) player.Tick();
+    EXPECT_EQ(At(player.Stage(), 1).currentFrame, 0u);
 }
 
 TEST(TimelinePlayer, ButtonsShowTheirUpState) {

@@ -1,0 +1,24 @@
+#include "swf/avm1/Builtins.h"
+
+namespace swf::avm1 {
+
+void RegisterBuiltins(Runtime& rt) {
+    rt.arrayProto = rt.Make<ArrayObject>(rt.objectProto, rt.Caseless());
+    rt.stringProto = rt.NewObject();
+    rt.numberProto = rt.NewObject();
+    rt.booleanProto = rt.NewObject();
+    rt.movieClipProto = rt.NewObject();
+    rt.errorProto = rt.NewObject();
+    RegisterObject(rt);
+    RegisterFunction(rt);
+    RegisterGlobalFunctions(rt);
+    RegisterArray(rt);
+    RegisterString(rt);
+    RegisterNumberAndBoolean(rt);
+    RegisterMath(rt);
+    RegisterMovieClip(rt);
+    RegisterError(rt);
+    RegisterTimers(rt);
+}
+
+}  // namespace swf::avm1

@@ -1,0 +1,39 @@
+// The built-in classes and functions. Each lives in builtins/ in a file of its own with one
+// entry point, called once when a runtime starts, that puts its constructor, prototype methods
+// and functions on _global:
+//
+//     void RegisterArray(Runtime& rt) {
+//         Object* proto = rt.arrayProto;                 // or a fresh rt.NewObject()
+//         rt.Method(proto, "push", [](Runtime& rt, Object* self, Args& args) -> Value {...});
+//         FunctionObject* ctor = rt.NewFunction(call, proto);   // sets prototype/constructor
+//         ctor->construct = ...;                         // when `new` makes a special object
+//         rt.global->Define("Array", Value(ctor), flag::DontEnum);
+//     }
+//
+// and a line in RegisterBuiltins (Builtins.cpp). Prototypes other built-ins need are kept on
+// the runtime (rt.arrayProto, rt.stringProto, ...) and made before any registration runs.
+#pragma once
+
+#include "swf/avm1/Runtime.h"
+
+namespace swf::avm1 {
+
+void RegisterBuiltins(Runtime& rt);
+
+void RegisterObject(Runtime& rt);
+void RegisterFunction(Runtime& rt);
+void RegisterGlobalFunctions(Runtime& rt);
+void RegisterArray(Runtime& rt);
+void RegisterString(Runtime& rt);
+void RegisterNumberAndBoolean(Runtime& rt);
+void RegisterMath(Runtime& rt);
+void RegisterMovieClip(Runtime& rt);
+void RegisterError(Runtime& rt);
+void RegisterTimers(Runtime& rt);
+
+// Helpers for built-ins.
+inline Value Arg(const Args& args, std::size_t i) {
+    return i < args.size() ? args[i] : Value();
+}
+
+}  // namespace swf::avm1

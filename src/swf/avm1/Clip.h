@@ -1,0 +1,109 @@
+// MovieClip objects as scripts see them, and the timeline side they act on. A clip object lives
+// as long as scripts refer to it; the display object it stands for may be removed before, after
+// which its properties read as undefined and its methods do nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "swf/avm1/Object.h"
+
+namespace swf {
+struct DisplayObject;
+}
+
+namespace swf::avm1 {
+
+class ClipHost;
+
+class ClipObject : public Object {
+  public:
+    ClipObject(Object* prototype, bool caseless, ClipHost* host)
+        : Object(prototype, caseless), host_(host) {
+        className = "MovieClip";
+    }
+    ObjectKind Kind() const override { return ObjectKind::Clip; }
+    bool GetSpecial(Runtime& rt, std::string_view name, Value& out) override;
+    bool SetSpecial(Runtime& rt, std::string_view name, const Value& v) override;
+
+    // "_level0.a.b" (dots) or "/a/b" (slashes).
+    std::string TargetPath(bool dots) const;
+    bool Removed() const { return parent && !display; }
+
+    DisplayObject* display = nullptr;  // null once removed
+    ClipObject* parent = nullptr;      // null for the root
+    std::string name;
+    std::uint64_t serial = 0;  // order of creation; later clips get their enterFrame first
+
+  private:
+    ClipHost* host_;
+};
+
+// Clip properties by their GetProperty/SetProperty index.
+enum class ClipProperty : int {
+    X,
+    Y,
+    XScale,
+    YScale,
+    CurrentFrame,
+    TotalFrames,
+    Alpha,
+    Visible,
+    Width,
+    Height,
+    Rotation,
+    Target,
+    FramesLoaded,
+    Name,
+    DropTarget,
+    Url,
+    HighQuality,
+    FocusRect,
+    SoundBufTime,
+    Quality,
+    XMouse,
+    YMouse,
+    Count
+};
+// The index of "_x", "_alpha", ... (any case); -1 for other names.
+int ClipPropertyIndex(std::string_view name);
+
+// What the timeline does for scripts.
+class ClipHost {
+  public:
+    virtual ~ClipHost() = default;
+    virtual Value GetProperty(ClipObject& clip, ClipProperty property) = 0;
+    virtual void SetProperty(ClipObject& clip, ClipProperty property, const Value& v) = 0;
+    // A child clip with this instance name.
+    virtual ClipObject* Child(ClipObject& clip, std::string_view name) = 0;
+    // Frame by 0-based number; `play` chooses gotoAndPlay over gotoAndStop.
+    virtual void GotoFrame(ClipObject& clip, std::uint32_t frame, bool play) = 0;
+    // The 0-based frame a label names (labels match case-insensitively).
+    virtual std::optional<std::uint32_t> FrameOfLabel(ClipObject& clip, std::string_view label) = 0;
+    virtual void SetPlaying(ClipObject& clip, bool playing) = 0;
+    virtual std::uint32_t CurrentFrame(ClipObject& clip) = 0;  // 0-based
+    virtual std::uint32_t TotalFrames(ClipObject& clip) = 0;
+    // The actions of one frame of the clip's timeline (the Call action runs them at once).
+    virtual std::vector<Code> FrameCode(ClipObject& clip, std::uint32_t frame) = 0;
+    virtual ClipObject* Duplicate(ClipObject& clip, std::string_view name, int depth) = 0;
+    virtual void Remove(ClipObject& clip) = 0;
+    // setInterval/setTimeout on the movie's clock: calls `function` (or the method `name` of
+    // `object`) every `ms`; the timer's id, from 1.
+    virtual int AddTimer(Object* object, const Value& function, double ms, Args args,
+                         bool once) = 0;
+    virtual void ClearTimer(int id) = 0;
+    // A new child of `parent` at a script depth: the exported symbol `symbol`, or an empty
+    // clip when `symbol` is empty. Null when there is no such symbol.
+    virtual ClipObject* CreateChild(ClipObject& parent, std::string_view symbol,
+                                    std::string_view name, int depth) = 0;
+    // Depths as scripts count them (the file's depth minus 16384).
+    virtual int NextHighestDepth(ClipObject& parent) = 0;
+    virtual ClipObject* InstanceAtDepth(ClipObject& parent, int depth) = 0;
+    // Swaps with the clip at `depth` of the same parent, or moves there when it is free.
+    virtual void SwapDepths(ClipObject& clip, int depth) = 0;
+};
+
+}  // namespace swf::avm1

@@ -1,0 +1,833 @@
+// The action loop. Every read of the action bytes is bounds-checked: a record that runs past
+// its code ends the code, a jump outside it ends it too.
+#include "swf/avm1/Interpreter.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "swf/avm1/Functions.h"
+#include "swf/avm1/Strings.h"
+
+namespace swf::avm1 {
+
+namespace {
+
+// Reads a record's payload without ever leaving it.
+class Payload {
+  public:
+    Payload(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - p_); }
+    std::uint8_t U8() { return Left() >= 1 ? *p_++ : 0; }
+    std::uint16_t U16() {
+        const std::uint16_t lo = U8();
+        return static_cast<std::uint16_t>(lo | (U8() << 8));
+    }
+    std::uint32_t U32() {
+        const std::uint32_t lo = U16();
+        return lo | (static_cast<std::uint32_t>(U16()) << 16);
+    }
+    std::string String() {
+        const std::uint8_t* start = p_;
+        while (p_ < end_ && *p_) ++p_;
+        std::string s(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
+        if (p_ < end_) ++p_;
+        return s;
+    }
+
+  private:
+    const std::uint8_t* p_;
+    const std::uint8_t* end_;
+};
+
+enum class Flow { Continue, Return };
+
+// DefineFunction and DefineFunction2: the function object, or undefined when it was stored
+// under its name.
+Value DefineFunction(Activation& act, bool second, Payload& p, std::size_t bodyStart,
+                     std::size_t end, std::size_t& bodyEnd) {
+    auto f = std::make_shared<ScriptFunction>();
+    f->isFunction2 = second;
+    f->name = p.String();
+    const std::uint16_t count = p.U16();
+    if (second) {
+        f->registerCount = p.U8();
+        f->flags = p.U16();
+    }
+    for (std::uint16_t i = 0; i < count && p.Left() > 0; ++i) {
+        const std::uint8_t reg = second ? p.U8() : 0;
+        f->params.emplace_back(reg, p.String());
+    }
+    const std::size_t size = p.U16();
+    bodyEnd = std::min(bodyStart + size, end);
+    f->body = act.code;
+    f->body.begin = bodyStart;
+    f->body.end = bodyEnd;
+    f->constants = act.constants;
+    f->scope = act.scope;
+    f->target = act.baseTarget;
+    Runtime& rt = act.rt;
+    auto* function = rt.Make<FunctionObject>(rt.functionProto, rt.Caseless());
+    function->script = f;
+    Object* proto = rt.NewObject();
+    proto->Define("constructor", Value(function), flag::DontEnum);
+    function->Define("prototype", Value(proto), flag::DontEnum);
+    if (f->name.empty()) return Value(function);
+    DefineLocal(act, f->name, Value(function));
+    return {};
+}
+
+struct Runner {
+    Activation& act;
+    Runtime& rt;
+    const std::uint8_t* bytes;
+    Value returned;
+
+    Value BoolResult(bool b) const { return act.version < 5 ? Value(b ? 1.0 : 0.0) : Value(b); }
+
+    // Runs [start, end); `pc` is left where control went (end, or a jump target outside).
+    Flow Block(std::size_t& pc, std::size_t start, std::size_t end);
+    Flow Step(std::size_t& pc, std::size_t end);
+    void Push(Payload& p);
+    void Timeline(std::uint8_t code, Payload& p);
+    void GotoValue(const Value& frame, bool play, std::uint16_t bias);
+    Flow Try(std::size_t& pc, Payload& p);
+    Flow With(std::size_t& pc, Payload& p, std::size_t end);
+};
+
+Flow Runner::Block(std::size_t& pc, std::size_t start, std::size_t end) {
+    pc = start;
+    while (pc >= start && pc < end) {
+        if (Step(pc, end) == Flow::Return) return Flow::Return;
+    }
+    return Flow::Continue;
+}
+
+void Runner::Push(Payload& p) {
+    while (p.Left() > 0) {
+        const std::uint8_t type = p.U8();
+        switch (type) {
+            case 0:
+                act.Push(Value(p.String()));
+                break;
+            case 1: {
+                const std::uint32_t bits = p.U32();
+                float f;
+                std::memcpy(&f, &bits, 4);
+                act.Push(Value(static_cast<double>(f)));
+                break;
+            }
+            case 2:
+                act.Push(Value::Null());
+                break;
+            case 3:
+                act.Push(Value());
+                break;
+            case 4: {
+                const std::uint8_t r = p.U8();
+                act.Push(r < act.registers.size() ? act.registers[r] : Value());
+                break;
+            }
+            case 5:
+                act.Push(Value(p.U8() != 0));
+                break;
+            case 6: {
+                const std::uint64_t hi = p.U32();
+                const std::uint64_t lo = p.U32();
+                const std::uint64_t bits = (hi << 32) | lo;
+                double d;
+                std::memcpy(&d, &bits, 8);
+                act.Push(Value(d));
+                break;
+            }
+            case 7:
+                act.Push(Value(static_cast<double>(static_cast<std::int32_t>(p.U32()))));
+                break;
+            case 8:
+            case 9: {
+                const std::size_t i = type == 8 ? p.U8() : p.U16();
+                if (act.constants && i < act.constants->size())
+                    act.Push(Value((*act.constants)[i]));
+                else
+                    act.Push(Value());
+                break;
+            }
+            default:
+                return;  // an unknown type ends the record
+        }
+    }
+}
+
+void Runner::GotoValue(const Value& frame, bool play, std::uint16_t bias) {
+    ClipObject* clip = act.target;
+    if (!clip || !rt.host) return;
+    if (frame.IsString()) {
+        std::string_view text = frame.string;
+        const std::size_t colon = text.rfind(':');
+        if (colon != std::string_view::npos) {
+            clip = TargetClip(act, Value(std::string(text.substr(0, colon))));
+            text = text.substr(colon + 1);
+            if (!clip) return;
+        }
+        const double n = StringToNumber(text, act.version);
+        if (!std::isnan(n)) {
+            if (n >= 1) rt.host->GotoFrame(*clip, static_cast<std::uint32_t>(n) - 1 + bias, play);
+            return;
+        }
+        if (auto f = rt.host->FrameOfLabel(*clip, text)) rt.host->GotoFrame(*clip, *f + bias, play);
+        return;
+    }
+    const double n = rt.ToNumber(frame);
+    if (std::isnan(n) || n < 1 || n > 4294967295.0) return;
+    rt.host->GotoFrame(*clip, static_cast<std::uint32_t>(n) - 1 + bias, play);
+}
+
+void Runner::Timeline(std::uint8_t code, Payload& p) {
+    ClipObject* clip = act.target;
+    ClipHost* host = rt.host;
+    if (!clip || !host || clip->Removed()) return;
+    switch (code) {
+        case 0x04: {  // NextFrame
+            const std::uint32_t f = host->CurrentFrame(*clip);
+            if (f + 1 < host->TotalFrames(*clip))
+                host->GotoFrame(*clip, f + 1, false);
+            else
+                host->SetPlaying(*clip, false);
+            break;
+        }
+        case 0x05: {  // PrevFrame
+            const std::uint32_t f = host->CurrentFrame(*clip);
+            if (f > 0)
+                host->GotoFrame(*clip, f - 1, false);
+            else
+                host->SetPlaying(*clip, false);
+            break;
+        }
+        case 0x06:
+            host->SetPlaying(*clip, true);
+            break;
+        case 0x07:
+            host->SetPlaying(*clip, false);
+            break;
+        case 0x81:  // GotoFrame
+            host->GotoFrame(*clip, p.U16(), false);
+            break;
+        case 0x8C:  // GotoLabel
+            if (auto f = host->FrameOfLabel(*clip, p.String())) host->GotoFrame(*clip, *f, false);
+            break;
+        default:
+            break;
+    }
+}
+
+Flow Runner::Try(std::size_t& pc, Payload& p) {
+    const std::uint8_t flags = p.U8();
+    const std::size_t trySize = p.U16(), catchSize = p.U16(), finallySize = p.U16();
+    std::string catchName;
+    std::uint8_t catchRegister = 0;
+    if (flags & 4)
+        catchRegister = p.U8();
+    else
+        catchName = p.String();
+    const std::size_t tryStart = pc;
+    const std::size_t catchStart = tryStart + trySize;
+    const std::size_t finallyStart = catchStart + catchSize;
+    const std::size_t after = finallyStart + finallySize;
+    const std::size_t limit = act.code.end;
+    if (after > limit) {
+        pc = limit;
+        return Flow::Continue;
+    }
+    Flow flow = Flow::Continue;
+    std::size_t next = catchStart;
+    std::optional<ScriptThrow> pending;
+    try {
+        flow = Block(next, tryStart, catchStart);
+    } catch (ScriptThrow& thrown) {
+        if (flags & 1) {
+            if (flags & 4) {
+                if (catchRegister < act.registers.size())
+                    act.registers[catchRegister] = thrown.value;
+            } else {
+                DefineLocal(act, catchName, thrown.value);
+            }
+            try {
+                flow = Block(next, catchStart, finallyStart);
+            } catch (ScriptThrow& again) {
+                pending = again;
+            }
+        } else {
+            pending = thrown;
+        }
+    }
+    const bool jumpedOut = flow == Flow::Continue && (next < tryStart || next > finallyStart);
+    if (flags & 2) {
+        const Value saved = returned;
+        std::size_t finallyPc = finallyStart;
+        if (Block(finallyPc, finallyStart, after) == Flow::Return) return Flow::Return;
+        returned = saved;
+    }
+    if (pending) throw *pending;
+    if (flow == Flow::Return) return Flow::Return;
+    pc = jumpedOut ? next : after;
+    return Flow::Continue;
+}
+
+Flow Runner::With(std::size_t& pc, Payload& p, std::size_t end) {
+    const std::size_t size = p.U16();
+    Object* object = rt.ToObject(act.Pop());
+    const std::size_t start = pc;
+    const std::size_t stop = std::min(start + size, end);
+    if (!object) {
+        pc = stop;
+        return Flow::Continue;
+    }
+    auto saved = act.scope;
+    act.scope = std::make_shared<Scope>(Scope{Scope::Kind::With, object, saved});
+    std::size_t next = start;
+    Flow flow;
+    try {
+        flow = Block(next, start, stop);
+    } catch (...) {
+        act.scope = saved;
+        throw;
+    }
+    act.scope = saved;
+    pc = next;
+    return flow;
+}
+
+Flow Runner::Step(std::size_t& pc, std::size_t end) {
+    rt.Spend();
+    const std::uint8_t code = bytes[pc++];
+    std::size_t length = 0;
+    if (code >= 0x80) {
+        if (pc + 2 > end) {
+            pc = end;
+            return Flow::Continue;
+        }
+        length = bytes[pc] | (bytes[pc + 1] << 8);
+        pc += 2;
+        if (pc + length > end) {
+            pc = end;
+            return Flow::Continue;
+        }
+    }
+    Payload p(bytes + pc, length);
+    pc += length;
+    auto num = [&](const Value& v) { return rt.ToNumber(v); };
+    auto str = [&](const Value& v) { return rt.ToString(v); };
+    switch (code) {
+        case 0x00:
+            pc = end;
+            break;
+        case 0x04:
+        case 0x05:
+        case 0x06:
+        case 0x07:
+        case 0x81:
+        case 0x8C:
+            Timeline(code, p);
+            break;
+        case 0x08:  // ToggleQuality
+        case 0x09:  // StopSounds
+            break;
+        case 0x0A: {  // Add (numbers)
+            const double b = num(act.Pop()), a = num(act.Pop());
+            act.Push(Value(a + b));
+            break;
+        }
+        case 0x0B: {
+            const double b = num(act.Pop()), a = num(act.Pop());
+            act.Push(Value(a - b));
+            break;
+        }
+        case 0x0C: {
+            const double b = num(act.Pop()), a = num(act.Pop());
+            act.Push(Value(a * b));
+            break;
+        }
+        case 0x0D: {
+            const double b = num(act.Pop()), a = num(act.Pop());
+            if (b == 0 && act.version < 5)
+                act.Push(Value("#ERROR#"));
+            else
+                act.Push(Value(a / b));
+            break;
+        }
+        case 0x0E: {  // Equals (numbers)
+            const double b = num(act.Pop()), a = num(act.Pop());
+            act.Push(BoolResult(a == b));
+            break;
+        }
+        case 0x0F: {  // Less (numbers)
+            const double b = num(act.Pop()), a = num(act.Pop());
+            act.Push(BoolResult(a < b));
+            break;
+        }
+        case 0x10: {  // And
+            const bool b = rt.ToBoolean(act.Pop()), a = rt.ToBoolean(act.Pop());
+            act.Push(BoolResult(a && b));
+            break;
+        }
+        case 0x11: {
+            const bool b = rt.ToBoolean(act.Pop()), a = rt.ToBoolean(act.Pop());
+            act.Push(BoolResult(a || b));
+            break;
+        }
+        case 0x12:
+            act.Push(BoolResult(!rt.ToBoolean(act.Pop())));
+            break;
+        case 0x13: {  // StringEquals
+            const std::string b = str(act.Pop()), a = str(act.Pop());
+            act.Push(BoolResult(a == b));
+            break;
+        }
+        case 0x14:  // StringLength
+        case 0x31:
+            act.Push(Value(static_cast<double>(Utf16Length(str(act.Pop())))));
+            break;
+        case 0x15:    // StringExtract
+        case 0x35: {  // MBStringExtract
+            const double count = num(act.Pop()), index = num(act.Pop());
+            const std::u16string s = ToUtf16(str(act.Pop()));
+            double from = std::isnan(index) ? 0 : std::trunc(index) - 1;
+            if (from < 0) from = 0;
+            double n = std::isnan(count) ? 0 : std::trunc(count);
+            if (n < 0 || from + n > static_cast<double>(s.size()))
+                n = static_cast<double>(s.size()) - from;
+            if (from >= static_cast<double>(s.size()) || n <= 0)
+                act.Push(Value(""));
+            else
+                act.Push(Value(
+                    ToUtf8(s.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(n)))));
+            break;
+        }
+        case 0x17:
+            act.Pop();
+            break;
+        case 0x18: {  // ToInteger
+            const double d = num(act.Pop());
+            act.Push(Value(std::isnan(d) ? 0.0 : std::trunc(d)));
+            break;
+        }
+        case 0x1C: {
+            const Value name = act.Pop();
+            act.Push(GetVariable(act, str(name)));
+            break;
+        }
+        case 0x1D: {
+            Value value = act.Pop();
+            const std::string name = str(act.Pop());
+            SetVariable(act, name, std::move(value));
+            break;
+        }
+        case 0x20: {  // SetTarget2
+            const Value target = act.Pop();
+            SetTarget(
+                act, target.IsString() && target.string.empty() ? nullptr : TargetClip(act, target),
+                !(target.IsString() && target.string.empty()));
+            break;
+        }
+        case 0x21: {  // StringAdd
+            const std::string b = str(act.Pop()), a = str(act.Pop());
+            act.Push(Value(a + b));
+            break;
+        }
+        case 0x22: {  // GetProperty
+            const int index = static_cast<int>(num(act.Pop()));
+            ClipObject* clip = TargetClip(act, act.Pop());
+            if (clip && rt.host && index >= 0 && index < static_cast<int>(ClipProperty::Count))
+                act.Push(rt.host->GetProperty(*clip, static_cast<ClipProperty>(index)));
+            else
+                act.Push(Value());
+            break;
+        }
+        case 0x23: {  // SetProperty
+            const Value value = act.Pop();
+            const int index = static_cast<int>(num(act.Pop()));
+            ClipObject* clip = TargetClip(act, act.Pop());
+            if (clip && rt.host && index >= 0 && index < static_cast<int>(ClipProperty::Count))
+                rt.host->SetProperty(*clip, static_cast<ClipProperty>(index), value);
+            break;
+        }
+        case 0x24: {  // CloneSprite
+            const double depth = num(act.Pop());
+            const std::string name = str(act.Pop());
+            ClipObject* source = TargetClip(act, act.Pop());
+            if (source && rt.host && std::isfinite(depth))
+                rt.host->Duplicate(*source, name, static_cast<int>(depth) - 16384);
+            break;
+        }
+        case 0x25: {  // RemoveSprite
+            ClipObject* clip = TargetClip(act, act.Pop());
+            if (clip && rt.host) rt.host->Remove(*clip);
+            break;
+        }
+        case 0x26: {  // Trace
+            const Value v = act.Pop();
+            if (rt.trace) rt.trace(v.IsUndefined() ? "undefined" : str(v));
+            break;
+        }
+        case 0x27: {  // StartDrag: no pointer ever moves
+            act.Pop();
+            act.Pop();
+            if (rt.ToBoolean(act.Pop()))
+                for (int i = 0; i < 4; ++i) act.Pop();
+            break;
+        }
+        case 0x28:  // EndDrag
+            break;
+        case 0x29: {  // StringLess
+            const std::string b = str(act.Pop()), a = str(act.Pop());
+            act.Push(BoolResult(ToUtf16(a) < ToUtf16(b)));
+            break;
+        }
+        case 0x2A:  // Throw
+            throw ScriptThrow{act.Pop()};
+        case 0x2B: {  // CastOp
+            const Value object = act.Pop();
+            const Value constructor = act.Pop();
+            Object* o = object.AsObject();
+            act.Push(o && rt.InstanceOf(o, constructor.AsObject()) ? Value(o) : Value::Null());
+            break;
+        }
+        case 0x2C: {  // ImplementsOp
+            Object* constructor = act.Pop().AsObject();
+            double count = num(act.Pop());
+            std::vector<Object*> interfaces;
+            for (; count > 0 && !act.stack.empty(); --count)
+                if (Object* i = rt.Get(act.Pop().AsObject(), "prototype").AsObject())
+                    interfaces.push_back(i);
+            if (Object* proto = rt.Get(constructor, "prototype").AsObject())
+                proto->interfaces = std::move(interfaces);
+            break;
+        }
+        case 0x30: {  // RandomNumber
+            const double max = num(act.Pop());
+            act.Push(Value(max > 0 ? std::floor(rt.Random() * std::floor(max)) : 0.0));
+            break;
+        }
+        case 0x32:    // CharToAscii
+        case 0x36: {  // MBCharToAscii
+            const std::u16string s = ToUtf16(str(act.Pop()));
+            act.Push(s.empty() ? Value(act.version >= 7 ? NAN : 0.0)
+                               : Value(static_cast<double>(s[0])));
+            break;
+        }
+        case 0x33:    // AsciiToChar
+        case 0x37: {  // MBAsciiToChar
+            const auto c = static_cast<char16_t>(rt.ToInt32(act.Pop()) & 0xFFFF);
+            act.Push(Value(c == 0 ? std::string() : ToUtf8(std::u16string(1, c))));
+            break;
+        }
+        case 0x34:
+            act.Push(Value(std::floor(rt.clockMs)));
+            break;
+        case 0x3A: {  // Delete
+            const std::string name = str(act.Pop());
+            Object* o = act.Pop().AsObject();
+            act.Push(Value(o ? o->DeleteOwn(name) : false));
+            break;
+        }
+        case 0x3B:
+            act.Push(Value(DeleteVariable(act, str(act.Pop()))));
+            break;
+        case 0x3C: {  // DefineLocal
+            Value value = act.Pop();
+            DefineLocal(act, str(act.Pop()), std::move(value));
+            break;
+        }
+        case 0x41: {  // DefineLocal2
+            const std::string name = str(act.Pop());
+            bool exists = false;
+            for (Scope* s = act.scope.get(); s; s = s->parent.get())
+                if (s->kind != Scope::Kind::With) {
+                    exists = s->object->FindOwn(name) != nullptr;
+                    break;
+                }
+            if (!exists) DefineLocal(act, name, Value());
+            break;
+        }
+        case 0x3D: {  // CallFunction
+            const std::string name = str(act.Pop());
+            Args args = PopArgs(act);
+            const Value f = GetVariable(act, name);
+            act.Push(rt.Call(f, Value(), args));
+            break;
+        }
+        case 0x3E:
+            returned = act.Pop();
+            return Flow::Return;
+        case 0x3F: {
+            const double b = num(act.Pop()), a = num(act.Pop());
+            act.Push(Value(std::fmod(a, b)));
+            break;
+        }
+        case 0x40: {  // NewObject
+            const std::string name = str(act.Pop());
+            Args args = PopArgs(act);
+            act.Push(rt.Construct(GetVariable(act, name), args));
+            break;
+        }
+        case 0x42: {  // InitArray
+            Args items = PopArgs(act);
+            act.Push(Value(rt.NewArray(items)));
+            break;
+        }
+        case 0x43: {  // InitObject
+            double count = num(act.Pop());
+            Object* o = rt.NewObject();
+            std::vector<std::pair<std::string, Value>> pairs;
+            for (; count > 0 && !act.stack.empty(); --count) {
+                Value value = act.Pop();
+                pairs.emplace_back(str(act.Pop()), std::move(value));
+            }
+            for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
+                rt.Set(o, it->first, it->second);
+            act.Push(Value(o));
+            break;
+        }
+        case 0x44:
+            act.Push(Value(rt.TypeOf(act.Pop())));
+            break;
+        case 0x45: {  // TargetPath
+            const Value v = act.Pop();
+            if (v.IsObject() && v.object->Kind() == ObjectKind::Clip)
+                act.Push(Value(static_cast<ClipObject*>(v.object)->TargetPath(true)));
+            else
+                act.Push(Value());
+            break;
+        }
+        case 0x46: {  // Enumerate
+            const std::string name = str(act.Pop());
+            PushKeys(act, GetVariable(act, name).AsObject());
+            break;
+        }
+        case 0x55:
+            PushKeys(act, act.Pop().AsObject());
+            break;
+        case 0x47: {  // Add2
+            const Value b = rt.ToPrimitive(act.Pop()), a = rt.ToPrimitive(act.Pop());
+            if (a.IsString() || b.IsString())
+                act.Push(Value(str(a) + str(b)));
+            else
+                act.Push(Value(num(a) + num(b)));
+            break;
+        }
+        case 0x48: {  // Less2
+            const Value b = act.Pop(), a = act.Pop();
+            act.Push(rt.LessThan(a, b));
+            break;
+        }
+        case 0x67: {  // Greater
+            const Value b = act.Pop(), a = act.Pop();
+            act.Push(rt.LessThan(b, a));
+            break;
+        }
+        case 0x49: {  // Equals2
+            const Value b = act.Pop(), a = act.Pop();
+            act.Push(Value(rt.LooseEquals(a, b)));
+            break;
+        }
+        case 0x66: {
+            const Value b = act.Pop(), a = act.Pop();
+            act.Push(Value(Runtime::StrictEquals(a, b)));
+            break;
+        }
+        case 0x4A:
+            act.Push(Value(num(act.Pop())));
+            break;
+        case 0x4B:
+            act.Push(Value(str(act.Pop())));
+            break;
+        case 0x4C:
+            act.Push(act.stack.empty() ? Value() : act.stack.back());
+            break;
+        case 0x4D: {
+            Value a = act.Pop(), b = act.Pop();
+            act.Push(std::move(a));
+            act.Push(std::move(b));
+            break;
+        }
+        case 0x4E: {  // GetMember
+            const Value name = act.Pop();
+            const Value object = act.Pop();
+            act.Push(rt.GetMember(object, str(name)));
+            break;
+        }
+        case 0x4F: {  // SetMember
+            Value value = act.Pop();
+            const std::string name = str(act.Pop());
+            const Value object = act.Pop();
+            if (object.IsObject()) rt.Set(object.object, name, std::move(value));
+            break;
+        }
+        case 0x50:
+            act.Push(Value(num(act.Pop()) + 1));
+            break;
+        case 0x51:
+            act.Push(Value(num(act.Pop()) - 1));
+            break;
+        case 0x52: {  // CallMethod
+            const Value name = act.Pop();
+            const Value object = act.Pop();
+            Args args = PopArgs(act);
+            act.Push(CallMethodValue(act, object, name, args));
+            break;
+        }
+        case 0x53: {  // NewMethod
+            const Value name = act.Pop();
+            const Value object = act.Pop();
+            Args args = PopArgs(act);
+            const Value constructor = name.IsUndefined() || (name.IsString() && name.string.empty())
+                                          ? object
+                                          : rt.GetMember(object, str(name));
+            act.Push(rt.Construct(constructor, args));
+            break;
+        }
+        case 0x54: {  // InstanceOf
+            const Value constructor = act.Pop();
+            const Value object = act.Pop();
+            act.Push(Value(rt.InstanceOf(object.AsObject(), constructor.AsObject())));
+            break;
+        }
+        case 0x60:
+        case 0x61:
+        case 0x62:
+        case 0x63:
+        case 0x64:
+        case 0x65: {
+            const std::int32_t b = rt.ToInt32(act.Pop()), a = rt.ToInt32(act.Pop());
+            const auto ua = static_cast<std::uint32_t>(a);
+            const unsigned shift = static_cast<unsigned>(b) & 31;
+            double r = 0;
+            switch (code) {
+                case 0x60:
+                    r = a & b;
+                    break;
+                case 0x61:
+                    r = a | b;
+                    break;
+                case 0x62:
+                    r = a ^ b;
+                    break;
+                case 0x63:
+                    r = static_cast<std::int32_t>(ua << shift);
+                    break;
+                case 0x64:
+                    r = a >> shift;
+                    break;
+                default:
+                    r = ua >> shift;
+                    break;
+            }
+            act.Push(Value(r));
+            break;
+        }
+        case 0x68: {  // StringGreater
+            const std::string b = str(act.Pop()), a = str(act.Pop());
+            act.Push(BoolResult(ToUtf16(a) > ToUtf16(b)));
+            break;
+        }
+        case 0x69: {  // Extends
+            Object* superclass = act.Pop().AsObject();
+            Object* subclass = act.Pop().AsObject();
+            if (!superclass || !subclass) break;
+            Object* proto = rt.NewObject();
+            proto->proto = rt.Get(superclass, "prototype").AsObject();
+            proto->Define("__constructor__", Value(superclass), flag::DontEnum);
+            rt.Set(subclass, "prototype", Value(proto));
+            break;
+        }
+        case 0x83: {  // GetURL
+            const std::string url = p.String();
+            const std::string target = p.String();
+            rt.Warn("getURL(\"" + url + "\", \"" + target + "\") is not followed");
+            break;
+        }
+        case 0x9A: {  // GetURL2
+            p.U8();
+            const std::string target = str(act.Pop());
+            const std::string url = str(act.Pop());
+            rt.Warn("getURL(\"" + url + "\", \"" + target + "\") is not followed");
+            break;
+        }
+        case 0x87: {  // StoreRegister
+            const std::uint8_t r = p.U8();
+            if (r < act.registers.size())
+                act.registers[r] = act.stack.empty() ? Value() : act.stack.back();
+            break;
+        }
+        case 0x88: {  // ConstantPool
+            auto pool = std::make_shared<std::vector<std::string>>();
+            const std::uint16_t count = p.U16();
+            for (std::uint16_t i = 0; i < count && p.Left() > 0; ++i) pool->push_back(p.String());
+            act.constants = std::move(pool);
+            break;
+        }
+        case 0x8A:  // WaitForFrame: the whole movie is always loaded
+            break;
+        case 0x8D:
+            act.Pop();
+            break;
+        case 0x8B: {  // SetTarget
+            const std::string path = p.String();
+            SetTarget(act, path.empty() ? nullptr : TargetClip(act, Value(path)), !path.empty());
+            break;
+        }
+        case 0x8E:
+        case 0x9B: {
+            const std::size_t bodyStart = pc;
+            std::size_t bodyEnd = pc;
+            Value f = DefineFunction(act, code == 0x8E, p, bodyStart, end, bodyEnd);
+            pc = bodyEnd;
+            if (!f.IsUndefined()) act.Push(std::move(f));
+            break;
+        }
+        case 0x8F:
+            return Try(pc, p);
+        case 0x94:
+            return With(pc, p, end);
+        case 0x96:
+            Push(p);
+            break;
+        case 0x99: {  // Jump
+            const auto offset = static_cast<std::int16_t>(p.U16());
+            pc = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(pc) + offset);
+            break;
+        }
+        case 0x9D: {  // If
+            const auto offset = static_cast<std::int16_t>(p.U16());
+            if (rt.ToBoolean(act.Pop()))
+                pc = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(pc) + offset);
+            break;
+        }
+        case 0x9E: {  // Call: a frame's actions, now
+            const Value frame = act.Pop();
+            CallFrame(act, frame);
+            break;
+        }
+        case 0x9F: {  // GotoFrame2
+            const std::uint8_t flags = p.U8();
+            const std::uint16_t bias = (flags & 2) ? p.U16() : 0;
+            GotoValue(act.Pop(), flags & 1, bias);
+            break;
+        }
+        default:
+            break;  // unknown actions are skipped, as the reference does
+    }
+    return Flow::Continue;
+}
+
+}  // namespace
+
+Value Execute(Activation& act) {
+    const auto& data = *act.code.bytes;
+    const std::size_t end = std::min(act.code.end, data.size());
+    Runner r{act, act.rt, data.data(), {}};
+    std::size_t pc = act.code.begin;
+    if (r.Block(pc, act.code.begin, end) == Flow::Return) return r.returned;
+    return {};
+}
+
+}  // namespace swf::avm1

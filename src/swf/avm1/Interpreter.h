@@ -1,0 +1,59 @@
+// Runs action records. One Activation is one running piece of code (frame actions or a
+// function call): its stack, registers, constant pool, scope chain, `this` and target clip.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "swf/avm1/Clip.h"
+#include "swf/avm1/Runtime.h"
+
+namespace swf::avm1 {
+
+struct Scope {
+    enum class Kind : unsigned char { Global, Target, Local, With } kind;
+    Object* object;
+    std::shared_ptr<Scope> parent;
+};
+
+struct Activation {
+    Activation(Runtime& runtime, Code body) : rt(runtime), code(std::move(body)) {}
+
+    Runtime& rt;
+    Code code;
+    std::shared_ptr<const std::vector<std::string>> constants;
+    std::vector<Value> registers;
+    std::shared_ptr<Scope> scope;
+    Object* self = nullptr;
+    ClipObject* target = nullptr;      // timeline actions act on it (SetTarget changes it)
+    ClipObject* baseTarget = nullptr;  // where the code runs from
+    FunctionObject* callee = nullptr;
+    std::vector<Value> stack;
+    std::uint8_t version = 0;
+
+    Value Pop() {
+        if (stack.empty()) return {};
+        Value v = std::move(stack.back());
+        stack.pop_back();
+        return v;
+    }
+    void Push(Value v) { stack.push_back(std::move(v)); }
+};
+
+// Runs the code to its end or a Return; the value returned (undefined at the end).
+Value Execute(Activation& act);
+
+// Variables and paths ("a.b", "/a/b:c", "_root.x", "../c").
+Value GetVariable(Activation& act, std::string_view path);
+void SetVariable(Activation& act, std::string_view path, Value value);
+void DefineLocal(Activation& act, std::string_view name, Value value);
+bool DeleteVariable(Activation& act, std::string_view name);
+// The object a target path names, or null.
+Object* ResolveTarget(Activation& act, std::string_view path);
+// The clip a target value names (a clip, or a path relative to the current target).
+ClipObject* TargetClip(Activation& act, const Value& target);
+
+}  // namespace swf::avm1

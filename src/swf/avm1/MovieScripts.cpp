@@ -1,0 +1,479 @@
+#include "swf/avm1/MovieScripts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "swf/avm1/Strings.h"
+
+namespace swf::avm1 {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double ScaleX(const Matrix& m) {
+    return std::sqrt(m.a * m.a + m.b * m.b);
+}
+double ScaleY(const Matrix& m) {
+    return std::sqrt(m.c * m.c + m.d * m.d);
+}
+double RotationDegrees(const Matrix& m) {
+    return std::atan2(m.b, m.a) * 180 / kPi;
+}
+
+void SetTransform(Matrix& m, double scaleX, double scaleY, double degrees) {
+    const double skew = std::atan2(-m.c, m.d);  // kept as the rotation of the y axis offset
+    const double rotation = degrees * kPi / 180;
+    const double yRotation = rotation + (skew - std::atan2(m.b, m.a));
+    m.a = scaleX * std::cos(rotation);
+    m.b = scaleX * std::sin(rotation);
+    m.c = -scaleY * std::sin(yRotation);
+    m.d = scaleY * std::cos(yRotation);
+}
+
+}  // namespace
+
+MovieScripts::MovieScripts(TimelinePlayer& player, std::shared_ptr<const Movie> movie,
+                           std::function<void(const std::string&)> traceSink)
+    : player_(player), movie_(std::move(movie)), rt_(movie_->header.version) {
+    rt_.host = this;
+    rt_.maxCallDepth = std::min<int>(movie_->maxRecursion, Runtime::kMaxCallDepth);
+    rt_.trace = std::move(traceSink);
+    rt_.warn = [](const std::string& message) {
+        std::fprintf(stderr, "warning: %s\n", message.c_str());
+    };
+    root_ = rt_.Make<ClipObject>(rt_.movieClipProto, rt_.Caseless(), this);
+    rt_.root = root_;
+}
+
+MovieScripts::~MovieScripts() = default;
+
+void MovieScripts::SetTraceSink(std::function<void(const std::string&)> sink) {
+    rt_.trace = std::move(sink);
+}
+
+Code MovieScripts::CodeOf(const ActionBlock& block) const {
+    Code code;
+    code.bytes = block.bytes;
+    code.begin = 0;
+    code.end = block.bytes ? block.bytes->size() : 0;
+    code.version = movie_->header.version;
+    return code;
+}
+
+void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
+    if (!object.character || object.character->Kind() != CharacterKind::Sprite) return;
+    auto* clip = rt_.Make<ClipObject>(rt_.movieClipProto, rt_.Caseless(), this);
+    clip->display = &object;
+    clip->parent = parent ? parent->script : root_;
+    clip->serial = ++serials_;
+    if (object.name.empty()) object.name = "instance" + std::to_string(++instances_);
+    clip->name = object.name;
+    object.script = clip;
+    // Initialize and construct run before the scripts of the frame that placed the clip.
+    std::deque<Job> later;
+    later.swap(queue_);
+    QueueClipEvent(*clip, clipevent::Initialize, nullptr, false);
+    QueueClipEvent(*clip, clipevent::Construct, nullptr, false);
+    for (auto& job : queue_) early_.push_back(std::move(job));
+    queue_.swap(later);
+    QueueClipEvent(*clip, clipevent::Load, "onLoad", false);
+}
+
+void MovieScripts::Removing(DisplayObject& object) {
+    for (auto& [depth, child] : object.children) Removing(child);
+    ClipObject* clip = object.script;
+    if (!clip) return;
+    QueueClipEvent(*clip, clipevent::Unload, "onUnload", false);
+    for (auto& job : queue_)
+        if (job.clip == clip && job.method && std::string_view(job.method) == "onUnload")
+            job.evenIfRemoved = true;
+    clip->display = nullptr;
+    object.script = nullptr;
+}
+
+void MovieScripts::QueueClipEvent(ClipObject& clip, std::uint32_t event, const char* method,
+                                  bool front) {
+    std::vector<Job> jobs;
+    const bool unload = event == clipevent::Unload;
+    if (DisplayObject* d = clip.display; d && d->clipActions) {
+        for (const ClipEventAction& a : *d->clipActions)
+            if (a.events & event) jobs.push_back(Job{&clip, CodeOf(a.actions), nullptr, unload});
+    }
+    if (method) jobs.push_back(Job{&clip, {}, method, unload});
+    for (Job& job : jobs) job.order = advancing_;
+    if (front)
+        queue_.insert(queue_.begin(), jobs.begin(), jobs.end());
+    else
+        queue_.insert(queue_.end(), jobs.begin(), jobs.end());
+}
+
+void MovieScripts::Advancing(DisplayObject* clip) {
+    advancing_ = clip && clip->script ? clip->script->serial : 0;
+}
+
+void MovieScripts::FrameEntered(DisplayObject* owner, const Frame& frame) {
+    ClipObject* clip = owner ? owner->script : root_;
+    RunInitActions(frame);
+    if (!clip) return;
+    for (const ActionBlock& block : frame.actions) {
+        queue_.push_back(Job{clip, CodeOf(block), nullptr});
+        queue_.back().order = advancing_;
+    }
+}
+
+void MovieScripts::RunInitActions(const Frame& frame) {
+    for (const auto& [sprite, block] : frame.initActions) {
+        if (std::find(initialised_.begin(), initialised_.end(), sprite) != initialised_.end())
+            continue;
+        initialised_.push_back(sprite);
+        queue_.push_front(Job{root_, CodeOf(block), nullptr});
+    }
+}
+
+void MovieScripts::CollectClips(ClipObject* clip, std::vector<ClipObject*>& out) {
+    DisplayList& list = player_.ListOf(Display(*clip));
+    for (auto& [depth, child] : list) {
+        if (!child.script) continue;
+        out.push_back(child.script);
+        CollectClips(child.script, out);
+    }
+}
+
+void MovieScripts::Run(bool tick) {
+    advancing_ = 0;
+    rt_.ResetBudget();
+    rt_.clockMs = static_cast<double>(player_.TicksSinceReset()) * 1000.0 /
+                  std::max(movie_->header.frameRate, 0.01);
+    if (tick) {
+        // enterFrame of every clip that was already there, newest first, before the frame's
+        // actions.
+        std::vector<ClipObject*> clips;
+        CollectClips(root_, clips);
+        std::sort(clips.begin(), clips.end(),
+                  [](const ClipObject* a, const ClipObject* b) { return a->serial > b->serial; });
+        std::deque<Job> frameJobs;
+        frameJobs.swap(queue_);
+        std::stable_sort(frameJobs.begin(), frameJobs.end(),
+                         [](const Job& a, const Job& b) { return a.order > b.order; });
+        for (ClipObject* clip : clips) {
+            if (clip->serial == 0) continue;
+            QueueClipEvent(*clip, clipevent::EnterFrame, "onEnterFrame", false);
+        }
+        queue_.push_back(Job{root_, {}, "onEnterFrame"});
+        for (auto& job : frameJobs) queue_.push_back(std::move(job));
+    }
+    while (!early_.empty()) {
+        queue_.push_front(std::move(early_.back()));
+        early_.pop_back();
+    }
+    if (tick) RunTimers();
+    while (!queue_.empty() || !early_.empty()) {
+        std::deque<Job>& from = early_.empty() ? queue_ : early_;
+        Job job = std::move(from.front());
+        from.pop_front();
+        RunJob(job);
+    }
+}
+
+void MovieScripts::RunJob(const Job& job) {
+    ClipObject* clip = job.clip;
+    if (!clip || (!Alive(*clip) && !job.evenIfRemoved)) return;
+    try {
+        if (job.method) {
+            const Value handler = rt_.Get(clip, job.method);
+            if (handler.IsObject() && handler.object->IsFunction()) {
+                Args none;
+                rt_.Call(handler, Value(static_cast<Object*>(clip)), none);
+            }
+        } else {
+            rt_.RunFrameCode(job.code, clip);
+        }
+    } catch (const ScriptThrow& thrown) {
+        // An exception nobody caught ends that script; the movie goes on.
+        if (rt_.trace) rt_.trace("Warning: Uncaught exception, " + rt_.ToString(thrown.value));
+        rt_.callDepth = 0;
+    } catch (const ScriptAbort& abort) {
+        rt_.Warn("a script was abandoned: " + abort.reason);
+        rt_.callDepth = 0;
+    } catch (const std::exception& e) {
+        rt_.Warn(std::string("a script was abandoned: ") + e.what());
+        rt_.callDepth = 0;
+    }
+}
+
+ClipObject* MovieScripts::CreateChild(ClipObject& parent, std::string_view symbol,
+                                      std::string_view name, int depth) {
+    if (!Alive(parent) || depth < -16384 || depth > 2130690045) return nullptr;
+    if (depth + 16384 > 65535) return nullptr;
+    CharacterPtr character;
+    if (symbol.empty()) {
+        if (!emptyClip_)
+            emptyClip_ =
+                std::make_shared<SpriteCharacter>(0, Timeline{std::vector<Frame>(1), nullptr});
+        character = emptyClip_;
+    } else {
+        const auto exported = movie_->exportedNames.find(std::string(symbol));
+        if (exported == movie_->exportedNames.end()) return nullptr;
+        const auto it = movie_->dictionary.find(exported->second);
+        if (it == movie_->dictionary.end() || it->second->Kind() != CharacterKind::Sprite)
+            return nullptr;
+        character = it->second;
+    }
+    DisplayObject* object = player_.PlaceByScript(
+        Display(parent), static_cast<std::uint16_t>(depth + 16384), std::move(character));
+    if (!object || !object->script) return nullptr;
+    object->name = object->script->name = std::string(name);
+    return object->script;
+}
+
+int MovieScripts::NextHighestDepth(ClipObject& parent) {
+    if (!Alive(parent)) return 0;
+    const DisplayList& list = player_.ListOf(Display(parent));
+    if (list.empty()) return 0;
+    return std::max(0, static_cast<int>(list.rbegin()->first) - 16384 + 1);
+}
+
+ClipObject* MovieScripts::InstanceAtDepth(ClipObject& parent, int depth) {
+    if (!Alive(parent) || depth < -16384 || depth + 16384 > 65535) return nullptr;
+    DisplayList& list = player_.ListOf(Display(parent));
+    const auto it = list.find(static_cast<std::uint16_t>(depth + 16384));
+    return it == list.end() ? nullptr : it->second.script;
+}
+
+void MovieScripts::SwapDepths(ClipObject& clip, int depth) {
+    DisplayObject* d = Display(clip);
+    if (!d || !clip.parent || depth < -16384 || depth + 16384 > 65535) return;
+    DisplayList& list = player_.ListOf(Display(*clip.parent));
+    const auto from = static_cast<std::uint16_t>(d->depth);
+    const auto to = static_cast<std::uint16_t>(depth + 16384);
+    if (from == to) return;
+    auto mine = list.extract(from);
+    if (mine.empty()) return;
+    auto other = list.extract(to);
+    mine.key() = to;
+    mine.mapped().depth = to;
+    mine.mapped().placedFrame = UINT32_MAX;  // out of the timeline's hands
+    list.insert(std::move(mine));
+    if (!other.empty()) {
+        other.key() = from;
+        other.mapped().depth = from;
+        other.mapped().placedFrame = UINT32_MAX;
+        list.insert(std::move(other));
+    }
+}
+
+int MovieScripts::AddTimer(Object* object, const Value& function, double ms, Args args, bool once) {
+    if (!(ms >= 0) || timers_.size() >= 10'000) return 0;
+    const int id = nextTimer_++;
+    timers_.push_back(Timer{id, object, function, ms, rt_.clockMs + ms, std::move(args), once});
+    return id;
+}
+
+void MovieScripts::ClearTimer(int id) {
+    std::erase_if(timers_, [id](const Timer& t) { return t.id == id; });
+}
+
+// Timers due by now fire in the order they fall due; a timer faster than the frame rate fires
+// at most once a frame, as the reference's does.
+void MovieScripts::RunTimers() {
+    std::vector<int> due;
+    for (const Timer& t : timers_)
+        if (t.due <= rt_.clockMs) due.push_back(t.id);
+    for (int id : due) {
+        auto it = std::find_if(timers_.begin(), timers_.end(),
+                               [id](const Timer& t) { return t.id == id; });
+        if (it == timers_.end()) continue;
+        Timer timer = *it;
+        if (timer.once)
+            timers_.erase(it);
+        else
+            it->due = std::max(it->due + std::max(it->interval, 1.0), rt_.clockMs);
+        try {
+            rt_.ResetBudget();
+            Args args = timer.args;
+            if (timer.object)
+                rt_.Call(rt_.Get(timer.object, rt_.ToString(timer.function)), Value(timer.object),
+                         args);
+            else
+                rt_.Call(timer.function, Value(), args);
+        } catch (const ScriptThrow&) {
+        } catch (const ScriptAbort& abort) {
+            rt_.Warn("a timer's script was abandoned: " + abort.reason);
+            rt_.callDepth = 0;
+        }
+    }
+}
+
+Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
+    if (!Alive(clip)) return {};
+    DisplayObject* d = Display(clip);
+    static const Matrix kIdentity;
+    static const ColorTransform kNeutral;
+    const Matrix& m = d ? d->matrix : kIdentity;
+    switch (property) {
+        case ClipProperty::X:
+            return Value(m.tx / kTwipsPerPixel);
+        case ClipProperty::Y:
+            return Value(m.ty / kTwipsPerPixel);
+        case ClipProperty::XScale:
+            return Value(ScaleX(m) * 100);
+        case ClipProperty::YScale:
+            return Value(ScaleY(m) * 100);
+        case ClipProperty::CurrentFrame:
+            return Value(static_cast<double>(CurrentFrame(clip) + 1));
+        case ClipProperty::TotalFrames:
+        case ClipProperty::FramesLoaded:
+            return Value(static_cast<double>(TotalFrames(clip)));
+        case ClipProperty::Alpha:
+            return Value((d ? d->colorTransform : kNeutral).aMult * 100.0 / 256.0);
+        case ClipProperty::Visible:
+            return Value(d ? d->visible : true);
+        case ClipProperty::Width:
+        case ClipProperty::Height:
+            return Value(0.0);
+        case ClipProperty::Rotation:
+            return Value(RotationDegrees(m));
+        case ClipProperty::Target:
+            return Value(clip.TargetPath(false));
+        case ClipProperty::Name:
+            return Value(clip.parent ? clip.name : std::string());
+        case ClipProperty::DropTarget:
+        case ClipProperty::Url:
+            return Value("");
+        case ClipProperty::HighQuality:
+            return Value(1.0);
+        case ClipProperty::FocusRect:
+            return Value(true);
+        case ClipProperty::SoundBufTime:
+            return Value(5.0);
+        case ClipProperty::Quality:
+            return Value("HIGH");
+        case ClipProperty::XMouse:
+        case ClipProperty::YMouse:
+        case ClipProperty::Count:
+            return Value(0.0);
+    }
+    return {};
+}
+
+void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Value& v) {
+    DisplayObject* d = Display(clip);
+    if (!d) return;
+    const double n = rt_.ToNumber(v);
+    Matrix& m = d->matrix;
+    const bool finite = std::isfinite(n);
+    switch (property) {
+        case ClipProperty::X:
+            if (finite) m.tx = std::round(n * kTwipsPerPixel);
+            break;
+        case ClipProperty::Y:
+            if (finite) m.ty = std::round(n * kTwipsPerPixel);
+            break;
+        case ClipProperty::XScale:
+            if (finite) SetTransform(m, n / 100, ScaleY(m), RotationDegrees(m));
+            break;
+        case ClipProperty::YScale:
+            if (finite) SetTransform(m, ScaleX(m), n / 100, RotationDegrees(m));
+            break;
+        case ClipProperty::Rotation:
+            if (finite) SetTransform(m, ScaleX(m), ScaleY(m), std::fmod(n, 360.0));
+            break;
+        case ClipProperty::Alpha:
+            if (finite) d->colorTransform.aMult = static_cast<std::int32_t>(n * 256 / 100);
+            break;
+        case ClipProperty::Visible:
+            d->visible = rt_.ToBoolean(v);
+            return;
+        case ClipProperty::Name:
+            d->name = clip.name = rt_.ToString(v);
+            return;
+        default:
+            return;
+    }
+    d->scriptTransformed = true;
+}
+
+ClipObject* MovieScripts::Child(ClipObject& clip, std::string_view name) {
+    if (!Alive(clip)) return nullptr;
+    const bool caseless = rt_.Caseless();
+    const std::string key = caseless ? ToLowerAscii(name) : std::string(name);
+    for (auto& [depth, child] : player_.ListOf(Display(clip))) {
+        if (!child.script) continue;
+        if ((caseless ? ToLowerAscii(child.name) : child.name) == key) return child.script;
+    }
+    return nullptr;
+}
+
+void MovieScripts::GotoFrame(ClipObject& clip, std::uint32_t frame, bool play) {
+    if (!Alive(clip)) return;
+    SetPlaying(clip, play);
+    player_.GotoClipFrame(Display(clip), frame);
+}
+
+std::optional<std::uint32_t> MovieScripts::FrameOfLabel(ClipObject& clip, std::string_view label) {
+    if (!Alive(clip)) return std::nullopt;
+    const Timeline& t = player_.TimelineOf(Display(clip));
+    const std::string key = ToLowerAscii(label);
+    for (std::size_t i = 0; i < t.frames.size(); ++i)
+        if (!t.frames[i].label.empty() && ToLowerAscii(t.frames[i].label) == key)
+            return static_cast<std::uint32_t>(i);
+    return std::nullopt;
+}
+
+void MovieScripts::SetPlaying(ClipObject& clip, bool playing) {
+    if (!Alive(clip)) return;
+    if (DisplayObject* d = Display(clip))
+        d->playing = playing;
+    else
+        player_.SetRootPlaying(playing);
+}
+
+std::uint32_t MovieScripts::CurrentFrame(ClipObject& clip) {
+    DisplayObject* d = Display(clip);
+    if (clip.parent && !d) return 0;
+    return d ? d->currentFrame : player_.RootFrame();
+}
+
+std::uint32_t MovieScripts::TotalFrames(ClipObject& clip) {
+    if (!Alive(clip)) return 0;
+    return static_cast<std::uint32_t>(player_.TimelineOf(Display(clip)).frames.size());
+}
+
+std::vector<Code> MovieScripts::FrameCode(ClipObject& clip, std::uint32_t frame) {
+    std::vector<Code> codes;
+    if (!Alive(clip)) return codes;
+    const Timeline& t = player_.TimelineOf(Display(clip));
+    if (frame >= t.frames.size()) return codes;
+    for (const ActionBlock& block : t.frames[frame].actions) codes.push_back(CodeOf(block));
+    return codes;
+}
+
+ClipObject* MovieScripts::Duplicate(ClipObject& clip, std::string_view name, int depth) {
+    DisplayObject* d = Display(clip);
+    if (!d || depth < -16384 || depth > 1048575) return nullptr;
+    ClipObject* parent = clip.parent;
+    DisplayObject* parentDisplay = parent ? Display(*parent) : nullptr;
+    if (parent && parent->parent && !parentDisplay) return nullptr;
+    const auto storedDepth = static_cast<std::uint16_t>(depth + 16384);
+    const Matrix matrix = d->matrix;
+    const ColorTransform color = d->colorTransform;
+    const auto actions = d->clipActions;
+    DisplayObject* copy = player_.PlaceByScript(parentDisplay, storedDepth, d->character);
+    if (!copy || !copy->script) return nullptr;
+    copy->matrix = matrix;
+    copy->colorTransform = color;
+    copy->clipActions = actions;
+    copy->name = copy->script->name = std::string(name);
+    return copy->script;
+}
+
+void MovieScripts::Remove(ClipObject& clip) {
+    DisplayObject* d = Display(clip);
+    if (!d || !clip.parent) return;
+    // Only clips made by scripts, or moved to a script depth, may be removed.
+    ClipObject* parent = clip.parent;
+    player_.RemoveByScript(parent->parent ? Display(*parent) : nullptr, d->depth);
+}
+
+}  // namespace swf::avm1

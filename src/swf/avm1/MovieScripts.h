@@ -1,0 +1,97 @@
+// Runs a movie's scripts alongside its timelines: the bridge between the timeline player and
+// the script machine. It gives every placed sprite a clip object, queues frame actions and clip
+// events as the timelines play, and runs the queue once a tick's display changes are done.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "swf/TimelinePlayer.h"
+#include "swf/avm1/Clip.h"
+#include "swf/avm1/Runtime.h"
+
+namespace swf::avm1 {
+
+class MovieScripts : public TimelineScripts, public ClipHost {
+  public:
+    MovieScripts(TimelinePlayer& player, std::shared_ptr<const Movie> movie,
+                 std::function<void(const std::string&)> traceSink);
+    ~MovieScripts() override;
+
+    void SetTraceSink(std::function<void(const std::string&)> sink);
+    Runtime& Machine() { return rt_; }
+
+    // TimelineScripts
+    void Placed(DisplayObject& object, DisplayObject* parent) override;
+    void Removing(DisplayObject& object) override;
+    void FrameEntered(DisplayObject* owner, const Frame& frame) override;
+    void Run(bool tick) override;
+    void Advancing(DisplayObject* clip) override;
+
+    // ClipHost
+    Value GetProperty(ClipObject& clip, ClipProperty property) override;
+    void SetProperty(ClipObject& clip, ClipProperty property, const Value& v) override;
+    ClipObject* Child(ClipObject& clip, std::string_view name) override;
+    void GotoFrame(ClipObject& clip, std::uint32_t frame, bool play) override;
+    std::optional<std::uint32_t> FrameOfLabel(ClipObject& clip, std::string_view label) override;
+    void SetPlaying(ClipObject& clip, bool playing) override;
+    std::uint32_t CurrentFrame(ClipObject& clip) override;
+    std::uint32_t TotalFrames(ClipObject& clip) override;
+    std::vector<Code> FrameCode(ClipObject& clip, std::uint32_t frame) override;
+    ClipObject* Duplicate(ClipObject& clip, std::string_view name, int depth) override;
+    void Remove(ClipObject& clip) override;
+    int AddTimer(Object* object, const Value& function, double ms, Args args, bool once) override;
+    void ClearTimer(int id) override;
+    ClipObject* CreateChild(ClipObject& parent, std::string_view symbol, std::string_view name,
+                            int depth) override;
+    int NextHighestDepth(ClipObject& parent) override;
+    ClipObject* InstanceAtDepth(ClipObject& parent, int depth) override;
+    void SwapDepths(ClipObject& clip, int depth) override;
+
+  private:
+    struct Job {
+        ClipObject* clip;
+        Code code;           // actions to run, or
+        const char* method;  // a handler method to call (onLoad, onEnterFrame, ...)
+        bool evenIfRemoved = false;
+        // The clip whose timeline's advance queued it; a tick's scripts run newest clip first,
+        // the root's last.
+        std::uint64_t order = 0;
+    };
+
+    Code CodeOf(const ActionBlock& block) const;
+    void QueueClipEvent(ClipObject& clip, std::uint32_t event, const char* method, bool front);
+    void RunJob(const Job& job);
+    void RunInitActions(const Frame& frame);
+    void CollectClips(ClipObject* clip, std::vector<ClipObject*>& out);
+    DisplayObject* Display(ClipObject& clip) { return clip.parent ? clip.display : nullptr; }
+    bool Alive(ClipObject& clip) const { return !clip.parent || clip.display; }
+
+    TimelinePlayer& player_;
+    std::shared_ptr<const Movie> movie_;
+    Runtime rt_;
+    ClipObject* root_ = nullptr;
+    std::deque<Job> queue_;
+    std::deque<Job> early_;
+    std::uint64_t advancing_ = 0;  // initialize and construct events of clips just placed
+    std::vector<std::uint16_t> initialised_;  // sprites whose DoInitAction ran
+    std::uint64_t instances_ = 0;             // unnamed instances, for their default names
+    std::uint64_t serials_ = 0;
+
+    struct Timer {
+        int id;
+        Object* object;  // null: `function` is called as it is
+        Value function;  // a function, or the method's name
+        double interval, due;
+        Args args;
+        bool once;
+    };
+    void RunTimers();
+    std::vector<Timer> timers_;
+    int nextTimer_ = 1;
+    CharacterPtr emptyClip_;
+};
+
+}  // namespace swf::avm1

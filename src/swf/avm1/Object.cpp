@@ -1,0 +1,115 @@
+#include "swf/avm1/Object.h"
+
+#include <cctype>
+
+#include "swf/avm1/Runtime.h"
+#include "swf/avm1/Strings.h"
+
+namespace swf::avm1 {
+
+std::string Object::Key(std::string_view name) const {
+    std::string key(name);
+    if (caseless_)
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+Property* Object::FindOwn(std::string_view name) {
+    const auto it = index_.find(Key(name));
+    return it == index_.end() ? nullptr : &props_[it->second];
+}
+
+const Property* Object::FindOwn(std::string_view name) const {
+    const auto it = index_.find(Key(name));
+    return it == index_.end() ? nullptr : &props_[it->second];
+}
+
+Property& Object::SetOwn(std::string_view name, Value value) {
+    std::string key = Key(name);
+    const auto it = index_.find(key);
+    Property* p;
+    if (it != index_.end()) {
+        p = &props_[it->second];
+    } else {
+        index_.emplace(std::move(key), props_.size());
+        props_.push_back(Property{std::string(name), {}, nullptr, nullptr, 0});
+        p = &props_.back();
+    }
+    p->value = std::move(value);
+    p->getter = p->setter = nullptr;
+    OnOwnSet(name, p->value);
+    return *p;
+}
+
+Property& Object::Define(std::string_view name, Value value, std::uint8_t flags) {
+    Property& p = SetOwn(name, std::move(value));
+    p.flags = flags;
+    return p;
+}
+
+bool Object::DeleteOwn(std::string_view name) {
+    const auto it = index_.find(Key(name));
+    if (it == index_.end() || (props_[it->second].flags & flag::DontDelete)) return false;
+    const std::size_t at = it->second;
+    index_.erase(it);
+    props_.erase(props_.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& [key, pos] : index_)
+        if (pos > at) --pos;
+    return true;
+}
+
+std::vector<std::string> Object::OwnKeys(bool enumerableOnly) const {
+    std::vector<std::string> keys;
+    keys.reserve(props_.size());
+    for (const Property& p : props_)
+        if (!enumerableOnly || !(p.flags & flag::DontEnum)) keys.push_back(p.name);
+    return keys;
+}
+
+bool ArrayIndex(std::string_view name, std::size_t& index) {
+    if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == '0')) return false;
+    std::size_t n = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (n >= 0xFFFFFFFFu) return false;
+    index = n;
+    return true;
+}
+
+void ArrayObject::OnOwnSet(std::string_view name, const Value&) {
+    std::size_t index = 0;
+    if (ArrayIndex(name, index) && index >= length) length = index + 1;
+}
+
+bool ArrayObject::GetSpecial(Runtime&, std::string_view name, Value& out) {
+    if (name != "length") return false;
+    out = Value(static_cast<double>(length));
+    return true;
+}
+
+bool ArrayObject::SetSpecial(Runtime& rt, std::string_view name, const Value& v) {
+    if (name != "length") return false;
+    const double n = rt.ToNumber(v);
+    if (n >= 0 && n < 4294967296.0) SetLength(static_cast<std::size_t>(n));
+    return true;
+}
+
+void ArrayObject::SetLength(std::size_t n) {
+    if (n < length) {
+        for (const std::string& key : OwnKeys(false)) {
+            std::size_t index = 0;
+            if (ArrayIndex(key, index) && index >= n) DeleteOwn(key);
+        }
+    }
+    length = n;
+}
+
+bool BoxedObject::GetSpecial(Runtime&, std::string_view name, Value& out) {
+    if (primitive.type != Type::String || name != "length") return false;
+    out = Value(static_cast<double>(Utf16Length(primitive.string)));
+    return true;
+}
+
+}  // namespace swf::avm1

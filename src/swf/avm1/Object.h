@@ -1,0 +1,144 @@
+// Script objects: own properties in the order they were made, a prototype, and the kinds that
+// carry more (functions, arrays, boxed primitives, clips). What a property access does (the
+// prototype chain, getters and setters, clip properties) is the runtime's business; an object
+// only stores.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "swf/avm1/Value.h"
+
+namespace swf::avm1 {
+
+class Runtime;
+
+namespace flag {
+constexpr std::uint8_t DontEnum = 1, DontDelete = 2, ReadOnly = 4;
+}  // namespace flag
+
+struct Property {
+    std::string name;  // as first written
+    Value value;
+    Object* getter = nullptr;  // addProperty: both may be set, the value is then unused
+    Object* setter = nullptr;
+    std::uint8_t flags = 0;
+    bool IsAccessor() const { return getter != nullptr; }
+};
+
+using Args = std::vector<Value>;
+// A built-in function: `self` is the object it was called on (null for a bare call).
+using NativeFunction = std::function<Value(Runtime& rt, Object* self, Args& args)>;
+
+enum class ObjectKind : unsigned char { Plain, Function, Array, Boxed, Clip, Other };
+
+class Object {
+  public:
+    Object(Object* prototype, bool caseless) : proto(prototype), caseless_(caseless) {}
+    virtual ~Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    virtual ObjectKind Kind() const { return ObjectKind::Plain; }
+    bool IsFunction() const { return Kind() == ObjectKind::Function; }
+
+    Property* FindOwn(std::string_view name);
+    const Property* FindOwn(std::string_view name) const;
+    // Creates or overwrites the property (read-only flags are the caller's concern); the
+    // flags of an existing property stay unless `flags` is given.
+    Property& SetOwn(std::string_view name, Value value);
+    Property& Define(std::string_view name, Value value, std::uint8_t flags);
+    bool DeleteOwn(std::string_view name);  // false when missing or DontDelete
+    // Names of own properties in creation order; `enumerableOnly` leaves DontEnum ones out.
+    std::vector<std::string> OwnKeys(bool enumerableOnly) const;
+    std::size_t PropertyCount() const { return props_.size(); }
+    const std::vector<Property>& Properties() const { return props_; }
+
+    // Called when an own property is written, for kinds that track some (array length).
+    virtual void OnOwnSet(std::string_view, const Value&) {}
+    // Properties the kind computes (array length, clip properties); true when handled.
+    virtual bool GetSpecial(Runtime&, std::string_view, Value&) { return false; }
+    virtual bool SetSpecial(Runtime&, std::string_view, const Value&) { return false; }
+
+    Object* proto = nullptr;
+    // The class name Object.prototype.toString reports.
+    std::string className = "Object";
+    // Interfaces (implementsOp), checked by instanceof.
+    std::vector<Object*> interfaces;
+    // Watchers: name key -> (callback, user data).
+    std::unordered_map<std::string, std::pair<Object*, Value>> watchers;
+    bool marked = false;  // collector's mark
+
+  protected:
+    std::string Key(std::string_view name) const;
+
+  private:
+    std::vector<Property> props_;
+    std::unordered_map<std::string, std::size_t> index_;
+    bool caseless_;
+};
+
+struct Code {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::size_t begin = 0, end = 0;
+    std::uint8_t version = 0;  // of the movie that holds the code
+};
+
+struct Scope;  // defined by the interpreter
+
+// A function written in the movie.
+struct ScriptFunction {
+    std::string name;
+    Code body;
+    std::vector<std::pair<std::uint8_t, std::string>> params;  // register (0: none), name
+    std::uint8_t registerCount = 0;
+    std::uint16_t flags = 0;  // DefineFunction2 preload and suppress flags
+    bool isFunction2 = false;
+    std::shared_ptr<const std::vector<std::string>> constants;
+    std::shared_ptr<Scope> scope;  // where it was defined
+    Object* target = nullptr;      // the clip whose timeline defined it
+};
+
+class FunctionObject : public Object {
+  public:
+    using Object::Object;
+    ObjectKind Kind() const override { return ObjectKind::Function; }
+    NativeFunction native;
+    // Built-in constructors that make their own kind of object on `new`.
+    NativeFunction construct;
+    std::shared_ptr<const ScriptFunction> script;
+};
+
+class ArrayObject : public Object {
+  public:
+    ArrayObject(Object* prototype, bool caseless) : Object(prototype, caseless) {
+        className = "Array";
+    }
+    ObjectKind Kind() const override { return ObjectKind::Array; }
+    void OnOwnSet(std::string_view name, const Value&) override;
+    bool GetSpecial(Runtime&, std::string_view name, Value& out) override;
+    bool SetSpecial(Runtime& rt, std::string_view name, const Value& v) override;
+    std::size_t length = 0;
+
+    void SetLength(std::size_t n);
+};
+
+// Boolean, Number and String objects: a primitive in a box.
+class BoxedObject : public Object {
+  public:
+    BoxedObject(Object* prototype, bool caseless, Value v)
+        : Object(prototype, caseless), primitive(std::move(v)) {}
+    ObjectKind Kind() const override { return ObjectKind::Boxed; }
+    bool GetSpecial(Runtime&, std::string_view name, Value& out) override;
+    Value primitive;
+};
+
+// Index of a property name that is a whole number without sign or leading zeros.
+bool ArrayIndex(std::string_view name, std::size_t& index);
+
+}  // namespace swf::avm1

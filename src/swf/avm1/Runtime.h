@@ -1,0 +1,134 @@
+// The script machine's state for one movie: the heap, _global, the built-in prototypes, the
+// conversions between types, property access along prototype chains, calls, and the playback
+// clock. Deterministic: time is the movie's own clock and random numbers come from a fixed seed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "swf/avm1/Object.h"
+#include "swf/avm1/Value.h"
+
+namespace swf::avm1 {
+
+class ClipObject;
+class ClipHost;
+
+// Thrown through native code to unwind a script: a script-level throw carries its value; an
+// abandoned script (budget, recursion) carries none.
+struct ScriptThrow {
+    Value value;
+};
+struct ScriptAbort {
+    std::string reason;
+};
+
+class Runtime {
+  public:
+    // Actions one frame's scripts may run before the running script is abandoned.
+    static constexpr std::uint64_t kFrameBudget = 2'000'000;
+    static constexpr int kMaxCallDepth = 256;
+
+    explicit Runtime(std::uint8_t version);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    std::uint8_t Version() const { return version_; }
+
+    // Where trace() lines and warnings go.
+    std::function<void(const std::string&)> trace;
+    std::function<void(const std::string&)> warn;
+    void Warn(const std::string& message);
+
+    ClipHost* host = nullptr;
+
+    // --- objects
+    template <typename T, typename... A>
+    T* Make(A&&... args) {
+        auto object = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = object.get();
+        heap_.push_back(std::move(object));
+        return raw;
+    }
+    Object* NewObject();
+    ArrayObject* NewArray(const std::vector<Value>& items = {});
+    FunctionObject* NewFunction(NativeFunction fn, Object* prototypeObject = nullptr);
+    // A built-in method on `target`, hidden from enumeration.
+    FunctionObject* Method(Object* target, std::string_view name, NativeFunction fn);
+    bool Caseless() const { return version_ < 7; }
+
+    Object* global = nullptr;
+    Object* objectProto = nullptr;
+    Object* functionProto = nullptr;
+    Object* arrayProto = nullptr;
+    Object* stringProto = nullptr;
+    Object* numberProto = nullptr;
+    Object* booleanProto = nullptr;
+    Object* movieClipProto = nullptr;
+    Object* errorProto = nullptr;
+
+    // --- conversions, with the rules of the movie's version
+    double ToNumber(const Value& v);
+    std::string ToString(const Value& v);
+    bool ToBoolean(const Value& v) const;
+    Value ToPrimitive(const Value& v, bool preferString = false);
+    Object* ToObject(const Value& v);
+    std::int32_t ToInt32(const Value& v) { return ToInt32(ToNumber(v)); }
+    static std::int32_t ToInt32(double d);
+    std::string TypeOf(const Value& v) const;
+    bool LooseEquals(const Value& a, const Value& b);
+    static bool StrictEquals(const Value& a, const Value& b);
+    // a < b: true, false, or undefined when either is NaN.
+    Value LessThan(const Value& a, const Value& b);
+
+    // --- properties
+    Value Get(Object* object, std::string_view name);
+    Value GetMember(const Value& base, std::string_view name);
+    void Set(Object* object, std::string_view name, Value value);
+    bool Has(Object* object, std::string_view name);
+    // The property found along the prototype chain, and the object that owns it.
+    Property* Lookup(Object* object, std::string_view name, Object** owner = nullptr);
+    bool InstanceOf(Object* object, Object* constructor);
+
+    // --- calls
+    Value Call(const Value& function, const Value& self, Args& args);
+    Value CallMethod(const Value& base, std::string_view name, Args args);
+    Value Construct(const Value& constructor, Args& args);
+    int callDepth = 0;
+    int maxCallDepth = kMaxCallDepth;
+
+    // --- budget and clock
+    void ResetBudget() { budget_ = kFrameBudget; }
+    void Spend() {
+        if (budget_ == 0) throw ScriptAbort{"the script ran too long"};
+        --budget_;
+    }
+    double clockMs = 0;  // the movie's own time
+    double Random();     // [0, 1), deterministic
+
+    // Code runners: frame actions on the timeline of `clip`; a function's body.
+    void RunFrameCode(const Code& code, ClipObject* clip);
+    Value RunFunction(FunctionObject& f, const ScriptFunction& s, Object* self, Args& args,
+                      ClipObject* target);
+
+    // Every root-level clip known to scripts (_root, _level0).
+    ClipObject* root = nullptr;
+
+  private:
+    std::uint8_t version_;
+    std::vector<std::unique_ptr<Object>> heap_;
+    std::uint64_t budget_ = kFrameBudget;
+    std::uint64_t randomState_ = 0x2545F4914F6CDD1DULL;
+};
+
+// "1.5", "1e+21", "NaN": numbers as the reference prints them.
+std::string NumberToString(double d);
+// Parses text as the reference's Number() does (decimal, hex with 0x in strings, whitespace).
+double StringToNumber(std::string_view s, std::uint8_t version);
+
+}  // namespace swf::avm1

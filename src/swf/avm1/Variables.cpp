@@ -1,0 +1,175 @@
+// Variable lookup along the scope chain, and the path syntaxes that name clips and variables:
+// slashes ("/a/b", "../c"), dots ("_root.a.b") and a colon before a variable ("/a:b").
+#include <cstdlib>
+
+#include "swf/avm1/Interpreter.h"
+#include "swf/avm1/Strings.h"
+
+namespace swf::avm1 {
+
+namespace {
+
+bool EqualsName(Activation& act, std::string_view a, std::string_view b) {
+    if (act.version >= 7) return a == b;
+    return ToLowerAscii(a) == ToLowerAscii(b);
+}
+
+// Names every scope resolves the same way.
+bool Intrinsic(Activation& act, std::string_view name, Value& out) {
+    if (EqualsName(act, name, "this")) {
+        out = act.self ? Value(act.self) : Value();
+        return true;
+    }
+    if (EqualsName(act, name, "_global") && act.version >= 6) {
+        out = Value(act.rt.global);
+        return true;
+    }
+    if (EqualsName(act, name, "_root") || EqualsName(act, name, "_level0")) {
+        out = act.rt.root ? Value(static_cast<Object*>(act.rt.root)) : Value();
+        return true;
+    }
+    return false;
+}
+
+Value LookupName(Activation& act, std::string_view name) {
+    Value out;
+    if (Intrinsic(act, name, out)) return out;
+    for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
+        if (act.rt.Has(s->object, name)) return act.rt.Get(s->object, name);
+    }
+    return {};
+}
+
+// One step of a path from `from`.
+Object* Step(Activation& act, Object* from, std::string_view segment) {
+    if (!from) return nullptr;
+    if (segment == ".." || EqualsName(act, segment, "_parent")) {
+        auto* clip = from->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(from) : nullptr;
+        return clip ? clip->parent : nullptr;
+    }
+    if (EqualsName(act, segment, "_root") || EqualsName(act, segment, "_level0"))
+        return act.rt.root;
+    if (EqualsName(act, segment, "_global")) return act.rt.global;
+    if (EqualsName(act, segment, "this")) return act.self;
+    return act.rt.Get(from, segment).AsObject();
+}
+
+}  // namespace
+
+Object* ResolveTarget(Activation& act, std::string_view path) {
+    Object* at = act.target ? static_cast<Object*>(act.target) : act.baseTarget;
+    if (path.empty()) return at;
+    if (path[0] == '/') {
+        at = act.rt.root;
+        path.remove_prefix(1);
+        if (path.empty()) return at;
+    }
+    bool first = true;
+    while (!path.empty() && at) {
+        std::size_t cut = path.find_first_of("/.");
+        std::string_view segment = path.substr(0, cut);
+        if (path.substr(0, 2) == "..") {
+            segment = "..";
+            cut = path.size() > 2 ? 2 : std::string_view::npos;
+        }
+        if (first && segment != ".." && path[0] != '/') {
+            Value v;
+            if (Intrinsic(act, segment, v)) {
+                at = v.AsObject();
+            } else {
+                Object* child = Step(act, at, segment);
+                if (!child && path.find('/') == std::string_view::npos)
+                    child = LookupName(act, segment).AsObject();
+                at = child;
+            }
+        } else if (!segment.empty()) {
+            at = Step(act, at, segment);
+        }
+        first = false;
+        if (cut == std::string_view::npos) break;
+        path.remove_prefix(cut + 1);
+    }
+    return at;
+}
+
+namespace {
+
+// Splits "path:var" or "path.var" into the path and the variable; false for a plain name.
+bool SplitPath(std::string_view path, std::string_view& target, std::string_view& name) {
+    const std::size_t colon = path.rfind(':');
+    if (colon != std::string_view::npos) {
+        target = path.substr(0, colon);
+        name = path.substr(colon + 1);
+        return true;
+    }
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string_view::npos && dot > 0 && path[dot - 1] != '.') {
+        target = path.substr(0, dot);
+        name = path.substr(dot + 1);
+        return true;
+    }
+    if (path.find('/') != std::string_view::npos) {
+        const std::size_t slash = path.rfind('/');
+        target = path.substr(0, slash == 0 ? 1 : slash);
+        name = path.substr(slash + 1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Value GetVariable(Activation& act, std::string_view path) {
+    std::string_view targetPath, name;
+    if (!SplitPath(path, targetPath, name)) return LookupName(act, path);
+    // A slash path without a colon names a clip, not a variable.
+    if (path.find(':') == std::string_view::npos && path.find('/') != std::string_view::npos &&
+        path.find('.') == std::string_view::npos)
+        return ResolveTarget(act, path) ? Value(ResolveTarget(act, path)) : Value();
+    Object* target = ResolveTarget(act, targetPath);
+    if (!target) return {};
+    if (name.empty()) return Value(target);
+    return act.rt.Get(target, name);
+}
+
+void SetVariable(Activation& act, std::string_view path, Value value) {
+    std::string_view targetPath, name;
+    if (SplitPath(path, targetPath, name)) {
+        if (Object* target = ResolveTarget(act, targetPath)) act.rt.Set(target, name, value);
+        return;
+    }
+    for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
+        if (s->kind == Scope::Kind::Target || s->kind == Scope::Kind::Global ||
+            act.rt.Has(s->object, path)) {
+            act.rt.Set(s->object, path, std::move(value));
+            return;
+        }
+    }
+}
+
+void DefineLocal(Activation& act, std::string_view name, Value value) {
+    for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
+        if (s->kind == Scope::Kind::With) continue;
+        act.rt.Set(s->object, name, std::move(value));
+        return;
+    }
+}
+
+bool DeleteVariable(Activation& act, std::string_view name) {
+    std::string_view targetPath, member;
+    if (SplitPath(name, targetPath, member)) {
+        Object* target = ResolveTarget(act, targetPath);
+        return target && target->DeleteOwn(member);
+    }
+    for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
+        if (s->object->FindOwn(name)) return s->object->DeleteOwn(name);
+    }
+    return false;
+}
+
+ClipObject* TargetClip(Activation& act, const Value& target) {
+    Object* o = target.IsObject() ? target.object : ResolveTarget(act, act.rt.ToString(target));
+    return o && o->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
+}
+
+}  // namespace swf::avm1

@@ -1,0 +1,28 @@
+// Function.prototype.call and apply.
+#include "swf/avm1/Builtins.h"
+
+namespace swf::avm1 {
+
+void RegisterFunction(Runtime& machine) {
+    Object* proto = machine.functionProto;
+    machine.Method(proto, "call", [](Runtime& rt, Object* self, Args& args) -> Value {
+        const Value thisValue = Arg(args, 0);
+        Args rest(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
+        return rt.Call(Value(self), thisValue, rest);
+    });
+    machine.Method(proto, "apply", [](Runtime& rt, Object* self, Args& args) -> Value {
+        const Value thisValue = Arg(args, 0);
+        Args list;
+        if (Object* a = Arg(args, 1).AsObject()) {
+            const double length = rt.ToNumber(rt.Get(a, "length"));
+            for (std::size_t i = 0; i < length && i < 65536; ++i)
+                list.push_back(rt.Get(a, std::to_string(i)));
+        }
+        return rt.Call(Value(self), thisValue, list);
+    });
+    FunctionObject* ctor = machine.NewFunction(
+        [](Runtime& rt, Object*, Args&) -> Value { return Value(rt.NewObject()); }, proto);
+    machine.global->Define("Function", Value(ctor), flag::DontEnum);
+}
+
+}  // namespace swf::avm1

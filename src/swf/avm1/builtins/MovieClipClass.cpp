@@ -1,0 +1,157 @@
+// MovieClip.prototype: playhead control, depth, duplication and removal.
+#include <cmath>
+
+#include "swf/DisplayTree.h"
+#include "swf/avm1/Builtins.h"
+#include "swf/avm1/Clip.h"
+
+namespace swf::avm1 {
+
+namespace {
+
+ClipObject* AsClip(Object* self) {
+    return self && self->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(self) : nullptr;
+}
+
+// gotoAndPlay/gotoAndStop: a 1-based number, or a label.
+void Goto(Runtime& rt, Object* self, Args& args, bool play) {
+    ClipObject* clip = AsClip(self);
+    if (!clip || !rt.host || args.empty()) return;
+    const Value& frame = args[0];
+    if (frame.IsString()) {
+        const double n = StringToNumber(frame.string, rt.Version());
+        if (std::isnan(n)) {
+            if (auto f = rt.host->FrameOfLabel(*clip, frame.string))
+                rt.host->GotoFrame(*clip, *f, play);
+            return;
+        }
+        if (n >= 1) rt.host->GotoFrame(*clip, static_cast<std::uint32_t>(n) - 1, play);
+        return;
+    }
+    const double n = rt.ToNumber(frame);
+    if (n >= 1 && n < 4294967296.0)
+        rt.host->GotoFrame(*clip, static_cast<std::uint32_t>(n) - 1, play);
+}
+
+}  // namespace
+
+void RegisterMovieClip(Runtime& machine) {
+    Object* proto = machine.movieClipProto;
+    machine.Method(proto, "play", [](Runtime& rt, Object* self, Args&) -> Value {
+        if (ClipObject* c = AsClip(self); c && rt.host) rt.host->SetPlaying(*c, true);
+        return {};
+    });
+    machine.Method(proto, "stop", [](Runtime& rt, Object* self, Args&) -> Value {
+        if (ClipObject* c = AsClip(self); c && rt.host) rt.host->SetPlaying(*c, false);
+        return {};
+    });
+    machine.Method(proto, "gotoAndPlay", [](Runtime& rt, Object* self, Args& args) -> Value {
+        Goto(rt, self, args, true);
+        return {};
+    });
+    machine.Method(proto, "gotoAndStop", [](Runtime& rt, Object* self, Args& args) -> Value {
+        Goto(rt, self, args, false);
+        return {};
+    });
+    machine.Method(proto, "nextFrame", [](Runtime& rt, Object* self, Args&) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !rt.host) return {};
+        const std::uint32_t f = rt.host->CurrentFrame(*c);
+        if (f + 1 < rt.host->TotalFrames(*c))
+            rt.host->GotoFrame(*c, f + 1, false);
+        else
+            rt.host->SetPlaying(*c, false);
+        return {};
+    });
+    machine.Method(proto, "prevFrame", [](Runtime& rt, Object* self, Args&) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !rt.host) return {};
+        const std::uint32_t f = rt.host->CurrentFrame(*c);
+        if (f > 0)
+            rt.host->GotoFrame(*c, f - 1, false);
+        else
+            rt.host->SetPlaying(*c, false);
+        return {};
+    });
+    machine.Method(proto, "getDepth", [](Runtime&, Object* self, Args&) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !c->display) return c && !c->parent ? Value(-16384.0) : Value();
+        return Value(static_cast<double>(c->display->depth) - 16384);
+    });
+    machine.Method(proto, "removeMovieClip", [](Runtime& rt, Object* self, Args&) -> Value {
+        if (ClipObject* c = AsClip(self); c && rt.host) rt.host->Remove(*c);
+        return {};
+    });
+    machine.Method(proto, "duplicateMovieClip", [](Runtime& rt, Object* self, Args& args) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !rt.host || args.size() < 2) return {};
+        const double depth = rt.ToNumber(args[1]);
+        if (!std::isfinite(depth)) return {};
+        ClipObject* copy = rt.host->Duplicate(*c, rt.ToString(args[0]), static_cast<int>(depth));
+        if (copy && args.size() > 2)
+            if (Object* init = args[2].AsObject())
+                for (const std::string& key : init->OwnKeys(true))
+                    rt.Set(copy, key, rt.Get(init, key));
+        return copy ? Value(static_cast<Object*>(copy)) : Value();
+    });
+    machine.Method(
+        proto, "createEmptyMovieClip", [](Runtime& rt, Object* self, Args& args) -> Value {
+            ClipObject* c = AsClip(self);
+            if (!c || !rt.host || args.size() < 2) return {};
+            const double depth = rt.ToNumber(args[1]);
+            if (!std::isfinite(depth)) return {};
+            ClipObject* made =
+                rt.host->CreateChild(*c, "", rt.ToString(args[0]), static_cast<int>(depth));
+            return made ? Value(static_cast<Object*>(made)) : Value();
+        });
+    machine.Method(proto, "attachMovie", [](Runtime& rt, Object* self, Args& args) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !rt.host || args.size() < 3) return {};
+        const double depth = rt.ToNumber(args[2]);
+        const std::string symbol = rt.ToString(args[0]);
+        if (!std::isfinite(depth) || symbol.empty()) return {};
+        ClipObject* made =
+            rt.host->CreateChild(*c, symbol, rt.ToString(args[1]), static_cast<int>(depth));
+        if (made && args.size() > 3)
+            if (Object* init = args[3].AsObject())
+                for (const std::string& key : init->OwnKeys(true))
+                    rt.Set(made, key, rt.Get(init, key));
+        return made ? Value(static_cast<Object*>(made)) : Value();
+    });
+    machine.Method(proto, "getNextHighestDepth", [](Runtime& rt, Object* self, Args&) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !rt.host) return {};
+        return Value(static_cast<double>(rt.host->NextHighestDepth(*c)));
+    });
+    machine.Method(proto, "getInstanceAtDepth", [](Runtime& rt, Object* self, Args& args) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !rt.host || args.empty()) return {};
+        const double depth = rt.ToNumber(args[0]);
+        if (!std::isfinite(depth)) return {};
+        ClipObject* found = rt.host->InstanceAtDepth(*c, static_cast<int>(depth));
+        return found ? Value(static_cast<Object*>(found)) : Value();
+    });
+    machine.Method(proto, "swapDepths", [](Runtime& rt, Object* self, Args& args) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !rt.host || args.empty()) return {};
+        if (Object* o = args[0].AsObject(); o && o->Kind() == ObjectKind::Clip) {
+            auto* other = static_cast<ClipObject*>(o);
+            if (other->display && other->parent == c->parent)
+                rt.host->SwapDepths(*c, static_cast<int>(other->display->depth) - 16384);
+            return {};
+        }
+        const double depth = rt.ToNumber(args[0]);
+        if (std::isfinite(depth)) rt.host->SwapDepths(*c, static_cast<int>(depth));
+        return {};
+    });
+    auto bytes = [](Runtime&, Object* self, Args&) -> Value {
+        return AsClip(self) ? Value(1.0) : Value();
+    };
+    machine.Method(proto, "getBytesLoaded", bytes);
+    machine.Method(proto, "getBytesTotal", bytes);
+    FunctionObject* ctor =
+        machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return {}; }, proto);
+    machine.global->Define("MovieClip", Value(ctor), flag::DontEnum);
+}
+
+}  // namespace swf::avm1

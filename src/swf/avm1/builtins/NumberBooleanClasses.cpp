@@ -1,0 +1,84 @@
+// Number and Boolean: constructors, boxed values, toString (with a radix) and valueOf.
+#include <cfloat>
+#include <cmath>
+
+#include "swf/avm1/Builtins.h"
+
+namespace swf::avm1 {
+
+namespace {
+
+Value Unbox(Object* self, Type type) {
+    if (self && self->Kind() == ObjectKind::Boxed) {
+        const Value& v = static_cast<BoxedObject*>(self)->primitive;
+        if (v.type == type) return v;
+    }
+    return {};
+}
+
+std::string InRadix(double d, int radix) {
+    if (!std::isfinite(d)) return d != d ? "NaN" : (d > 0 ? "Infinity" : "-Infinity");
+    const bool negative = d < 0;
+    auto n = static_cast<std::int64_t>(std::fabs(std::trunc(d)));
+    std::string out;
+    do {
+        out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % radix]);
+        n /= radix;
+    } while (n);
+    return negative ? "-" + out : out;
+}
+
+}  // namespace
+
+void RegisterNumberAndBoolean(Runtime& machine) {
+    Object* nproto = machine.numberProto;
+    machine.Method(nproto, "toString", [](Runtime& rt, Object* self, Args& args) -> Value {
+        const Value v = Unbox(self, Type::Number);
+        if (v.IsUndefined()) return Value(rt.ToString(self ? Value(self) : Value()));
+        const int radix = args.empty() || args[0].IsUndefined() ? 10 : rt.ToInt32(args[0]);
+        if (radix < 2 || radix > 36 || radix == 10) return Value(NumberToString(v.number));
+        return Value(InRadix(v.number, radix));
+    });
+    machine.Method(nproto, "valueOf", [](Runtime&, Object* self, Args&) -> Value {
+        return Unbox(self, Type::Number);
+    });
+    FunctionObject* number = machine.NewFunction(
+        [](Runtime& rt, Object*, Args& args) -> Value {
+            return Value(args.empty() ? 0.0 : rt.ToNumber(args[0]));
+        },
+        nproto);
+    number->construct = [](Runtime& rt, Object*, Args& args) -> Value {
+        return Value(rt.Make<BoxedObject>(rt.numberProto, rt.Caseless(),
+                                          Value(args.empty() ? 0.0 : rt.ToNumber(args[0]))));
+    };
+    const std::uint8_t constant = flag::DontEnum | flag::DontDelete | flag::ReadOnly;
+    number->Define("MAX_VALUE", Value(DBL_MAX), constant);
+    number->Define("MIN_VALUE", Value(4.9406564584124654e-324), constant);
+    number->Define("NaN", Value(NAN), constant);
+    number->Define("POSITIVE_INFINITY", Value(INFINITY), constant);
+    number->Define("NEGATIVE_INFINITY", Value(-INFINITY), constant);
+    machine.global->Define("Number", Value(number), flag::DontEnum);
+
+    Object* bproto = machine.booleanProto;
+    machine.Method(bproto, "toString", [](Runtime&, Object* self, Args&) -> Value {
+        const Value v = Unbox(self, Type::Boolean);
+        if (v.IsUndefined()) return {};
+        return Value(v.boolean ? "true" : "false");
+    });
+    machine.Method(bproto, "valueOf", [](Runtime&, Object* self, Args&) -> Value {
+        return Unbox(self, Type::Boolean);
+    });
+    FunctionObject* boolean = machine.NewFunction(
+        [](Runtime& rt, Object*, Args& args) -> Value {
+            if (args.empty()) return rt.Version() >= 7 ? Value(false) : Value();
+            return Value(rt.ToBoolean(args[0]));
+        },
+        bproto);
+    boolean->construct = [](Runtime& rt, Object*, Args& args) -> Value {
+        return Value(rt.Make<BoxedObject>(rt.booleanProto, rt.Caseless(),
+                                          Value(!args.empty() && rt.ToBoolean(args[0]))));
+    };
+    machine.global->Define("Boolean", Value(boolean), flag::DontEnum);
+}
+
+}  // namespace swf::avm1

@@ -1,0 +1,182 @@
+// String: the constructor, String.fromCharCode and the prototype's methods, counting UTF-16
+// code units as the reference does.
+#include <cmath>
+
+#include "swf/avm1/Builtins.h"
+#include "swf/avm1/Strings.h"
+
+namespace swf::avm1 {
+
+namespace {
+
+std::u16string Self(Runtime& rt, Object* self) {
+    if (!self) return {};
+    if (self->Kind() == ObjectKind::Boxed)
+        return ToUtf16(rt.ToString(static_cast<BoxedObject*>(self)->primitive));
+    return ToUtf16(rt.ToString(Value(self)));
+}
+
+// An index argument: NaN and negatives become 0 (or count from the end for slice).
+double Position(Runtime& rt, const Value& v, double size, bool fromEnd, double fallback) {
+    if (v.IsUndefined()) return fallback;
+    double i = rt.ToNumber(v);
+    if (std::isnan(i)) i = 0;
+    i = std::trunc(i);
+    if (i < 0) i = fromEnd ? std::max(0.0, size + i) : 0;
+    return std::min(i, size);
+}
+
+Value Str(const std::u16string& s) {
+    return Value(ToUtf8(s));
+}
+
+}  // namespace
+
+void RegisterString(Runtime& machine) {
+    Object* proto = machine.stringProto;
+    auto primitive = [](Runtime& rt, Object* self, Args&) -> Value {
+        if (self && self->Kind() == ObjectKind::Boxed)
+            return Value(rt.ToString(static_cast<BoxedObject*>(self)->primitive));
+        return Value(rt.ToString(self ? Value(self) : Value()));
+    };
+    machine.Method(proto, "toString", primitive);
+    machine.Method(proto, "valueOf", primitive);
+    machine.Method(proto, "charAt", [](Runtime& rt, Object* self, Args& args) -> Value {
+        const auto s = Self(rt, self);
+        const double i = rt.ToNumber(Arg(args, 0));
+        if (std::isnan(i) || i < 0 || i >= static_cast<double>(s.size())) return Value("");
+        return Str(s.substr(static_cast<std::size_t>(i), 1));
+    });
+    machine.Method(proto, "charCodeAt", [](Runtime& rt, Object* self, Args& args) -> Value {
+        const auto s = Self(rt, self);
+        const double i = rt.ToNumber(Arg(args, 0));
+        if (std::isnan(i) || i < 0 || i >= static_cast<double>(s.size())) return Value(NAN);
+        return Value(static_cast<double>(s[static_cast<std::size_t>(i)]));
+    });
+    machine.Method(proto, "indexOf", [](Runtime& rt, Object* self, Args& args) -> Value {
+        const auto s = Self(rt, self);
+        const auto needle = ToUtf16(rt.ToString(Arg(args, 0)));
+        const double from = Position(rt, Arg(args, 1), static_cast<double>(s.size()), false, 0);
+        const auto at = s.find(needle, static_cast<std::size_t>(from));
+        return Value(at == std::u16string::npos ? -1.0 : static_cast<double>(at));
+    });
+    machine.Method(proto, "lastIndexOf", [](Runtime& rt, Object* self, Args& args) -> Value {
+        const auto s = Self(rt, self);
+        const auto needle = ToUtf16(rt.ToString(Arg(args, 0)));
+        std::size_t from = std::u16string::npos;
+        if (args.size() > 1) {
+            const double f = rt.ToNumber(args[1]);
+            if (std::isnan(f))
+                from = std::u16string::npos;
+            else if (f < 0)
+                return Value(-1.0);
+            else
+                from = static_cast<std::size_t>(f);
+        }
+        const auto at = s.rfind(needle, from);
+        return Value(at == std::u16string::npos ? -1.0 : static_cast<double>(at));
+    });
+    machine.Method(proto, "substr", [](Runtime& rt, Object* self, Args& args) -> Value {
+        const auto s = Self(rt, self);
+        const double size = static_cast<double>(s.size());
+        const double from = Position(rt, Arg(args, 0), size, true, 0);
+        double count = args.size() > 1 && !args[1].IsUndefined() ? rt.ToNumber(args[1]) : size;
+        if (std::isnan(count)) count = 0;
+        if (count < 0) count = std::max(0.0, size - from + count);
+        count = std::min(std::trunc(count), size - from);
+        if (count <= 0) return Value("");
+        return Str(s.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(count)));
+    });
+    machine.Method(proto, "substring", [](Runtime& rt, Object* self, Args& args) -> Value {
+        const auto s = Self(rt, self);
+        const double size = static_cast<double>(s.size());
+        double a = Position(rt, Arg(args, 0), size, false, 0);
+        double b = Position(rt, Arg(args, 1), size, false, size);
+        if (a > b) std::swap(a, b);
+        return Str(s.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
+    });
+    machine.Method(proto, "slice", [](Runtime& rt, Object* self, Args& args) -> Value {
+        const auto s = Self(rt, self);
+        const double size = static_cast<double>(s.size());
+        const double a = Position(rt, Arg(args, 0), size, true, 0);
+        const double b = Position(rt, Arg(args, 1), size, true, size);
+        if (b <= a) return Value("");
+        return Str(s.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
+    });
+    machine.Method(proto, "split", [](Runtime& rt, Object* self, Args& args) -> Value {
+        const auto s = Self(rt, self);
+        std::vector<Value> parts;
+        double limit =
+            args.size() > 1 && !args[1].IsUndefined() ? rt.ToNumber(args[1]) : 4294967295.0;
+        if (std::isnan(limit)) limit = 0;
+        if (limit < 0) limit = 4294967295.0;
+        if (args.empty() || args[0].IsUndefined()) {
+            parts.push_back(Str(s));
+        } else {
+            const auto sep = ToUtf16(rt.ToString(args[0]));
+            if (sep.empty()) {
+                for (char16_t c : s) parts.push_back(Str(std::u16string(1, c)));
+            } else {
+                std::size_t start = 0;
+                while (true) {
+                    const auto at = s.find(sep, start);
+                    if (at == std::u16string::npos) {
+                        parts.push_back(Str(s.substr(start)));
+                        break;
+                    }
+                    parts.push_back(Str(s.substr(start, at - start)));
+                    start = at + sep.size();
+                }
+            }
+        }
+        if (static_cast<double>(parts.size()) > limit)
+            parts.resize(static_cast<std::size_t>(limit));
+        return Value(rt.NewArray(parts));
+    });
+    machine.Method(proto, "toUpperCase", [](Runtime& rt, Object* self, Args&) -> Value {
+        auto s = Self(rt, self);
+        for (char16_t& c : s)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char16_t>(c - 32);
+            else if ((c >= 0xE0 && c <= 0xFE && c != 0xF7))
+                c = static_cast<char16_t>(c - 32);
+        return Str(s);
+    });
+    machine.Method(proto, "toLowerCase", [](Runtime& rt, Object* self, Args&) -> Value {
+        auto s = Self(rt, self);
+        for (char16_t& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char16_t>(c + 32);
+            else if ((c >= 0xC0 && c <= 0xDE && c != 0xD7))
+                c = static_cast<char16_t>(c + 32);
+        return Str(s);
+    });
+    machine.Method(proto, "concat", [](Runtime& rt, Object* self, Args& args) -> Value {
+        std::string s = ToUtf8(Self(rt, self));
+        for (const Value& v : args) s += rt.ToString(v);
+        return Value(s);
+    });
+
+    FunctionObject* ctor = machine.NewFunction(
+        [](Runtime& rt, Object*, Args& args) -> Value {
+            return Value(args.empty() ? std::string() : rt.ToString(args[0]));
+        },
+        proto);
+    ctor->construct = [](Runtime& rt, Object*, Args& args) -> Value {
+        return Value(
+            rt.Make<BoxedObject>(rt.stringProto, rt.Caseless(),
+                                 Value(args.empty() ? std::string() : rt.ToString(args[0]))));
+    };
+    machine.Method(ctor, "fromCharCode", [](Runtime& rt, Object*, Args& args) -> Value {
+        std::u16string s;
+        for (const Value& v : args) {
+            const auto c = static_cast<char16_t>(rt.ToInt32(v) & 0xFFFF);
+            if (c == 0) break;
+            s.push_back(c);
+        }
+        return Str(s);
+    });
+    machine.global->Define("String", Value(ctor), flag::DontEnum);
+}
+
+}  // namespace swf::avm1
