@@ -13,6 +13,7 @@
 
 namespace swf {
 struct DisplayObject;
+class DrawingShape;
 }
 
 namespace swf::avm1 {
@@ -90,6 +91,12 @@ class ClipHost {
     virtual std::vector<Code> FrameCode(ClipObject& clip, std::uint32_t frame) = 0;
     virtual ClipObject* Duplicate(ClipObject& clip, std::string_view name, int depth) = 0;
     virtual void Remove(ClipObject& clip) = 0;
+    // What scripts draw into the clip, made on first use; null for a removed clip.
+    virtual DrawingShape* Drawing(ClipObject&) { return nullptr; }
+    // A new empty clip inside `parent` at a script depth; null when none can be placed there.
+    virtual ClipObject* CreateEmptyClip(ClipObject&, std::string_view, int) { return nullptr; }
+    // One above the highest script depth in use inside the clip, at least 0.
+    virtual int NextHighestDepth(ClipObject&) { return 0; }
 };
 
 }  // namespace swf::avm1

@@ -41,6 +41,9 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     std::vector<Code> FrameCode(ClipObject& clip, std::uint32_t frame) override;
     ClipObject* Duplicate(ClipObject& clip, std::string_view name, int depth) override;
     void Remove(ClipObject& clip) override;
+    DrawingShape* Drawing(ClipObject& clip) override;
+    ClipObject* CreateEmptyClip(ClipObject& parent, std::string_view name, int depth) override;
+    int NextHighestDepth(ClipObject& clip) override;
 
   private:
     struct Job {

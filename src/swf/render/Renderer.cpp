@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "swf/DrawingShape.h"
 #include "swf/render/Canvas.h"
 #include "swf/render/LayerCompositing.h"
 #include "swf/render/ShapeDrawer.h"
@@ -151,6 +152,7 @@ struct Renderer::State {
                 }
                 break;
             case CharacterKind::Sprite:
+                if (obj.drawing) drawer.Draw(obj.drawing->Geometry(), Context(m, cx, mask), dst);
                 DrawList(obj.children, m, cx, dst, mask, nesting + 1, maskLevel);
                 break;
             default:
@@ -163,7 +165,8 @@ Renderer::Renderer() : state_(std::make_unique<State>()) {}
 Renderer::~Renderer() = default;
 
 void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba background,
-                      const RenderTarget& target, ScaleMode mode, RenderQuality quality) {
+                      const RenderTarget& target, ScaleMode mode, RenderQuality quality,
+                      const DrawingShape* rootDrawing) {
     const int bytesPerPixel = target.layout == PixelLayout::Bgra32 ? 4 : 3;
     if (!target.topRow || target.width <= 0 || target.height <= 0 ||
         std::abs(static_cast<long long>(target.stride)) <
@@ -183,6 +186,8 @@ void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba back
     s.frame.MarkDirty();
     const Matrix view = StageToOutput(stageTwips, target.width, target.height, mode);
     s.stageScale = std::sqrt(std::fabs(view.a * view.d));
+    if (rootDrawing)
+        s.drawer.Draw(rootDrawing->Geometry(), s.Context(view, ColorTransform{}, false), s.frame);
     s.DrawList(root, view, ColorTransform{}, s.frame, false, 0, 0);
     cairo_surface_flush(s.frame.Surface());
     CopyOut(s.frame, target);
