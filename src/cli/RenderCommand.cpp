@@ -126,7 +126,7 @@ void Render(const Arguments& a) {
     target.layout = swf::PixelLayout::Bgr24;
     swf::Renderer renderer;
     renderer.Render(player.Stage(), stage, movie->background, target, swf::ScaleMode::ExactFit,
-                    a.quality);
+                    a.quality, player.stageDrawing.get());
     WritePngBgr(a.out, pixels.data(), width, height, stride);
 }
 

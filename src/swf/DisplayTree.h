@@ -15,6 +15,7 @@
 namespace swf {
 
 struct Filter;  // kept as read; the renderer decodes it
+class DrawingShape;
 struct ClipEventAction;
 namespace avm1 {
 class ClipObject;
@@ -47,6 +48,8 @@ struct DisplayObject {
     std::uint8_t nesting = 0;  // sprites between it and the root
     // Clip event actions the placing tag gave.
     std::shared_ptr<const std::vector<ClipEventAction>> clipActions;
+    // What scripts drew into this sprite, under its children; null until they draw.
+    std::shared_ptr<DrawingShape> drawing;
 };
 
 using DisplayList = std::map<std::uint16_t, DisplayObject>;

@@ -53,6 +53,7 @@ void TimelinePlayer::Reset() {
     if (observer_) observer_->OnReset();
     // The display list goes first: its objects point into the script heap.
     stage_.clear();
+    stageDrawing.reset();
     scripts_.reset();
     if (movie_->hasScripts)
         scripts_ = std::make_unique<avm1::MovieScripts>(*this, movie_, traceSink_);

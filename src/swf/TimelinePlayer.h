@@ -104,6 +104,8 @@ class TimelinePlayer {
                                  CharacterPtr character);
     void RemoveByScript(DisplayObject* parent, std::uint16_t depth);
     DisplayList& ListOf(DisplayObject* clip) { return clip ? clip->children : stage_; }
+    // What scripts drew into the root, under its display list; null until they draw.
+    std::shared_ptr<DrawingShape> stageDrawing;
 
   private:
     void EnterFrame(const Timeline& timeline, std::uint32_t frame, DisplayList& list, int nesting,

@@ -192,7 +192,7 @@ void TShockwaveFlash::Render(const swf::RenderTarget& target) {
                       static_cast<std::uint8_t>(background_), 255};
     static const swf::DisplayList kNothing;
     renderer_.Render(player_ ? player_->Stage() : kNothing, stage, background, target, scale_,
-                     quality_);
+                     quality_, player_ ? player_->stageDrawing.get() : nullptr);
 }
 
 void TShockwaveFlash::PaintTo(TBitmap& bitmap, int x, int y) {

@@ -17,6 +17,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterNumberAndBoolean(rt);
     RegisterMath(rt);
     RegisterMovieClip(rt);
+    RegisterMovieClipDrawing(rt);
     RegisterError(rt);
     RegisterTimers(rt);
 }

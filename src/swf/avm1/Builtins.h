@@ -28,6 +28,7 @@ void RegisterString(Runtime& rt);
 void RegisterNumberAndBoolean(Runtime& rt);
 void RegisterMath(Runtime& rt);
 void RegisterMovieClip(Runtime& rt);
+void RegisterMovieClipDrawing(Runtime& rt);
 void RegisterError(Runtime& rt);
 void RegisterTimers(Runtime& rt);
 

@@ -13,6 +13,7 @@
 
 namespace swf {
 struct DisplayObject;
+class DrawingShape;
 }
 
 namespace swf::avm1 {
@@ -104,6 +105,8 @@ class ClipHost {
     virtual ClipObject* InstanceAtDepth(ClipObject& parent, int depth) = 0;
     // Swaps with the clip at `depth` of the same parent, or moves there when it is free.
     virtual void SwapDepths(ClipObject& clip, int depth) = 0;
+    // What scripts draw into the clip, made on first use; null for a removed clip.
+    virtual DrawingShape* Drawing(ClipObject&) { return nullptr; }
 };
 
 }  // namespace swf::avm1

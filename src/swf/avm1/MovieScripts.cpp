@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/DrawingShape.h"
 #include "swf/avm1/Strings.h"
 
 namespace swf::avm1 {
@@ -459,11 +460,14 @@ ClipObject* MovieScripts::Duplicate(ClipObject& clip, std::string_view name, int
     const Matrix matrix = d->matrix;
     const ColorTransform color = d->colorTransform;
     const auto actions = d->clipActions;
+    // A copy takes its own copy of what scripts drew into the original.
+    const auto drawing = d->drawing ? std::make_shared<DrawingShape>(*d->drawing) : nullptr;
     DisplayObject* copy = player_.PlaceByScript(parentDisplay, storedDepth, d->character);
     if (!copy || !copy->script) return nullptr;
     copy->matrix = matrix;
     copy->colorTransform = color;
     copy->clipActions = actions;
+    copy->drawing = drawing;
     copy->name = copy->script->name = std::string(name);
     return copy->script;
 }

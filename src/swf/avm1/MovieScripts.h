@@ -49,6 +49,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     int NextHighestDepth(ClipObject& parent) override;
     ClipObject* InstanceAtDepth(ClipObject& parent, int depth) override;
     void SwapDepths(ClipObject& clip, int depth) override;
+    DrawingShape* Drawing(ClipObject& clip) override;
 
   private:
     struct Job {

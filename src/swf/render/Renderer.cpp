@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "swf/DrawingShape.h"
 #include "swf/render/Canvas.h"
 #include "swf/render/LayerCompositing.h"
 #include "swf/render/NineSlice.h"
@@ -179,6 +180,7 @@ struct Renderer::State {
                 // as a whole.
                 const auto grid = mask ? std::nullopt : NineSlice::For(obj);
                 const NineSlice* outer = std::exchange(slice, grid ? &*grid : nullptr);
+                if (obj.drawing) DrawShape(obj.drawing->Geometry(), obj, m, cx, dst, mask);
                 DrawList(obj.children, m, cx, dst, mask, nesting + 1, maskLevel);
                 slice = outer;
                 break;
@@ -209,7 +211,8 @@ Renderer::Renderer() : state_(std::make_unique<State>()) {}
 Renderer::~Renderer() = default;
 
 void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba background,
-                      const RenderTarget& target, ScaleMode mode, RenderQuality quality) {
+                      const RenderTarget& target, ScaleMode mode, RenderQuality quality,
+                      const DrawingShape* rootDrawing) {
     const int bytesPerPixel = target.layout == PixelLayout::Bgra32 ? 4 : 3;
     if (!target.topRow || target.width <= 0 || target.height <= 0 ||
         std::abs(static_cast<long long>(target.stride)) <
@@ -230,6 +233,8 @@ void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba back
     const Matrix view = StageToOutput(stageTwips, target.width, target.height, mode);
     s.stageScale = std::sqrt(std::fabs(view.a * view.d));
     s.filterScale = {std::fabs(view.a) * kTwipsPerPixel, std::fabs(view.d) * kTwipsPerPixel};
+    if (rootDrawing)
+        s.drawer.Draw(rootDrawing->Geometry(), s.Context(view, ColorTransform{}, false), s.frame);
     s.DrawList(root, view, ColorTransform{}, s.frame, false, 0, 0);
     cairo_surface_flush(s.frame.Surface());
     CopyOut(s.frame, target);

@@ -1,0 +1,155 @@
+// The drawing API and createEmptyMovieClip: scripts draw into the root and into clips they make,
+// and the pixels are worked out from the path's geometry.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "../render/RenderHarness.h"
+#include "ScriptTestMovie.h"
+#include "swf/DrawingShape.h"
+#include "swf/render/Renderer.h"
+
+namespace {
+
+using namespace tesmarin::test;
+
+// `target.method(args...)` with its result dropped; `target` is a variable or a path.
+std::string Call(const std::string& target, const std::string& method,
+                 const std::vector<std::string>& args = {}) {
+    std::ostringstream s;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) s << "push " << *it << "; ";
+    s << "push " << args.size() << ", \"" << target << "\"; getVariable; push \"" << method
+      << "\"; callMethod; pop; ";
+    return s.str();
+}
+
+// Plays the first frame of a 100 x 100 pixel movie with this script and renders it over white.
+Image Draw(const std::string& listing) {
+    swf::TimelinePlayer player(swf::LoadMovie(ScriptMovie(8, {listing})));
+    player.Reset();
+    Image image;
+    image.width = image.height = 100;
+    image.bgra.assign(100 * 100 * 4, 0);
+    swf::RenderTarget target{image.bgra.data(), 100, 100, 400, swf::PixelLayout::Bgra32};
+    swf::Renderer renderer;
+    renderer.Render(player.Stage(), {0, 2000, 0, 2000}, {255, 255, 255, 255}, target,
+                    swf::ScaleMode::ExactFit, swf::RenderQuality::High, player.stageDrawing.get());
+    return image;
+}
+
+const swf::Rgba kWhite{255, 255, 255, 255};
+const swf::Rgba kRed{255, 0, 0, 255};
+
+TEST(DrawingApi, FillClosesItselfAndInnerContourCutsAHole) {
+    // A square 10..50 whose outline stops short of its start, and a square 20..40 inside it
+    // begun with moveTo: the fill closes each contour and the inner one cancels (even-odd).
+    const Image img = Draw(
+        Call("_root", "beginFill", {"16711680", "100"}) + Call("_root", "moveTo", {"10", "10"}) +
+        Call("_root", "lineTo", {"50", "10"}) + Call("_root", "lineTo", {"50", "50"}) +
+        Call("_root", "lineTo", {"10", "50"}) + Call("_root", "moveTo", {"20", "20"}) +
+        Call("_root", "lineTo", {"40", "20"}) + Call("_root", "lineTo", {"40", "40"}) +
+        Call("_root", "lineTo", {"20", "40"}) + Call("_root", "endFill"));
+    EXPECT_TRUE(ColorNear(img.At(12, 12), kRed, 0));
+    EXPECT_TRUE(ColorNear(img.At(45, 45), kRed, 0));
+    EXPECT_TRUE(ColorNear(img.At(10, 30), kRed, 0));  // the closing edge runs along x = 10
+    EXPECT_TRUE(ColorNear(img.At(30, 30), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(9, 30), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(50, 30), kWhite, 0));
+}
+
+TEST(DrawingApi, HalfTransparentFillAndHairline) {
+    // alpha 50 blends half of green into white; a hairline along y = 70.5 covers row 70 only.
+    const Image img =
+        Draw(Call("_root", "beginFill", {"65280", "50"}) + Call("_root", "moveTo", {"0", "0"}) +
+             Call("_root", "lineTo", {"20", "0"}) + Call("_root", "lineTo", {"20", "20"}) +
+             Call("_root", "lineTo", {"0", "20"}) + Call("_root", "endFill") +
+             Call("_root", "lineStyle", {"0", "255", "100"}) +
+             Call("_root", "moveTo", {"10", "70.5"}) + Call("_root", "lineTo", {"90", "70.5"}));
+    EXPECT_TRUE(ColorNear(img.At(10, 10), {128, 255, 128, 255}, 2));
+    EXPECT_TRUE(ColorNear(img.At(50, 70), {0, 0, 255, 255}, 2));
+    EXPECT_TRUE(ColorNear(img.At(50, 69), kWhite, 2));
+    EXPECT_TRUE(ColorNear(img.At(50, 71), kWhite, 2));
+}
+
+TEST(DrawingApi, CurveInAnEmptyClipFollowsTheClip) {
+    // A 2-pixel line along the curve (10,90) (50,10) (90,90): its midpoint is (50, 50), moved
+    // down 5 pixels with the clip, so it covers rows 54 and 55 at x = 50.
+    const std::string make =
+        "push 1, \"c\", 2, \"_root\"; getVariable; push \"createEmptyMovieClip\"; "
+        "callMethod; pop; push \"c\"; getVariable; push \"_y\", 5; setMember; ";
+    const Image img =
+        Draw(make + Call("c", "lineStyle", {"2", "65280", "100"}) +
+             Call("c", "moveTo", {"10", "90"}) + Call("c", "curveTo", {"50", "10", "90", "90"}));
+    EXPECT_TRUE(ColorNear(img.At(50, 54), {0, 255, 0, 255}, 8));
+    EXPECT_TRUE(ColorNear(img.At(50, 55), {0, 255, 0, 255}, 8));
+    EXPECT_TRUE(ColorNear(img.At(50, 52), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(50, 57), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(50, 30), kWhite, 0));  // the control point is not on the line
+}
+
+TEST(DrawingApi, ClearForgetsTheDrawing) {
+    const Image img =
+        Draw(Call("_root", "beginFill", {"16711680"}) + Call("_root", "lineTo", {"100", "0"}) +
+             Call("_root", "lineTo", {"100", "100"}) + Call("_root", "endFill") +
+             Call("_root", "clear") + Call("_root", "lineTo", {"0", "100"}));
+    EXPECT_TRUE(ColorNear(img.At(90, 10), kWhite, 0));
+}
+
+TEST(DrawingApi, LinearGradientAcrossABox) {
+    // Red to blue over a box 0..100 wide: the colour at pixel centre x is red * (1 - t) +
+    // blue * t with t = x / 100.
+    const std::string arrays =
+        "push 255, 16711680, 2; initArray; storeRegister 1; pop; "
+        "push 100, 100, 2; initArray; storeRegister 2; pop; "
+        "push 255, 0, 2; initArray; storeRegister 3; pop; "
+        "push \"r\", 0, \"h\", 100, \"w\", 100, \"y\", 0, \"x\", 0, \"matrixType\", \"box\", 6; "
+        "initObject; storeRegister 0; pop; ";
+    const std::string fill =
+        "push r:0, r:3, r:2, r:1, \"linear\", 5, \"_root\"; getVariable; "
+        "push \"beginGradientFill\"; callMethod; pop; ";
+    const Image img = Draw(arrays + fill + Call("_root", "lineTo", {"100", "0"}) +
+                           Call("_root", "lineTo", {"100", "100"}) +
+                           Call("_root", "lineTo", {"0", "100"}) + Call("_root", "endFill"));
+    for (int x : {0, 25, 50, 99}) {
+        const double t = (x + 0.5) / 100;
+        const auto r = static_cast<std::uint8_t>(255 * (1 - t) + 0.5);
+        const auto b = static_cast<std::uint8_t>(255 * t + 0.5);
+        EXPECT_TRUE(ColorNear(img.At(x, 50), {r, 0, b, 255}, 4)) << "x = " << x;
+    }
+}
+
+TEST(DrawingShape, BoundsCoverCurvesAndLineWidths) {
+    swf::DrawingShape d;
+    EXPECT_EQ(d.Bounds(), (swf::Rect{}));
+    swf::LineStyle line;
+    line.width = 40;
+    d.SetLineStyle(line);
+    d.MoveTo(0, 0);
+    d.CurveTo(100, 200, 200, 0);  // peaks at y = 100
+    EXPECT_EQ(d.Bounds(), (swf::Rect{-20, 220, -20, 120}));
+}
+
+TEST(DrawingShape, OpenFillIsClosedByAStrokedEdgeThatMovesWithThePen) {
+    swf::DrawingShape d;
+    d.SetLineStyle(swf::LineStyle{});
+    d.BeginFill(swf::FillStyle{});
+    d.LineTo(100, 0);
+    d.LineTo(100, 100);
+    auto edges = [&] { return d.Geometry().layers.back().edges; };
+    ASSERT_EQ(edges().size(), 3u);
+    EXPECT_EQ(edges()[2].x0, 100);
+    EXPECT_EQ(edges()[2].y0, 100);
+    EXPECT_EQ(edges()[2].x1, 0);
+    EXPECT_EQ(edges()[2].line, 1);  // the reference strokes the closing edge too
+    d.LineTo(0, 100);
+    ASSERT_EQ(edges().size(), 4u);  // the old closing edge gave way to the new one
+    EXPECT_EQ(edges()[3].y0, 100);
+    d.EndFill();
+    d.LineTo(50, 50);  // no fill now: a line alone, from where the fill closed
+    ASSERT_EQ(edges().size(), 5u);
+    EXPECT_EQ(edges()[4].x0, 0);
+    EXPECT_EQ(edges()[4].y0, 0);
+    EXPECT_EQ(edges()[4].fill0, 0);
+}
+
+}  // namespace
