@@ -18,6 +18,9 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterMath(rt);
     RegisterMovieClip(rt);
     RegisterError(rt);
+    RegisterDate(rt);
+    RegisterGeometry(rt);
+    RegisterPlayerObjects(rt);
 }
 
 }  // namespace swf::avm1

@@ -29,6 +29,9 @@ void RegisterNumberAndBoolean(Runtime& rt);
 void RegisterMath(Runtime& rt);
 void RegisterMovieClip(Runtime& rt);
 void RegisterError(Runtime& rt);
+void RegisterDate(Runtime& rt);
+void RegisterGeometry(Runtime& rt);
+void RegisterPlayerObjects(Runtime& rt);
 
 // Helpers for built-ins.
 inline Value Arg(const Args& args, std::size_t i) {

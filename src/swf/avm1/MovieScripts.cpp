@@ -43,6 +43,8 @@ MovieScripts::MovieScripts(TimelinePlayer& player, std::shared_ptr<const Movie> 
     };
     root_ = rt_.Make<ClipObject>(rt_.movieClipProto, rt_.Caseless(), this);
     rt_.root = root_;
+    rt_.stageWidth = (movie_->header.stage.xMax - movie_->header.stage.xMin) / 20.0;
+    rt_.stageHeight = (movie_->header.stage.yMax - movie_->header.stage.yMin) / 20.0;
 }
 
 MovieScripts::~MovieScripts() = default;
