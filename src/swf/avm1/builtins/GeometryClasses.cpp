@@ -39,8 +39,8 @@ Object* NewOf(Runtime& rt, Object* proto) {
 }
 
 void Accessor(Runtime& rt, Object* target, const char* name, NativeFunction get,
-              NativeFunction set = nullptr) {
-    Property& p = target->Define(name, Value(), flag::DontEnum);
+              NativeFunction set = nullptr, std::uint8_t flags = flag::DontEnum) {
+    Property& p = target->Define(name, Value(), flags);
     p.getter = rt.NewFunction(std::move(get));
     if (set) p.setter = rt.NewFunction(std::move(set));
 }
@@ -295,7 +295,8 @@ void RegisterMatrix(Runtime& machine, Object* geom, Object* proto, Object* point
         return {};
     });
     machine.Method(proto, "createBox", [](Runtime& rt, Object* self, Args& args) -> Value {
-        const double angle = args.size() > 2 ? rt.ToNumber(args[2]) : 0;
+        // Unlike createGradientBox, a missing angle is not taken as zero.
+        const double angle = rt.ToNumber(Arg(args, 2));
         WriteMatrix(rt, self,
                     Box(rt.ToNumber(Arg(args, 0)), rt.ToNumber(Arg(args, 1)), angle,
                         args.size() > 3 ? rt.ToNumber(args[3]) : 0,
@@ -368,7 +369,8 @@ void RegisterColorTransform(Runtime& machine, Object* geom, Object* proto) {
                 if (ColorTransformObject* t = ThisTransform(self))
                     t->field[i] = rt.ToNumber(Arg(args, 0));
                 return {};
-            });
+            },
+            0);
     }
     Accessor(
         machine, proto, "rgb",
@@ -389,28 +391,33 @@ void RegisterColorTransform(Runtime& machine, Object* geom, Object* proto) {
             t->field[5] = rgb >> 8 & 0xFF;
             t->field[6] = rgb & 0xFF;
             return {};
-        });
-    machine.Method(proto, "concat", [](Runtime&, Object* self, Args& args) -> Value {
-        ColorTransformObject* t = ThisTransform(self);
-        ColorTransformObject* o = ThisTransform(Arg(args, 0).AsObject());
-        if (!t || !o) return {};
-        for (std::size_t i = 0; i < 4; ++i) {
-            t->field[i + 4] += o->field[i + 4] * t->field[i];
-            t->field[i] *= o->field[i];
-        }
-        return {};
-    });
-    machine.Method(proto, "toString", [](Runtime&, Object* self, Args&) -> Value {
-        ColorTransformObject* t = ThisTransform(self);
-        if (!t) return {};
-        std::string out = "(";
-        for (std::size_t i = 0; i < 8; ++i) {
-            if (i) out += ", ";
-            out += kColorFields[i];
-            out += "=" + NumberToString(t->field[i]);
-        }
-        return Value(out + ")");
-    });
+        },
+        0);
+    // Unlike most built-ins, these show in a for-in over a colour transform.
+    proto->Define("concat",
+                  Value(machine.NewFunction([](Runtime&, Object* self, Args& args) -> Value {
+                      ColorTransformObject* t = ThisTransform(self);
+                      ColorTransformObject* o = ThisTransform(Arg(args, 0).AsObject());
+                      if (!t || !o) return {};
+                      for (std::size_t i = 0; i < 4; ++i) {
+                          t->field[i + 4] += o->field[i + 4] * t->field[i];
+                          t->field[i] *= o->field[i];
+                      }
+                      return {};
+                  })),
+                  0);
+    proto->Define("toString", Value(machine.NewFunction([](Runtime&, Object* self, Args&) -> Value {
+                      ColorTransformObject* t = ThisTransform(self);
+                      if (!t) return {};
+                      std::string out = "(";
+                      for (std::size_t i = 0; i < 8; ++i) {
+                          if (i) out += ", ";
+                          out += kColorFields[i];
+                          out += "=" + NumberToString(t->field[i]);
+                      }
+                      return Value(out + ")");
+                  })),
+                  0);
 }
 
 }  // namespace
