@@ -21,6 +21,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterDate(rt);
     RegisterGeometry(rt);
     RegisterPlayerObjects(rt);
+    RegisterColor(rt);
 }
 
 }  // namespace swf::avm1

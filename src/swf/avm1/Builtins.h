@@ -32,6 +32,7 @@ void RegisterError(Runtime& rt);
 void RegisterDate(Runtime& rt);
 void RegisterGeometry(Runtime& rt);
 void RegisterPlayerObjects(Runtime& rt);
+void RegisterColor(Runtime& rt);
 
 // Helpers for built-ins.
 inline Value Arg(const Args& args, std::size_t i) {

@@ -90,6 +90,10 @@ class ClipHost {
     virtual std::vector<Code> FrameCode(ClipObject& clip, std::uint32_t frame) = 0;
     virtual ClipObject* Duplicate(ClipObject& clip, std::string_view name, int depth) = 0;
     virtual void Remove(ClipObject& clip) = 0;
+    // The clip's colour transform: red, green, blue, alpha multipliers in 1/256 units, then
+    // the four offsets. False when the clip has none to give.
+    virtual bool GetColorTransform(ClipObject&, std::int32_t (&)[8]) { return false; }
+    virtual void SetColorTransform(ClipObject&, const std::int32_t (&)[8]) {}
 };
 
 }  // namespace swf::avm1

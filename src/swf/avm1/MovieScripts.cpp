@@ -269,6 +269,22 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
     d->scriptTransformed = true;
 }
 
+bool MovieScripts::GetColorTransform(ClipObject& clip, std::int32_t (&out)[8]) {
+    DisplayObject* d = Display(clip);
+    if (!d) return false;
+    const ColorTransform& c = d->colorTransform;
+    const std::int32_t v[8] = {c.rMult, c.gMult, c.bMult, c.aMult, c.rAdd, c.gAdd, c.bAdd, c.aAdd};
+    std::copy(v, v + 8, out);
+    return true;
+}
+
+void MovieScripts::SetColorTransform(ClipObject& clip, const std::int32_t (&in)[8]) {
+    DisplayObject* d = Display(clip);
+    if (!d) return;
+    d->colorTransform = ColorTransform{in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7]};
+    d->scriptTransformed = true;
+}
+
 ClipObject* MovieScripts::Child(ClipObject& clip, std::string_view name) {
     if (!Alive(clip)) return nullptr;
     const bool caseless = rt_.Caseless();

@@ -209,4 +209,30 @@ TEST(LibraryClasses, AsBroadcasterCallsEachListenerOnce) {
                 });
 }
 
+TEST(LibraryClasses, ColorActsOnTheClipsColourTransform) {
+    using namespace tesmarin::test;
+    SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 1);
+    b.DefineShape(ShapeDef::Rectangle(1, {0, 200, 0, 200}, FillStyle::Solid({255, 0, 0, 255})));
+    TagList sprite;
+    sprite.PlaceObject2(Placement::New(1, 1));
+    sprite.ShowFrame();
+    sprite.End();
+    b.DefineSprite(2, 1, sprite);
+    b.PlaceObject2(Placement::New(1, 2).WithName("clip"));
+    b.DoAction(
+        Assemble("push \"clip\"; getVariable; push 1, \"Color\"; newObject; storeRegister 1; pop;"
+                 "push 3368601, 1, r:1, \"setRGB\"; callMethod; pop;"
+                 "push 0, r:1, \"getRGB\"; callMethod; trace;"
+                 "push 0, r:1, \"getTransform\"; callMethod; storeRegister 2; pop;"
+                 "push r:2, \"rb\"; getMember; trace; push r:2, \"ra\"; getMember; trace;"
+                 "push r:2, \"aa\"; getMember; trace;"
+                 // Fields left out of setTransform keep their values.
+                 "push \"aa\", 50, 1; initObject; push 1, r:1, \"setTransform\"; callMethod; pop;"
+                 "push \"clip\"; getVariable; push \"_alpha\"; getMember; trace;"
+                 "push 0, r:1, \"getRGB\"; callMethod; trace"));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"3368601", "51", "0", "100", "50", "3368601"}));
+}
+
 }  // namespace
