@@ -20,6 +20,10 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterMovieClipDrawing(rt);
     RegisterError(rt);
     RegisterTimers(rt);
+    RegisterDate(rt);
+    RegisterGeometry(rt);
+    RegisterPlayerObjects(rt);
+    RegisterColor(rt);
 }
 
 }  // namespace swf::avm1

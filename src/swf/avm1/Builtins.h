@@ -31,6 +31,10 @@ void RegisterMovieClip(Runtime& rt);
 void RegisterMovieClipDrawing(Runtime& rt);
 void RegisterError(Runtime& rt);
 void RegisterTimers(Runtime& rt);
+void RegisterDate(Runtime& rt);
+void RegisterGeometry(Runtime& rt);
+void RegisterPlayerObjects(Runtime& rt);
+void RegisterColor(Runtime& rt);
 
 // Helpers for built-ins.
 inline Value Arg(const Args& args, std::size_t i) {

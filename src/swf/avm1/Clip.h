@@ -107,6 +107,10 @@ class ClipHost {
     virtual void SwapDepths(ClipObject& clip, int depth) = 0;
     // What scripts draw into the clip, made on first use; null for a removed clip.
     virtual DrawingShape* Drawing(ClipObject&) { return nullptr; }
+    // The clip's colour transform: red, green, blue, alpha multipliers in 1/256 units, then
+    // the four offsets. False when the clip has none to give.
+    virtual bool GetColorTransform(ClipObject&, std::int32_t (&)[8]) { return false; }
+    virtual void SetColorTransform(ClipObject&, const std::int32_t (&)[8]) {}
 };
 
 }  // namespace swf::avm1

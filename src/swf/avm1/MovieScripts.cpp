@@ -45,6 +45,8 @@ MovieScripts::MovieScripts(TimelinePlayer& player, std::shared_ptr<const Movie> 
     };
     root_ = rt_.Make<ClipObject>(rt_.movieClipProto, rt_.Caseless(), this);
     rt_.root = root_;
+    rt_.stageWidth = (movie_->header.stage.xMax - movie_->header.stage.xMin) / 20.0;
+    rt_.stageHeight = (movie_->header.stage.yMax - movie_->header.stage.yMin) / 20.0;
 }
 
 MovieScripts::~MovieScripts() = default;
@@ -392,6 +394,22 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
         default:
             return;
     }
+    d->scriptTransformed = true;
+}
+
+bool MovieScripts::GetColorTransform(ClipObject& clip, std::int32_t (&out)[8]) {
+    DisplayObject* d = Display(clip);
+    if (!d) return false;
+    const ColorTransform& c = d->colorTransform;
+    const std::int32_t v[8] = {c.rMult, c.gMult, c.bMult, c.aMult, c.rAdd, c.gAdd, c.bAdd, c.aAdd};
+    std::copy(v, v + 8, out);
+    return true;
+}
+
+void MovieScripts::SetColorTransform(ClipObject& clip, const std::int32_t (&in)[8]) {
+    DisplayObject* d = Display(clip);
+    if (!d) return;
+    d->colorTransform = ColorTransform{in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7]};
     d->scriptTransformed = true;
 }
 

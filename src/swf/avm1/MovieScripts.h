@@ -33,6 +33,8 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     // ClipHost
     Value GetProperty(ClipObject& clip, ClipProperty property) override;
     void SetProperty(ClipObject& clip, ClipProperty property, const Value& v) override;
+    bool GetColorTransform(ClipObject& clip, std::int32_t (&out)[8]) override;
+    void SetColorTransform(ClipObject& clip, const std::int32_t (&in)[8]) override;
     ClipObject* Child(ClipObject& clip, std::string_view name) override;
     void GotoFrame(ClipObject& clip, std::uint32_t frame, bool play) override;
     std::optional<std::uint32_t> FrameOfLabel(ClipObject& clip, std::string_view label) override;

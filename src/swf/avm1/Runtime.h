@@ -109,6 +109,10 @@ class Runtime {
         --budget_;
     }
     double clockMs = 0;  // the movie's own time
+    // What `new Date()` reads at clock 0 (2001-02-03 04:05:06 UTC), and local time minus UTC.
+    double dateOriginMs = 981173106000.0;
+    int dateZoneOffsetMinutes = 0;
+    double stageWidth = 0, stageHeight = 0;  // pixels, from the movie header
     double Random();     // [0, 1), deterministic
 
     // Code runners: frame actions on the timeline of `clip`; a function's body.
