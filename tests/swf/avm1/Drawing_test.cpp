@@ -73,15 +73,17 @@ TEST(DrawingApi, HalfTransparentFillAndHairline) {
 
 TEST(DrawingApi, CurveInAnEmptyClipFollowsTheClip) {
     // A 2-pixel line along the curve (10,90) (50,10) (90,90): its midpoint is (50, 50), moved
-    // down 5 pixels with the clip, so it covers rows 54 and 55 at x = 50.
+    // down 5 pixels with the clip, so it covers rows 54 and 55 at x = 50. Curves are drawn as
+    // straight steps within 0.1 pixel of the true curve, which may take up to a tenth of a
+    // pixel's coverage off the row at the edge of the line.
     const std::string make =
         "push 1, \"c\", 2, \"_root\"; getVariable; push \"createEmptyMovieClip\"; "
         "callMethod; pop; push \"c\"; getVariable; push \"_y\", 5; setMember; ";
     const Image img =
         Draw(make + Call("c", "lineStyle", {"2", "65280", "100"}) +
              Call("c", "moveTo", {"10", "90"}) + Call("c", "curveTo", {"50", "10", "90", "90"}));
-    EXPECT_TRUE(ColorNear(img.At(50, 54), {0, 255, 0, 255}, 8));
-    EXPECT_TRUE(ColorNear(img.At(50, 55), {0, 255, 0, 255}, 8));
+    EXPECT_TRUE(ColorNear(img.At(50, 54), {0, 255, 0, 255}, 26));
+    EXPECT_TRUE(ColorNear(img.At(50, 55), {0, 255, 0, 255}, 26));
     EXPECT_TRUE(ColorNear(img.At(50, 52), kWhite, 0));
     EXPECT_TRUE(ColorNear(img.At(50, 57), kWhite, 0));
     EXPECT_TRUE(ColorNear(img.At(50, 30), kWhite, 0));  // the control point is not on the line
