@@ -14,7 +14,7 @@
 namespace swf {
 struct DisplayObject;
 class DrawingShape;
-}
+}  // namespace swf
 
 namespace swf::avm1 {
 

@@ -113,7 +113,7 @@ class Runtime {
     double dateOriginMs = 981173106000.0;
     int dateZoneOffsetMinutes = 0;
     double stageWidth = 0, stageHeight = 0;  // pixels, from the movie header
-    double Random();     // [0, 1), deterministic
+    double Random();                         // [0, 1), deterministic
 
     // Code runners: frame actions on the timeline of `clip`; a function's body.
     void RunFrameCode(const Code& code, ClipObject* clip);
