@@ -4,16 +4,15 @@
 // twice more, with every blur 4 and 32 stage pixels: the box blur is a running sum, so the
 // larger blur should cost little more than its larger layers. Peak memory is printed after one
 // and after twenty more passes: layers come from a pool and must not grow with the frames.
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "CartoonScene.h"
+#include "MoviePlayback.h"
 #include "support/SwfFilterBuilder.h"
 #include "swf/Movie.h"
 #include "swf/TimelinePlayer.h"
@@ -23,6 +22,8 @@ namespace {
 
 using namespace tesmarin::test;
 using namespace bench::cartoon;
+using bench::PeakKilobytes;
+using bench::Playback;
 
 constexpr int kFrames = 60;
 constexpr int kClips = 30;
@@ -73,39 +74,6 @@ Bytes FilterMovie(const std::vector<Blob>& blobs, double blur) {
     return swf.Build();
 }
 
-using Clock = std::chrono::steady_clock;
-
-class Playback {
-  public:
-    explicit Playback(const Bytes& file)
-        : movie_(swf::LoadMovie(file)), player_(movie_), pixels_(kWidth * kHeight * 4) {}
-
-    // Seconds to render every frame once.
-    double Run() {
-        const swf::RenderTarget target{pixels_.data(), kWidth, kHeight, kWidth * 4,
-                                       swf::PixelLayout::Bgra32};
-        const auto start = Clock::now();
-        for (std::uint32_t f = 0; f < player_.FrameCount(); ++f) {
-            player_.GotoFrame(f);
-            renderer_.Render(player_.Stage(), movie_->header.stage, movie_->background, target,
-                             swf::ScaleMode::ExactFit, swf::RenderQuality::High);
-        }
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    }
-
-  private:
-    std::shared_ptr<const swf::Movie> movie_;
-    swf::TimelinePlayer player_;
-    swf::Renderer renderer_;
-    std::vector<std::uint8_t> pixels_;
-};
-
-long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 }  // namespace
 
 int main() {
@@ -116,9 +84,9 @@ int main() {
 
     {
         Playback longRun(filters);
-        longRun.Run();
+        longRun.Run(1, swf::RenderQuality::High);
         const long afterOne = PeakKilobytes();
-        for (int pass = 0; pass < 20; ++pass) longRun.Run();
+        for (int pass = 0; pass < 20; ++pass) longRun.Run(1, swf::RenderQuality::High);
         std::printf("filter scene peak memory: %ld KiB after %d frames, %ld KiB after %d more\n",
                     afterOne, kFrames, PeakKilobytes(), 20 * kFrames);
     }
@@ -137,9 +105,10 @@ int main() {
         {"filter_bench with blur 4", std::make_unique<Playback>(FilterMovie(blobs, 4))});
     sides.push_back(
         {"filter_bench with blur 32", std::make_unique<Playback>(FilterMovie(blobs, 32))});
-    for (Side& s : sides) s.playback->Run();  // warm-up: caches, pages
+    for (Side& s : sides) s.playback->Run(1, swf::RenderQuality::High);  // warm-up: caches, pages
     for (int round = 0; round < 5; ++round) {
-        for (Side& s : sides) s.best = std::min(s.best, s.playback->Run());
+        for (Side& s : sides)
+            s.best = std::min(s.best, s.playback->Run(1, swf::RenderQuality::High));
     }
     for (const Side& s : sides) {
         std::printf("%s at quality high: %.1f fps\n", s.name, kFrames / s.best);

@@ -9,7 +9,6 @@
 // rasterizer. Peak memory is printed after one and after twenty more passes through the
 // cartoon movie: it must not grow with the frames played. Exits with 1 when the frames differ.
 #include <cairo.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "CartoonScene.h"
+#include "MoviePlayback.h"
 #include "support/SwfBuilder.h"
 #include "support/SwfVectorBuilder.h"
 #include "swf/Movie.h"
@@ -31,6 +31,8 @@ namespace {
 
 using namespace tesmarin::test;
 using namespace bench::cartoon;
+using bench::PeakKilobytes;
+using bench::Playback;
 
 constexpr int kFrames = 60;
 
@@ -212,54 +214,10 @@ Bytes TextMovie() {
 
 using Clock = std::chrono::steady_clock;
 
-// Plays a movie's frames through one player and one renderer, as the player control does.
-class Playback {
-  public:
-    explicit Playback(const Bytes& file)
-        : movie_(swf::LoadMovie(file)), player_(movie_), pixels_(kWidth * kHeight * 4) {}
-
-    // Seconds to render every frame `passes` times.
-    double Run(int passes, swf::RenderQuality quality) {
-        const swf::RenderTarget target{pixels_.data(), kWidth, kHeight, kWidth * 4,
-                                       swf::PixelLayout::Bgra32};
-        const auto start = Clock::now();
-        for (int pass = 0; pass < passes; ++pass) {
-            for (std::uint32_t f = 0; f < player_.FrameCount(); ++f) {
-                player_.GotoFrame(f);
-                renderer_.Render(player_.Stage(), movie_->header.stage, movie_->background, target,
-                                 swf::ScaleMode::ExactFit, quality);
-            }
-        }
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    }
-
-    // Renders one frame; its pixels are then in Pixels().
-    void RenderFrame(std::uint32_t frame, swf::RenderQuality quality) {
-        const swf::RenderTarget target{pixels_.data(), kWidth, kHeight, kWidth * 4,
-                                       swf::PixelLayout::Bgra32};
-        player_.GotoFrame(frame);
-        renderer_.Render(player_.Stage(), movie_->header.stage, movie_->background, target,
-                         swf::ScaleMode::ExactFit, quality);
-    }
-    const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
-
-  private:
-    std::shared_ptr<const swf::Movie> movie_;
-    swf::TimelinePlayer player_;
-    swf::Renderer renderer_;
-    std::vector<std::uint8_t> pixels_;
-};
-
 double RenderAll(const Bytes& file, int passes, swf::RenderQuality quality) {
     Playback playback(file);
     playback.Run(1, quality);  // warm-up: decoding, caches, pages
     return playback.Run(passes, quality);
-}
-
-long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 }  // namespace

@@ -94,29 +94,11 @@ void SetTarget(Activation& act, ClipObject* clip, bool named) {
 
 void CallFrame(Activation& act, const Value& frame) {
     Runtime& rt = act.rt;
-    ClipObject* clip = act.target;
-    if (!clip || !rt.host || clip->Removed()) return;
-    std::optional<std::uint32_t> index;
-    if (frame.IsString()) {
-        std::string_view text = frame.string;
-        const std::size_t colon = text.rfind(':');
-        if (colon != std::string_view::npos) {
-            clip = TargetClip(act, Value(std::string(text.substr(0, colon))));
-            text = text.substr(colon + 1);
-            if (!clip) return;
-        }
-        const double n = StringToNumber(text, act.version);
-        if (!std::isnan(n)) {
-            if (n >= 1) index = static_cast<std::uint32_t>(n) - 1;
-        } else {
-            index = rt.host->FrameOfLabel(*clip, text);
-        }
-    } else {
-        const double n = rt.ToNumber(frame);
-        if (n >= 1 && n < 4294967296.0) index = static_cast<std::uint32_t>(n) - 1;
-    }
-    if (!index) return;
-    for (const Code& code : rt.host->FrameCode(*clip, *index)) rt.RunFrameCode(code, clip);
+    if (!act.target || !rt.host || act.target->Removed()) return;
+    const auto called = FrameFromValue(act, frame);
+    if (!called) return;
+    for (const Code& code : rt.host->FrameCode(*called->clip, called->frame))
+        rt.RunFrameCode(code, called->clip);
 }
 
 void Runtime::RunFrameCode(const Code& code, ClipObject* clip) {

@@ -158,27 +158,8 @@ void Runner::Push(Payload& p) {
 }
 
 void Runner::GotoValue(const Value& frame, bool play, std::uint16_t bias) {
-    ClipObject* clip = act.target;
-    if (!clip || !rt.host) return;
-    if (frame.IsString()) {
-        std::string_view text = frame.string;
-        const std::size_t colon = text.rfind(':');
-        if (colon != std::string_view::npos) {
-            clip = TargetClip(act, Value(std::string(text.substr(0, colon))));
-            text = text.substr(colon + 1);
-            if (!clip) return;
-        }
-        const double n = StringToNumber(text, act.version);
-        if (!std::isnan(n)) {
-            if (n >= 1) rt.host->GotoFrame(*clip, static_cast<std::uint32_t>(n) - 1 + bias, play);
-            return;
-        }
-        if (auto f = rt.host->FrameOfLabel(*clip, text)) rt.host->GotoFrame(*clip, *f + bias, play);
-        return;
-    }
-    const double n = rt.ToNumber(frame);
-    if (std::isnan(n) || n < 1 || n > 4294967295.0) return;
-    rt.host->GotoFrame(*clip, static_cast<std::uint32_t>(n) - 1 + bias, play);
+    if (const auto target = FrameFromValue(act, frame))
+        rt.host->GotoFrame(*target->clip, target->frame + bias, play);
 }
 
 void Runner::Timeline(std::uint8_t code, Payload& p) {

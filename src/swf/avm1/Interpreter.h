@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,5 +56,13 @@ bool DeleteVariable(Activation& act, std::string_view name);
 Object* ResolveTarget(Activation& act, std::string_view path);
 // The clip a target value names (a clip, or a path relative to the current target).
 ClipObject* TargetClip(Activation& act, const Value& target);
+// A 0-based frame of a clip, as goto and call name it.
+struct FrameOfClip {
+    ClipObject* clip;
+    std::uint32_t frame;
+};
+// The frame a value names: a 1-based number, or a string holding a number or a label, either
+// after an optional "target:"; relative to the current target. Nothing when there is none.
+std::optional<FrameOfClip> FrameFromValue(Activation& act, const Value& frame);
 
 }  // namespace swf::avm1

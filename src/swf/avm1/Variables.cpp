@@ -1,5 +1,6 @@
 // Variable lookup along the scope chain, and the path syntaxes that name clips and variables:
 // slashes ("/a/b", "../c"), dots ("_root.a.b") and a colon before a variable ("/a:b").
+#include <cmath>
 #include <cstdlib>
 
 #include "swf/avm1/Interpreter.h"
@@ -170,6 +171,32 @@ bool DeleteVariable(Activation& act, std::string_view name) {
 ClipObject* TargetClip(Activation& act, const Value& target) {
     Object* o = target.IsObject() ? target.object : ResolveTarget(act, act.rt.ToString(target));
     return o && o->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
+}
+
+std::optional<FrameOfClip> FrameFromValue(Activation& act, const Value& frame) {
+    Runtime& rt = act.rt;
+    ClipObject* clip = act.target;
+    if (!clip || !rt.host) return std::nullopt;
+    double n = 0;
+    if (frame.IsString()) {
+        std::string_view text = frame.string;
+        const std::size_t colon = text.rfind(':');
+        if (colon != std::string_view::npos) {
+            clip = TargetClip(act, Value(std::string(text.substr(0, colon))));
+            text = text.substr(colon + 1);
+            if (!clip) return std::nullopt;
+        }
+        n = StringToNumber(text, act.version);
+        if (std::isnan(n)) {
+            const auto labelled = rt.host->FrameOfLabel(*clip, text);
+            if (!labelled) return std::nullopt;
+            return FrameOfClip{clip, *labelled};
+        }
+    } else {
+        n = rt.ToNumber(frame);
+    }
+    if (!(n >= 1 && n < 4294967296.0)) return std::nullopt;
+    return FrameOfClip{clip, static_cast<std::uint32_t>(n) - 1};
 }
 
 }  // namespace swf::avm1
