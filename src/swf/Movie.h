@@ -41,6 +41,9 @@ struct Filter {
 // holds them; the script engine reads them when they run.
 struct ActionBlock {
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    // Display commands of its frame that come before it in the file: a frame's tags take
+    // effect in file order.
+    std::size_t afterCommands = 0;
 };
 
 // Clip events of PlaceObject2/3 (bits as the file stores them from version 6 on).
@@ -88,6 +91,9 @@ struct Frame {
 struct Timeline {
     std::vector<Frame> frames;                  // at least one
     std::shared_ptr<const SoundStream> stream;  // SoundStreamHead and its blocks, if any
+    // False for a sprite cut short (no End tag, or tags after its last ShowFrame): its
+    // playhead stays on the last frame instead of looping.
+    bool loops = true;
 };
 
 class SpriteCharacter : public Character {

@@ -100,8 +100,12 @@ class Loader {
         Timeline timeline;
         Frame frame;
         std::shared_ptr<SoundStream> sound;
+        bool ended = false;
         while (auto record = NextTag(stream)) {
-            if (record->code == tag::End) break;
+            if (record->code == tag::End) {
+                ended = true;
+                break;
+            }
             HandleSound(*record, timeline, frame, sound);
             Handle(*record, frame, isSprite);
             if (record->code == tag::ShowFrame) {
@@ -110,7 +114,14 @@ class Loader {
             }
             if (record->truncated) break;
         }
-        // Commands after the last ShowFrame are never shown; a timeline keeps at least one frame.
+        // A sprite's tags after its last ShowFrame still play, as one more frame, when they
+        // carry actions; such a sprite, like one whose End tag is missing, never loops.
+        if (isSprite && !frame.actions.empty()) {
+            timeline.frames.push_back(std::move(frame));
+            timeline.loops = false;
+        }
+        if (isSprite && !ended) timeline.loops = false;
+        // A timeline keeps at least one frame.
         if (timeline.frames.empty()) timeline.frames.emplace_back();
         if (sound && !sound->blocks.empty()) timeline.stream = std::move(sound);
         return timeline;
@@ -171,6 +182,7 @@ class Loader {
                 return;
             case tag::DoAction:
                 frame.actions.push_back(Actions(body));
+                frame.actions.back().afterCommands = frame.commands.size();
                 return;
             case tag::VideoFrame:
                 AddVideoFrame(body);
@@ -267,7 +279,7 @@ class Loader {
     ActionBlock Actions(BitReader& body) {
         const auto bytes = body.Rest();
         movie_.hasScripts = true;
-        return {std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end())};
+        return {std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), 0};
     }
 
     // Frames of a stream may come in the root timeline or a sprite's, any time after its

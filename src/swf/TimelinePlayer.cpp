@@ -116,26 +116,45 @@ void TimelinePlayer::GotoFrame(std::uint32_t frame) {
 
 void TimelinePlayer::EnterFrame(const Timeline& timeline, std::uint32_t frame, DisplayList& list,
                                 int nesting, DisplayObject* owner, bool withActions) {
-    // The frame's own actions run before those of the sprites it places.
-    if (scripts_ && withActions) scripts_->FrameEntered(owner, timeline.frames[frame]);
-    for (const auto& cmd : timeline.frames[frame].commands)
-        Apply(cmd, frame, list, nullptr, nesting, owner);
+    PlayTags(timeline, frame, list, nullptr, nesting, owner, withActions);
     if (observer_) observer_->OnFrameEntered(timeline, timeline.frames[frame]);
+}
+
+// A frame's display commands and actions in file order: an action block is queued once the
+// commands before it have taken effect, so its clip events fall in the same order.
+void TimelinePlayer::PlayTags(const Timeline& timeline, std::uint32_t frame, DisplayList& list,
+                              DisplayList* reusable, int nesting, DisplayObject* owner,
+                              bool withActions) {
+    const Frame& tags = timeline.frames[frame];
+    const bool scripted = scripts_ && withActions;
+    if (scripted) scripts_->FrameEntered(owner, tags);
+    std::size_t action = 0;
+    for (std::size_t i = 0; i < tags.commands.size(); ++i) {
+        for (; scripted && action < tags.actions.size() && tags.actions[action].afterCommands <= i;
+             ++action)
+            scripts_->ActionReached(owner, tags.actions[action]);
+        Apply(tags.commands[i], frame, list, reusable, nesting, owner);
+    }
+    for (; scripted && action < tags.actions.size(); ++action)
+        scripts_->ActionReached(owner, tags.actions[action]);
 }
 
 // The first frame is built afresh; instances that frame placed and that are still on the list
 // carry over with their own playheads, as they do in the reference player.
-void TimelinePlayer::LoopToStart(const Timeline& timeline, DisplayList& list, int nesting,
-                                 DisplayObject* owner) {
-    // A timeline of one frame never leaves it: its actions do not run again.
-    if (scripts_ && timeline.frames.size() > 1) scripts_->FrameEntered(owner, timeline.frames[0]);
+void TimelinePlayer::RebuildFirstFrame(const Timeline& timeline, DisplayList& list, int nesting,
+                                       DisplayObject* owner, bool withActions) {
     DisplayList previous;
     previous.swap(list);
-    for (const auto& cmd : timeline.frames[0].commands)
-        Apply(cmd, 0, list, &previous, nesting, owner);
+    PlayTags(timeline, 0, list, &previous, nesting, owner, withActions);
     if (scripts_)
         for (auto& [depth, object] : previous) Removing(object);
     objects_ -= std::min(objects_, CountTree(previous));
+}
+
+void TimelinePlayer::LoopToStart(const Timeline& timeline, DisplayList& list, int nesting,
+                                 DisplayObject* owner) {
+    // A timeline of one frame never leaves it: its actions do not run again.
+    RebuildFirstFrame(timeline, list, nesting, owner, timeline.frames.size() > 1);
     if (observer_) observer_->OnFrameEntered(timeline, timeline.frames[0]);
 }
 
@@ -215,14 +234,15 @@ void TimelinePlayer::AdvanceChildren(DisplayList& list, int nesting) {
 void TimelinePlayer::AdvanceSprite(DisplayObject& sprite, int nesting) {
     if (nesting > kMaxNesting) return;
     AdvanceChildren(sprite.children, nesting);
-    if (!sprite.playing) return;
     if (scripts_) scripts_->Advancing(&sprite);
+    if (!sprite.playing) return;
     const Timeline& timeline = AsSprite(sprite.character)->Frames();
     const std::uint32_t next = sprite.currentFrame + 1;
     if (next < timeline.frames.size()) {
         sprite.currentFrame = next;
         EnterFrame(timeline, next, sprite.children, nesting, &sprite);
-    } else if (timeline.frames.size() > 1 || !timeline.frames[0].commands.empty()) {
+    } else if (timeline.loops &&
+               (timeline.frames.size() > 1 || !timeline.frames[0].commands.empty())) {
         sprite.currentFrame = 0;
         LoopToStart(timeline, sprite.children, nesting, &sprite);
     }
@@ -247,14 +267,7 @@ void TimelinePlayer::GotoClipFrame(DisplayObject* clip, std::uint32_t frame) {
     if (frame == current) return;
     if (frame < current) {
         current = 0;
-        if (frame == 0 && scripts_) scripts_->FrameEntered(clip, timeline.frames[0]);
-        DisplayList previous;
-        previous.swap(list);
-        for (const auto& cmd : timeline.frames[0].commands)
-            Apply(cmd, 0, list, &previous, nesting, clip);
-        if (scripts_)
-            for (auto& [depth, object] : previous) Removing(object);
-        objects_ -= std::min(objects_, CountTree(previous));
+        RebuildFirstFrame(timeline, list, nesting, clip, frame == 0);
     }
     while (current < frame) {
         ++current;

@@ -42,10 +42,12 @@ class TimelineScripts {
     virtual void Placed(DisplayObject& object, DisplayObject* parent) = 0;
     // An instance (and with it its children) is about to leave the display list.
     virtual void Removing(DisplayObject& object) = 0;
-    // A frame of `owner`'s timeline (null: the root's) was entered.
+    // A frame of `owner`'s timeline (null: the root's) is entered; its tags follow.
     virtual void FrameEntered(DisplayObject* owner, const Frame& frame) = 0;
-    // A tick moves this timeline on (null: the root's); what follows until the next call comes
-    // from it.
+    // One of that frame's action blocks is reached, after the display commands before it.
+    virtual void ActionReached(DisplayObject* owner, const ActionBlock& block) = 0;
+    // A tick reaches this timeline (null: the root's), playing or not: its enterFrame comes
+    // now, and what follows until the next call comes from it.
     virtual void Advancing(DisplayObject* clip) = 0;
     // The display changes of a tick are done: scripts run now. `tick` is false for the first
     // frame after loading.
@@ -110,6 +112,10 @@ class TimelinePlayer {
   private:
     void EnterFrame(const Timeline& timeline, std::uint32_t frame, DisplayList& list, int nesting,
                     DisplayObject* owner, bool withActions = true);
+    void PlayTags(const Timeline& timeline, std::uint32_t frame, DisplayList& list,
+                  DisplayList* reusable, int nesting, DisplayObject* owner, bool withActions);
+    void RebuildFirstFrame(const Timeline& timeline, DisplayList& list, int nesting,
+                           DisplayObject* owner, bool withActions);
     void LoopToStart(const Timeline& timeline, DisplayList& list, int nesting,
                      DisplayObject* owner);
     void Apply(const DisplayCommand& cmd, std::uint32_t frame, DisplayList& list,

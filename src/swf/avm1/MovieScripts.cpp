@@ -73,12 +73,15 @@ void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
     if (object.name.empty()) object.name = "instance" + std::to_string(++instances_);
     clip->name = object.name;
     object.script = clip;
-    // Initialize and construct run before the scripts of the frame that placed the clip.
+    // Initialize and construct run before the scripts of the frame that placed the clip: the
+    // initialize events of all clips placed, then their construct events.
     std::deque<Job> later;
     later.swap(queue_);
     QueueClipEvent(*clip, clipevent::Initialize, nullptr, false);
-    QueueClipEvent(*clip, clipevent::Construct, nullptr, false);
     for (auto& job : queue_) early_.push_back(std::move(job));
+    queue_.clear();
+    QueueClipEvent(*clip, clipevent::Construct, nullptr, false);
+    for (auto& job : queue_) constructs_.push_back(std::move(job));
     queue_.swap(later);
     QueueClipEvent(*clip, clipevent::Load, "onLoad", false);
 }
@@ -112,17 +115,20 @@ void MovieScripts::QueueClipEvent(ClipObject& clip, std::uint32_t event, const c
 }
 
 void MovieScripts::Advancing(DisplayObject* clip) {
+    ClipObject* script = clip ? clip->script : root_;
     advancing_ = clip && clip->script ? clip->script->serial : 0;
+    if (script) QueueClipEvent(*script, clipevent::EnterFrame, "onEnterFrame", false);
 }
 
-void MovieScripts::FrameEntered(DisplayObject* owner, const Frame& frame) {
-    ClipObject* clip = owner ? owner->script : root_;
+void MovieScripts::FrameEntered(DisplayObject*, const Frame& frame) {
     RunInitActions(frame);
+}
+
+void MovieScripts::ActionReached(DisplayObject* owner, const ActionBlock& block) {
+    ClipObject* clip = owner ? owner->script : root_;
     if (!clip) return;
-    for (const ActionBlock& block : frame.actions) {
-        queue_.push_back(Job{clip, CodeOf(block), nullptr});
-        queue_.back().order = advancing_;
-    }
+    queue_.push_back(Job{clip, CodeOf(block), nullptr});
+    queue_.back().order = advancing_;
 }
 
 void MovieScripts::RunInitActions(const Frame& frame) {
@@ -134,45 +140,21 @@ void MovieScripts::RunInitActions(const Frame& frame) {
     }
 }
 
-void MovieScripts::CollectClips(ClipObject* clip, std::vector<ClipObject*>& out) {
-    DisplayList& list = player_.ListOf(Display(*clip));
-    for (auto& [depth, child] : list) {
-        if (!child.script) continue;
-        out.push_back(child.script);
-        CollectClips(child.script, out);
-    }
-}
-
 void MovieScripts::Run(bool tick) {
     advancing_ = 0;
     rt_.ResetBudget();
     rt_.clockMs = static_cast<double>(player_.TicksSinceReset()) * 1000.0 /
                   std::max(movie_->header.frameRate, 0.01);
-    if (tick) {
-        // enterFrame of every clip that was already there, newest first, before the frame's
-        // actions.
-        std::vector<ClipObject*> clips;
-        CollectClips(root_, clips);
-        std::sort(clips.begin(), clips.end(),
-                  [](const ClipObject* a, const ClipObject* b) { return a->serial > b->serial; });
-        std::deque<Job> frameJobs;
-        frameJobs.swap(queue_);
-        std::stable_sort(frameJobs.begin(), frameJobs.end(),
+    // Each clip's jobs of a tick (its enterFrame, then what its timeline's advance queued) run
+    // newest clip first, the root's last.
+    if (tick)
+        std::stable_sort(queue_.begin(), queue_.end(),
                          [](const Job& a, const Job& b) { return a.order > b.order; });
-        for (ClipObject* clip : clips) {
-            if (clip->serial == 0) continue;
-            QueueClipEvent(*clip, clipevent::EnterFrame, "onEnterFrame", false);
-        }
-        queue_.push_back(Job{root_, {}, "onEnterFrame"});
-        for (auto& job : frameJobs) queue_.push_back(std::move(job));
-    }
-    while (!early_.empty()) {
-        queue_.push_front(std::move(early_.back()));
-        early_.pop_back();
-    }
     if (tick) RunTimers();
-    while (!queue_.empty() || !early_.empty()) {
-        std::deque<Job>& from = early_.empty() ? queue_ : early_;
+    while (!queue_.empty() || !early_.empty() || !constructs_.empty()) {
+        std::deque<Job>& from = !early_.empty()        ? early_
+                                : !constructs_.empty() ? constructs_
+                                                       : queue_;
         Job job = std::move(from.front());
         from.pop_front();
         RunJob(job);

@@ -27,6 +27,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     void Placed(DisplayObject& object, DisplayObject* parent) override;
     void Removing(DisplayObject& object) override;
     void FrameEntered(DisplayObject* owner, const Frame& frame) override;
+    void ActionReached(DisplayObject* owner, const ActionBlock& block) override;
     void Run(bool tick) override;
     void Advancing(DisplayObject* clip) override;
 
@@ -68,7 +69,6 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     void QueueClipEvent(ClipObject& clip, std::uint32_t event, const char* method, bool front);
     void RunJob(const Job& job);
     void RunInitActions(const Frame& frame);
-    void CollectClips(ClipObject* clip, std::vector<ClipObject*>& out);
     DisplayObject* Display(ClipObject& clip) { return clip.parent ? clip.display : nullptr; }
     bool Alive(ClipObject& clip) const { return !clip.parent || clip.display; }
 
@@ -77,8 +77,9 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     Runtime rt_;
     ClipObject* root_ = nullptr;
     std::deque<Job> queue_;
-    std::deque<Job> early_;
-    std::uint64_t advancing_ = 0;  // initialize and construct events of clips just placed
+    std::deque<Job> early_;       // initialize events of clips just placed, then
+    std::deque<Job> constructs_;  // their construct events, before any other script
+    std::uint64_t advancing_ = 0;
     std::vector<std::uint16_t> initialised_;  // sprites whose DoInitAction ran
     std::uint64_t instances_ = 0;             // unnamed instances, for their default names
     std::uint64_t serials_ = 0;

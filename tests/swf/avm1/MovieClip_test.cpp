@@ -47,8 +47,9 @@ Bytes ClipMovie(const std::string& rootActions, int rootFrames = 1) {
     }
     sprite.End();
     b.DefineSprite(2, 3, sprite);
-    b.PlaceObject2(Placement::New(1, 2).WithName("clip").At(0, 0));
+    // The root's actions come first in the file, so they run before the clip's first frame.
     b.DoAction(Assemble(rootActions));
+    b.PlaceObject2(Placement::New(1, 2).WithName("clip").At(0, 0));
     b.ShowFrame();
     for (int f = 1; f < rootFrames; ++f) {
         b.PlaceObject2(Placement::Modify(1).At(f * 20, 0));
