@@ -183,12 +183,12 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
     if (it != list.end()) Erase(list, it);
     if (reusable) {
         const auto old = reusable->find(cmd.depth);
-        if (old != reusable->end() && old->second.placedFrame == 0 &&
+        if (old != reusable->end() && old->second.placedFrame == frame &&
             old->second.character == cmd.character) {
             // The node moves whole, so that scripts' pointers to it stay good.
             auto node = reusable->extract(old);
             DisplayObject& kept = node.mapped();
-            // Properties return to what the first frame says.
+            // Properties return to what the placing tag says.
             if (!kept.scriptTransformed) {
                 kept.matrix = {};
                 kept.colorTransform = {};
@@ -266,8 +266,21 @@ void TimelinePlayer::GotoClipFrame(DisplayObject* clip, std::uint32_t frame) {
     if (nesting > kMaxNesting) return;
     if (frame == current) return;
     if (frame < current) {
+        // The list is built again from the first frame; an object that the same tag placed
+        // in both lists keeps its identity and its scripts' state.
+        DisplayList previous;
+        previous.swap(list);
         current = 0;
-        RebuildFirstFrame(timeline, list, nesting, clip, frame == 0);
+        PlayTags(timeline, 0, list, &previous, nesting, clip, frame == 0);
+        while (current < frame) {
+            ++current;
+            PlayTags(timeline, current, list, &previous, nesting, clip, current == frame);
+            if (observer_) observer_->OnFrameEntered(timeline, timeline.frames[current]);
+        }
+        if (scripts_)
+            for (auto& [depth, object] : previous) Removing(object);
+        objects_ -= std::min(objects_, CountTree(previous));
+        return;
     }
     while (current < frame) {
         ++current;

@@ -141,4 +141,31 @@ TEST(TimelineOrderScripts, SpritesCutShortDoNotLoop) {
     }
 }
 
+// Going back to an earlier frame builds the list again from the first frame: a sprite that
+// the same tag placed keeps its identity and variables, and its first frame does not run again.
+TEST(TimelineOrderScripts, RewindKeepsObjectsPlacedByTheSameTag) {
+    SwfBuilder b(8, {0, 2000, 0, 2000}, 12, 3);
+    b.DefineShape(ShapeDef::Rectangle(1, {0, 200, 0, 200}, FillStyle::Solid({255, 0, 0, 255})));
+    TagList sprite;
+    sprite.DoAction(Assemble("push \"clip frame 1\"; trace"));
+    sprite.ShowFrame();
+    sprite.End();
+    b.DefineSprite(2, 1, sprite);
+    b.PlaceObject2(Placement::New(1, 1));
+    b.ShowFrame();
+    b.RemoveObject2(1);
+    b.PlaceObject2(Placement::New(1, 2).WithName("clip"));
+    b.DoAction(Assemble("push \"frame 2\"; trace"));
+    b.ShowFrame();
+    b.DoAction(
+        Assemble("push \"clip\"; getVariable; push \"mark\"; getMember; trace;"
+                 "push \"clip\"; getVariable; push \"mark\", \"kept\"; setMember;"
+                 "gotoFrame 1;"
+                 "push \"clip\"; getVariable; push \"mark\"; getMember; trace"));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build(), 3),
+              (Lines{"clip frame 1", "frame 2", "undefined", "kept", "frame 2"}));
+}
+
 }  // namespace
