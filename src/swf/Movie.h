@@ -94,6 +94,8 @@ struct Timeline {
     // False for a sprite cut short (no End tag, or tags after its last ShowFrame): its
     // playhead stays on the last frame instead of looping.
     bool loops = true;
+    // A sprite's frame count as its header states it, which scripts read as _totalframes.
+    std::uint32_t declaredFrames = 1;
 };
 
 class SpriteCharacter : public Character {

@@ -223,9 +223,11 @@ class Loader {
                 return;
             case tag::DefineSprite: {
                 const std::uint16_t id = body.U16();
-                body.U16();  // the stored frame count; the ShowFrame tags decide
+                // The ShowFrame tags decide what plays; scripts see the stored count.
+                const std::uint16_t declared = body.U16();
                 if (body.Failed() || Known(id)) return;
                 auto timeline = ReadTimeline(body, true);
+                timeline.declaredFrames = declared;
                 Define(std::make_shared<SpriteCharacter>(id, std::move(timeline)));
                 return;
             }

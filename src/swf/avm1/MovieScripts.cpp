@@ -150,7 +150,10 @@ void MovieScripts::Run(bool tick) {
     if (tick)
         std::stable_sort(queue_.begin(), queue_.end(),
                          [](const Job& a, const Job& b) { return a.order > b.order; });
-    if (tick) RunTimers();
+    if (tick)
+        RunTimers();
+    else
+        queue_.push_back(Job{root_, {}, "onLoad"});  // after the first frame's actions
     while (!queue_.empty() || !early_.empty() || !constructs_.empty()) {
         std::deque<Job>& from = !early_.empty()        ? early_
                                 : !constructs_.empty() ? constructs_
@@ -306,9 +309,11 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
         case ClipProperty::YScale:
             return Value(ScaleY(m) * 100);
         case ClipProperty::CurrentFrame:
+            if (d && player_.TimelineOf(d).declaredFrames == 0) return Value(0.0);
             return Value(static_cast<double>(CurrentFrame(clip) + 1));
         case ClipProperty::TotalFrames:
         case ClipProperty::FramesLoaded:
+            if (d) return Value(static_cast<double>(player_.TimelineOf(d).declaredFrames));
             return Value(static_cast<double>(TotalFrames(clip)));
         case ClipProperty::Alpha:
             return Value((d ? d->colorTransform : kNeutral).aMult * 100.0 / 256.0);
@@ -400,8 +405,15 @@ ClipObject* MovieScripts::Child(ClipObject& clip, std::string_view name) {
     const bool caseless = rt_.Caseless();
     const std::string key = caseless ? ToLowerAscii(name) : std::string(name);
     for (auto& [depth, child] : player_.ListOf(Display(clip))) {
-        if (!child.script) continue;
-        if ((caseless ? ToLowerAscii(child.name) : child.name) == key) return child.script;
+        if (child.name.empty()) continue;
+        if ((caseless ? ToLowerAscii(child.name) : child.name) != key) continue;
+        if (child.script) return child.script;
+        // A named shape, static text or bitmap has no object of its own: its name reaches
+        // the clip that holds it.
+        const auto kind = child.character ? child.character->Kind() : CharacterKind::Font;
+        if (kind == CharacterKind::Shape || kind == CharacterKind::MorphShape ||
+            kind == CharacterKind::StaticText || kind == CharacterKind::Bitmap)
+            return &clip;
     }
     return nullptr;
 }

@@ -168,4 +168,30 @@ TEST(TimelineOrderScripts, RewindKeepsObjectsPlacedByTheSameTag) {
               (Lines{"clip frame 1", "frame 2", "undefined", "kept", "frame 2"}));
 }
 
+// What scripts read of timelines beyond their frames: a sprite's header frame count (its
+// ShowFrame tags may say otherwise), the root's onLoad after its first frame's actions, and a
+// named shape, which reaches its parent clip.
+TEST(TimelineOrderScripts, HeaderFrameCountsRootOnLoadAndNamedShapes) {
+    SwfBuilder b(8, {0, 2000, 0, 2000}, 12, 1);
+    b.DefineShape(ShapeDef::Rectangle(1, {0, 200, 0, 200}, FillStyle::Solid({255, 0, 0, 255})));
+    TagList empty;
+    empty.End();
+    b.DefineSprite(2, 0, empty);
+    b.DefineSprite(3, 2, empty);
+    b.PlaceObject2(Placement::New(1, 2).WithName("zero"));
+    b.PlaceObject2(Placement::New(2, 3).WithName("two"));
+    b.PlaceObject2(Placement::New(3, 1).WithName("sh"));
+    b.DoAction(
+        Assemble("function onLoad() { push \"root load\"; trace }"
+                 "push \"zero\"; getVariable; push \"_totalframes\"; getMember; trace;"
+                 "push \"zero\"; getVariable; push \"_currentframe\"; getMember; trace;"
+                 "push \"two\"; getVariable; push \"_totalframes\"; getMember; trace;"
+                 "push \"two\"; getVariable; push \"_framesloaded\"; getMember; trace;"
+                 "push \"sh\"; getVariable; typeOf; trace;"
+                 "push \"sh\"; getVariable; push \"_root\"; getVariable; equals2; trace"));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build(), 1), (Lines{"0", "0", "2", "2", "movieclip", "true", "root load"}));
+}
+
 }  // namespace
