@@ -24,6 +24,11 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterGeometry(rt);
     RegisterPlayerObjects(rt);
     RegisterColor(rt);
+    RegisterXml(rt, RegisterXmlNode(rt));
+    RegisterLoadVars(rt);
+    RegisterMovieClipLoader(rt);
+    RegisterPrintJob(rt);
+    RegisterExternalInterface(rt);
 }
 
 }  // namespace swf::avm1

@@ -5,6 +5,7 @@
 
 #include "swf/DrawingShape.h"
 #include "swf/avm1/Strings.h"
+#include "swf/avm1/builtins/LoadRequests.h"
 
 namespace swf::avm1 {
 
@@ -171,12 +172,14 @@ void MovieScripts::Run(bool tick) {
         early_.pop_back();
     }
     if (tick) RunTimers();
-    while (!queue_.empty() || !early_.empty()) {
-        std::deque<Job>& from = early_.empty() ? queue_ : early_;
-        Job job = std::move(from.front());
-        from.pop_front();
-        RunJob(job);
-    }
+    do {
+        while (!queue_.empty() || !early_.empty()) {
+            std::deque<Job>& from = early_.empty() ? queue_ : early_;
+            Job job = std::move(from.front());
+            from.pop_front();
+            RunJob(job);
+        }
+    } while (RunAfterScripts(rt_));
 }
 
 void MovieScripts::RunJob(const Job& job) {
