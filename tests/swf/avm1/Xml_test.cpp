@@ -242,4 +242,37 @@ TEST(PlayerObjects, SandboxCapabilitiesAndPrintJob) {
     });
 }
 
+// flash.external.ExternalInterface's writers of values as XML.
+std::string ToXml(const std::string& helper, const std::string& pushValue) {
+    return "push " + pushValue +
+           ", 1, \"flash\"; getVariable; push \"external\"; getMember;"
+           "push \"ExternalInterface\"; getMember; push \"" +
+           helper + "\"; callMethod; trace;";
+}
+
+TEST(ExternalInterface, WritesValuesAsXml) {
+    const std::string array = "push 3, \"a&b\", \"\", true, 4; initArray; storeRegister 1;";
+    RunCases({
+        {ToXml("_toXML", "undefined") + ToXml("_toXML", "null") + ToXml("_toXML", "-2.5") +
+             ToXml("_toXML", "\"<'\"") + ToXml("_toXML", "\"\"") + ToXml("_toXML", "false"),
+         {"<undefined/>", "<null/>", "<number>-2.5</number>", "<string>&lt;&apos;</string>",
+          "<string>null</string>", "<false/>"}},
+        // Anything with a length is written as an array; the arguments skip the first.
+        {array + "pop;" + ToXml("_toXML", "r:1") + ToXml("_argumentsToXML", "r:1") +
+             ToXml("_objectToXML", "r:1"),
+         {"<array><property id=\"0\"><true/></property><property id=\"1\"><string>null"
+          "</string></property><property id=\"2\"><string>a&amp;b</string></property>"
+          "<property id=\"3\"><number>3</number></property></array>",
+          "<arguments><string>null</string><string>a&amp;b</string><number>3</number>"
+          "</arguments>",
+          "<object><property id=\"3\"><number>3</number></property><property id=\"2\">"
+          "<string>a&amp;b</string></property><property id=\"1\"><string>null</string>"
+          "</property><property id=\"0\"><true/></property></object>"}},
+        {"push \"k\", \"v\", 1; initObject; storeRegister 1; pop;" + ToXml("_toXML", "r:1") +
+             "push \"flash\"; getVariable; push \"external\"; getMember;"
+             "push \"ExternalInterface\"; getMember; push \"available\"; getMember; trace;",
+         {"<object><property id=\"k\"><string>v</string></property></object>", "false"}},
+    });
+}
+
 }  // namespace
