@@ -29,6 +29,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterMovieClipLoader(rt);
     RegisterPrintJob(rt);
     RegisterExternalInterface(rt);
+    RegisterSound(rt);
 }
 
 }  // namespace swf::avm1

@@ -276,3 +276,39 @@ TEST(ExternalInterface, WritesValuesAsXml) {
 }
 
 }  // namespace
+
+namespace {
+
+// Calls `method` of the Sound in register 1 with one argument and traces volume and pan, then
+// the transform's ll and rr.
+std::string SoundStep(const std::string& method, const std::string& arg) {
+    return "push " + arg + ", 1, r:1, \"" + method +
+           "\"; callMethod; pop;"
+           "push 0, r:1, \"getVolume\"; callMethod; trace;"
+           "push 0, r:1, \"getPan\"; callMethod; trace;"
+           "push 0, r:1, \"getTransform\"; callMethod; storeRegister 2; pop;"
+           "push r:2, \"ll\"; getMember; trace; push r:2, \"rr\"; getMember; trace;";
+}
+
+TEST(SoundObject, VolumePanAndTransformFollowTheReferenceArithmetic) {
+    const std::string sound = "push 0, \"Sound\"; newObject; storeRegister 1; pop;";
+    RunCases(
+        {
+            // Volumes out of the int range, and NaN, become the lowest int.
+            {sound + SoundStep("setVolume", "50.5") + SoundStep("setVolume", "3000000000"),
+             {"50", "0", "100", "100", "-2147483648", "0", "100", "100"}},
+            // A pan to the right turns the left channel down, and past 100 negative.
+            {sound + SoundStep("setPan", "50") + SoundStep("setPan", "-200") +
+                 "push \"ll\", 100, \"rr\", 999, 2; initObject; storeRegister 2; pop;" +
+                 SoundStep("setTransform", "r:2"),
+             {"100", "50", "50", "100", "100", "0", "100", "-100", "100", "899", "100", "999"}},
+            // The global sound's settings are shared by every global Sound object.
+            {sound + "push 7, 1, r:1, \"setVolume\"; callMethod; pop;"
+                     "push 0, \"Sound\"; newObject; storeRegister 2; pop;"
+                     "push 0, r:2, \"getVolume\"; callMethod; trace;",
+             {"7"}},
+        },
+        17);
+}
+
+}  // namespace
