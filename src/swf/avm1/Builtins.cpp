@@ -30,6 +30,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterPrintJob(rt);
     RegisterExternalInterface(rt);
     RegisterSound(rt);
+    RegisterFileReferenceList(rt);
 }
 
 }  // namespace swf::avm1

@@ -43,6 +43,7 @@ void RegisterMovieClipLoader(Runtime& rt);
 void RegisterPrintJob(Runtime& rt);
 void RegisterExternalInterface(Runtime& rt);
 void RegisterSound(Runtime& rt);
+void RegisterFileReferenceList(Runtime& rt);
 
 class XmlNode;
 // A node of `type` (1 element, 3 text) whose name or value is `text`.

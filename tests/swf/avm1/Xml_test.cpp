@@ -312,3 +312,22 @@ TEST(SoundObject, VolumePanAndTransformFollowTheReferenceArithmetic) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileReferenceList, BroadcastsToListenersAndOpensNoDialog) {
+    RunCases(
+        {{"push 0, \"flash\"; getVariable; push \"net\"; getMember; push "
+          "\"FileReferenceList\"; newMethod; storeRegister 1; pop;"
+          "push 0, \"Object\"; newObject; storeRegister 2; pop;"
+          "push r:2, \"onCancel\"; function2 (r1:x) regs=2 flags=0x0 { push \"cancel \", r:1; "
+          "add2; trace; }; setMember;"
+          "push r:2, 1, r:1, \"addListener\"; callMethod; pop;"
+          "push r:1, \"_listeners\"; getMember; push \"length\"; getMember; trace;"
+          "push \"a\", \"onCancel\", 2, r:1, \"broadcastMessage\"; callMethod; pop;"
+          "push 0, r:1, \"browse\"; callMethod; trace;"
+          "push r:1, \"fileList\"; getMember; trace;",
+          {"1", "cancel a", "false", "undefined"}}});
+}
+
+}  // namespace
