@@ -24,6 +24,13 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterGeometry(rt);
     RegisterPlayerObjects(rt);
     RegisterColor(rt);
+    RegisterXml(rt, RegisterXmlNode(rt));
+    RegisterLoadVars(rt);
+    RegisterMovieClipLoader(rt);
+    RegisterPrintJob(rt);
+    RegisterExternalInterface(rt);
+    RegisterSound(rt);
+    RegisterFileReferenceList(rt);
 }
 
 }  // namespace swf::avm1

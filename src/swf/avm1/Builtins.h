@@ -35,6 +35,19 @@ void RegisterDate(Runtime& rt);
 void RegisterGeometry(Runtime& rt);
 void RegisterPlayerObjects(Runtime& rt);
 void RegisterColor(Runtime& rt);
+// XMLNode's prototype, which XML's builds on.
+Object* RegisterXmlNode(Runtime& rt);
+void RegisterXml(Runtime& rt, Object* xmlNodeProto);
+void RegisterLoadVars(Runtime& rt);
+void RegisterMovieClipLoader(Runtime& rt);
+void RegisterPrintJob(Runtime& rt);
+void RegisterExternalInterface(Runtime& rt);
+void RegisterSound(Runtime& rt);
+void RegisterFileReferenceList(Runtime& rt);
+
+class XmlNode;
+// A node of `type` (1 element, 3 text) whose name or value is `text`.
+XmlNode* NewXmlNode(Runtime& rt, Object* proto, const Value& type, const Value& text);
 
 // Helpers for built-ins.
 inline Value Arg(const Args& args, std::size_t i) {

@@ -5,6 +5,7 @@
 
 #include "swf/DrawingShape.h"
 #include "swf/avm1/Strings.h"
+#include "swf/avm1/builtins/LoadRequests.h"
 
 namespace swf::avm1 {
 
@@ -154,14 +155,16 @@ void MovieScripts::Run(bool tick) {
         RunTimers();
     else
         queue_.push_back(Job{root_, {}, "onLoad"});  // after the first frame's actions
-    while (!queue_.empty() || !early_.empty() || !constructs_.empty()) {
-        std::deque<Job>& from = !early_.empty()        ? early_
-                                : !constructs_.empty() ? constructs_
-                                                       : queue_;
-        Job job = std::move(from.front());
-        from.pop_front();
-        RunJob(job);
-    }
+    do {
+        while (!queue_.empty() || !early_.empty() || !constructs_.empty()) {
+            std::deque<Job>& from = !early_.empty()        ? early_
+                                    : !constructs_.empty() ? constructs_
+                                                           : queue_;
+            Job job = std::move(from.front());
+            from.pop_front();
+            RunJob(job);
+        }
+    } while (RunAfterScripts(rt_));
 }
 
 void MovieScripts::RunJob(const Job& job) {

@@ -123,6 +123,9 @@ class Runtime {
     // Every root-level clip known to scripts (_root, _level0).
     ClipObject* root = nullptr;
 
+    // Work for after the frame's scripts (failed loads report then); see LoadRequests.h.
+    std::vector<std::function<void(Runtime&)>> afterScripts;
+
   private:
     std::uint8_t version_;
     std::vector<std::unique_ptr<Object>> heap_;

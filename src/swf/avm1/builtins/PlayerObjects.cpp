@@ -1,7 +1,7 @@
-// The player's own objects: AsBroadcaster, Key, Mouse, Stage, Selection, System.capabilities
-// and SharedObject. No input ever arrives while a movie converts, so keys are never down, the
-// mouse never moves and nothing has focus; the stage is the movie's own size; shared objects
-// live in memory for one playback and never touch a file.
+// The player's own objects: AsBroadcaster, Key, Mouse, Stage, Selection, System.capabilities,
+// System.security and SharedObject. No input ever arrives while a movie converts, so keys are never
+// down, the mouse never moves and nothing has focus; the stage is the movie's own size; shared
+// objects live in memory for one playback and never touch a file.
 #include <cmath>
 
 #include "swf/avm1/Builtins.h"
@@ -181,8 +181,8 @@ void RegisterSystem(Runtime& machine) {
         {"manufacturer", Value("Adobe Linux")},
         {"playerType", Value("StandAlone")},
         {"language", Value("en")},
-        {"screenResolutionX", Value(1920)},
-        {"screenResolutionY", Value(1080)},
+        {"screenResolutionX", Value(1536)},
+        {"screenResolutionY", Value(864)},
         {"screenDPI", Value(72)},
         {"pixelAspectRatio", Value(1)},
         {"screenColor", Value("color")},
@@ -200,6 +200,12 @@ void RegisterSystem(Runtime& machine) {
     };
     for (const auto& [name, value] : values) caps->Define(name, value, kHidden | flag::ReadOnly);
     system->Define("capabilities", Value(caps), flag::DontEnum);
+    // A movie played from a local file may use the network (which scripts here never reach).
+    Object* security = machine.NewObject();
+    security->Define("sandboxType", Value("localWithNetwork"), kHidden | flag::ReadOnly);
+    for (const char* name : {"allowDomain", "allowInsecureDomain", "loadPolicyFile"})
+        machine.Method(security, name, [](Runtime&, Object*, Args&) -> Value { return {}; });
+    system->Define("security", Value(security), flag::DontEnum);
     system->Define("useCodepage", Value(false), flag::DontEnum);
     machine.Method(system, "setClipboard",
                    [](Runtime&, Object*, Args&) -> Value { return Value(false); });
