@@ -24,6 +24,8 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterGeometry(rt);
     RegisterPlayerObjects(rt);
     RegisterColor(rt);
+    RegisterTextField(rt);
+    RegisterContextMenu(rt);
 }
 
 }  // namespace swf::avm1

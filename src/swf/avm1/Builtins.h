@@ -35,6 +35,8 @@ void RegisterDate(Runtime& rt);
 void RegisterGeometry(Runtime& rt);
 void RegisterPlayerObjects(Runtime& rt);
 void RegisterColor(Runtime& rt);
+void RegisterTextField(Runtime& rt);
+void RegisterContextMenu(Runtime& rt);
 
 // Helpers for built-ins.
 inline Value Arg(const Args& args, std::size_t i) {

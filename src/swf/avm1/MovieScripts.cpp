@@ -65,6 +65,8 @@ Code MovieScripts::CodeOf(const ActionBlock& block) const {
 }
 
 void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
+    if (object.character && object.character->Kind() == CharacterKind::EditText)
+        PlaceTextField(object, parent);
     if (!object.character || object.character->Kind() != CharacterKind::Sprite) return;
     auto* clip = rt_.Make<ClipObject>(rt_.movieClipProto, rt_.Caseless(), this);
     clip->display = &object;
@@ -177,6 +179,7 @@ void MovieScripts::Run(bool tick) {
         from.pop_front();
         RunJob(job);
     }
+    SyncTextFields();
 }
 
 void MovieScripts::RunJob(const Job& job) {

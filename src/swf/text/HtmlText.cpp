@@ -248,8 +248,8 @@ class Builder {
         }
     }
 
-    StyledText Finish() {
-        if (!(afterClose_ && current_.spans.empty() && !out_.empty())) {
+    StyledText Finish(bool keepEmptyLast) {
+        if (keepEmptyLast || !(afterClose_ && current_.spans.empty() && !out_.empty())) {
             current_.endFormat = current_.spans.empty() ? stack_.back().chars : current_.endFormat;
             out_.push_back(std::move(current_));
         }
@@ -272,7 +272,7 @@ class Builder {
 }  // namespace
 
 StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
-                         const ParagraphFormat& baseParagraph, bool multiline) {
+                         const ParagraphFormat& baseParagraph, bool multiline, bool keepEmptyLast) {
     Builder b(base, baseParagraph, multiline);
     for (std::size_t i = 0; i < html.size();) {
         const char32_t c = html[i];
@@ -305,7 +305,7 @@ StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
         }
         ++i;
     }
-    return b.Finish();
+    return b.Finish(keepEmptyLast);
 }
 
 StyledText ParsePlainText(const std::u32string& text, const CharFormat& format,
