@@ -131,6 +131,8 @@ void TextFieldObject::SetPlainText(const std::u32string& s) {
 // An input field keeps the empty paragraph a closing tag at the end leaves; a dynamic one does
 // not, as the reference reads them.
 void TextFieldObject::SetHtmlText(const std::u32string& html) {
+    // Before SWF 8, html text starts from a left-aligned paragraph, which new text keeps.
+    if (fonts_->swfVersion < 8) newFormat.align = TextAlign::Left;
     const StyledText styled = ParseHtmlText(
         html, ToCharFormat(newFormat), ToParagraphFormat(newFormat), def.multiline, !def.readOnly);
     text.clear();
@@ -143,8 +145,9 @@ void TextFieldObject::SetHtmlText(const std::u32string& html) {
             attrs.insert(attrs.end(), span.text.size(), a);
         }
         if (i + 1 < styled.size()) {
+            // A paragraph's break takes the format of the text it ends.
             text += U'\r';
-            attrs.push_back(FromFormats(p.endFormat, p.format));
+            attrs.push_back(p.spans.empty() ? FromFormats(p.endFormat, p.format) : attrs.back());
         }
     }
 }

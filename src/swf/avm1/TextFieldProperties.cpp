@@ -164,7 +164,10 @@ bool TextFieldObject::SetSpecial(Runtime& rt, std::string_view key, const Value&
         Changed();
         WriteVariable(rt);
     } else if (n == "html") {
-        def.html = rt.ToBoolean(v);
+        const bool html = rt.ToBoolean(v);
+        // Leaving html behind leaves its paragraph alignment too.
+        if (def.html && !html) newFormat.align = TextAlign::Left;
+        def.html = html;
     } else if (n == "autoSize") {
         if (v.type == Type::Boolean) {
             autoSize = v.boolean ? "left" : "none";

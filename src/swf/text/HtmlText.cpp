@@ -126,16 +126,24 @@ double Number(const std::u32string& v, double fallback) {
     return end == s.c_str() ? fallback : d;
 }
 
+// '#', any blanks, and hex digits up to the first other character, of which the last six
+// count; anything else leaves the colour as it was, as the reference player reads it.
 std::optional<Rgba> Colour(const std::u32string& v) {
-    std::string s = Narrow(v);
-    if (!s.empty() && s[0] == '#')
-        s = s.substr(1);
-    else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-        s = s.substr(2);
-    if (s.empty()) return std::nullopt;
-    char* end = nullptr;
-    const unsigned long rgb = std::strtoul(s.c_str(), &end, 16);
-    if (!end || *end != 0) return std::nullopt;
+    if (v.empty() || v[0] != '#') return std::nullopt;
+    std::size_t start = 1;
+    while (start < v.size() && IsSpace(v[start])) ++start;
+    std::uint32_t rgb = 0;
+    std::size_t digits = 0;
+    for (std::size_t i = start; i < v.size(); ++i, ++digits) {
+        const char32_t c = v[i];
+        int d = -1;
+        if (c >= '0' && c <= '9') d = static_cast<int>(c - '0');
+        if (c >= 'a' && c <= 'f') d = static_cast<int>(c - 'a' + 10);
+        if (c >= 'A' && c <= 'F') d = static_cast<int>(c - 'A' + 10);
+        if (d < 0) break;
+        rgb = ((rgb << 4) | static_cast<std::uint32_t>(d)) & 0xFFFFFF;
+    }
+    if (digits == 0) return std::nullopt;
     return Rgba{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                 static_cast<std::uint8_t>(rgb), 255};
 }

@@ -123,6 +123,49 @@ TEST(TextFieldScripts, TextFormatRangesAndNewTextFormat) {
               (Lines{"Arial", "20", "null", "20", "null", "null", "left", "12", "", "block"}));
 }
 
+TEST(TextFieldScripts, TextFormatConstructorCutsAndSettersRoundHalfToEven) {
+    struct Case {
+        std::string value;
+        Lines expected;  // size and color from the constructor; size, leftMargin after setting
+    };
+    const std::vector<Case> cases = {
+        {"-10.5", {"-10", "4294967286", "-10", "0"}},
+        {"-9.5", {"-9", "4294967287", "-10", "0"}},
+        {"1.5", {"1", "1", "2", "2"}},
+        {"2.5", {"2", "2", "2", "2"}},
+        {"null", {"null", "null", "null", "null"}},
+    };
+    for (const Case& c : cases) {
+        const std::string script =
+            "push \"f\", " + c.value + ", " + c.value + ", \"x\", 3, \"TextFormat\"; newObject; " +
+            "setVariable; " + Trace(Member("f", "size")) + Trace(Member("f", "color")) +
+            SetMember("f", "size", c.value) + SetMember("f", "leftMargin", c.value) +
+            Trace(Member("f", "size")) + Trace(Member("f", "leftMargin"));
+        EXPECT_EQ(TraceOf(ScriptMovie(8, {script})), c.expected) << c.value;
+    }
+}
+
+TEST(TextFieldScripts, HtmlColoursReadHashThenHexDigits) {
+    struct Case {
+        std::string colour;
+        std::string expected;  // the colour of the text, in decimal
+    };
+    const std::vector<Case> cases = {
+        {"#ff0000", "16711680"}, {"#abf", "2751"}, {"# 12", "18"},          {"#2g", "2"},
+        {"ff0000", "1"},         {"#g1", "1"},     {"#1234567", "2311527"},  // the last six digits:
+                                                                             // 0x234567
+    };
+    for (const Case& c : cases) {
+        const std::string script =
+            Create("t", "0", "100") + SetMember("t", "html", "true") +
+            SetMember("t", "textColor", "1") +
+            SetMember("t", "htmlText", "\"<font color='" + c.colour + "'>x</font>\"") +
+            "push \"g\"; " + Call("t", "getTextFormat", {"0"}) + "; setVariable; " +
+            Trace(Member("g", "color"));
+        EXPECT_EQ(TraceOf(ScriptMovie(8, {script})), (Lines{c.expected})) << c.colour;
+    }
+}
+
 TEST(TextFieldScripts, FocusSelectsAllAndReplaceSelReplacesTheSelection) {
     const std::string script =
         Create("t", "0", "100") + SetMember("t", "text", "\"abcd\"") +
