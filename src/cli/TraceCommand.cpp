@@ -1,5 +1,6 @@
 #include "cli/TraceCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
@@ -56,8 +57,12 @@ int RunTraceCommand(const std::vector<std::string>& args) {
     try {
         auto loaded = swf::LoadMovieFile(movie);
         swf::TimelinePlayer player(loaded);
+        // The reference's log ends every line, a text field's paragraph breaks (CR) included,
+        // with a line feed.
         player.SetTraceSink([](const std::string& line) {
-            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::string shown = line;
+            std::replace(shown.begin(), shown.end(), '\r', '\n');
+            std::fwrite(shown.data(), 1, shown.size(), stdout);
             std::fputc('\n', stdout);
         });
         // The sink is in place from the first frame: load again with it.

@@ -16,6 +16,7 @@ namespace swf {
 
 struct Filter;  // kept as read; the renderer decodes it
 class DrawingShape;
+class EditTextCharacter;
 struct ClipEventAction;
 namespace avm1 {
 class ClipObject;
@@ -50,6 +51,9 @@ struct DisplayObject {
     std::shared_ptr<const std::vector<ClipEventAction>> clipActions;
     // What scripts drew into this sprite, under its children; null until they draw.
     std::shared_ptr<DrawingShape> drawing;
+    // A text field as scripts last set it, drawn in place of the character's own text; null
+    // until a script changes it.
+    std::shared_ptr<const EditTextCharacter> scriptText;
 };
 
 using DisplayList = std::map<std::uint16_t, DisplayObject>;

@@ -31,6 +31,8 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterExternalInterface(rt);
     RegisterSound(rt);
     RegisterFileReferenceList(rt);
+    RegisterTextField(rt);
+    RegisterContextMenu(rt);
 }
 
 }  // namespace swf::avm1

@@ -48,6 +48,8 @@ void RegisterFileReferenceList(Runtime& rt);
 class XmlNode;
 // A node of `type` (1 element, 3 text) whose name or value is `text`.
 XmlNode* NewXmlNode(Runtime& rt, Object* proto, const Value& type, const Value& text);
+void RegisterTextField(Runtime& rt);
+void RegisterContextMenu(Runtime& rt);
 
 // Helpers for built-ins.
 inline Value Arg(const Args& args, std::size_t i) {

@@ -105,6 +105,12 @@ class ClipHost {
     virtual ClipObject* InstanceAtDepth(ClipObject& parent, int depth) = 0;
     // Swaps with the clip at `depth` of the same parent, or moves there when it is free.
     virtual void SwapDepths(ClipObject& clip, int depth) = 0;
+    // A new empty text field child of `parent` at a script depth, placed at (x, y) and sized
+    // w by h, all in twips. Null when it cannot be placed.
+    virtual ClipObject* CreateTextField(ClipObject&, std::string_view, int, std::int32_t,
+                                        std::int32_t, std::int32_t, std::int32_t) {
+        return nullptr;
+    }
     // What scripts draw into the clip, made on first use; null for a removed clip.
     virtual DrawingShape* Drawing(ClipObject&) { return nullptr; }
     // The clip's colour transform: red, green, blue, alpha multipliers in 1/256 units, then

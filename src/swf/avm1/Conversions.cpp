@@ -159,7 +159,7 @@ std::string Runtime::ToString(const Value& v) {
         case Type::String:
             return v.string;
         case Type::Object: {
-            if (v.object->Kind() == ObjectKind::Clip)
+            if (v.object->Kind() == ObjectKind::Clip || v.object->Kind() == ObjectKind::TextField)
                 return static_cast<ClipObject*>(v.object)->TargetPath(true);
             const Value p = ToPrimitive(v, true);
             if (p.IsObject()) return p.object->IsFunction() ? "[type Function]" : "[type Object]";

@@ -66,6 +66,8 @@ Code MovieScripts::CodeOf(const ActionBlock& block) const {
 }
 
 void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
+    if (object.character && object.character->Kind() == CharacterKind::EditText)
+        PlaceTextField(object, parent);
     if (!object.character || object.character->Kind() != CharacterKind::Sprite) return;
     auto* clip = rt_.Make<ClipObject>(rt_.movieClipProto, rt_.Caseless(), this);
     clip->display = &object;
@@ -165,6 +167,7 @@ void MovieScripts::Run(bool tick) {
             RunJob(job);
         }
     } while (RunAfterScripts(rt_));
+    SyncTextFields();
 }
 
 void MovieScripts::RunJob(const Job& job) {

@@ -14,6 +14,9 @@
 
 namespace swf::avm1 {
 
+class TextFieldObject;
+struct TextFieldFonts;
+
 class MovieScripts : public TimelineScripts, public ClipHost {
   public:
     MovieScripts(TimelinePlayer& player, std::shared_ptr<const Movie> movie,
@@ -53,6 +56,9 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     ClipObject* InstanceAtDepth(ClipObject& parent, int depth) override;
     void SwapDepths(ClipObject& clip, int depth) override;
     DrawingShape* Drawing(ClipObject& clip) override;
+    ClipObject* CreateTextField(ClipObject& parent, std::string_view name, int depth,
+                                std::int32_t x, std::int32_t y, std::int32_t w,
+                                std::int32_t h) override;
 
   private:
     struct Job {
@@ -69,6 +75,8 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     void QueueClipEvent(ClipObject& clip, std::uint32_t event, const char* method, bool front);
     void RunJob(const Job& job);
     void RunInitActions(const Frame& frame);
+    void PlaceTextField(DisplayObject& object, DisplayObject* parent);
+    void SyncTextFields();
     DisplayObject* Display(ClipObject& clip) { return clip.parent ? clip.display : nullptr; }
     bool Alive(ClipObject& clip) const { return !clip.parent || clip.display; }
 
@@ -96,6 +104,8 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     std::vector<Timer> timers_;
     int nextTimer_ = 1;
     CharacterPtr emptyClip_;
+    std::shared_ptr<const TextFieldFonts> textFonts_;
+    std::vector<TextFieldObject*> textFields_;  // those bound to a variable
 };
 
 }  // namespace swf::avm1

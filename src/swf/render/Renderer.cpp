@@ -170,8 +170,9 @@ struct Renderer::State {
                 }
                 break;
             case CharacterKind::EditText:
-                if (const auto* field =
-                        dynamic_cast<const EditTextCharacter*>(obj.character.get())) {
+                if (const auto* field = obj.scriptText ? obj.scriptText.get()
+                                                       : dynamic_cast<const EditTextCharacter*>(
+                                                             obj.character.get())) {
                     fields.Draw(*field, Context(m, cx, mask), drawer, dst);
                 }
                 break;

@@ -28,6 +28,11 @@ struct EditTextDefinition {
     std::int16_t indent = 0, leading = 0;
     std::string variableName;
     std::string initialText;  // as stored: UTF-8 from SWF 6 on
+    // A bordered field from the file has a white background and a black border; scripts may
+    // change either on its own.
+    bool background = false;
+    Rgba borderColor{0, 0, 0, 255};
+    Rgba backgroundColor{255, 255, 255, 255};
 };
 
 class EditTextCharacter : public Character {
@@ -38,10 +43,10 @@ class EditTextCharacter : public Character {
 
     const EditTextDefinition& Definition() const { return definition_; }
     const TextLayout& Layout() const { return layout_; }
-    // A field with a border has a white background and a black border.
     bool HasBorder() const { return definition_.border; }
-    Rgba BorderColor() const { return {0, 0, 0, 255}; }
-    Rgba BackgroundColor() const { return {255, 255, 255, 255}; }
+    bool HasBackground() const { return definition_.background; }
+    Rgba BorderColor() const { return definition_.borderColor; }
+    Rgba BackgroundColor() const { return definition_.backgroundColor; }
 
   private:
     EditTextDefinition definition_;
@@ -52,6 +57,11 @@ class EditTextCharacter : public Character {
 // before it; nullptr when the head of the tag is too short to use.
 CharacterPtr ParseDefineEditText(BitReader& in, int swfVersion,
                                  const std::vector<std::shared_ptr<const FontCharacter>>& fonts);
+
+// Lays styled text out in a field as the definition describes it (bounds, wrapping, sizing,
+// embedded or device fonts): how script-set text is placed.
+TextLayout LayOutEditText(const EditTextDefinition& def, const StyledText& text,
+                          const std::vector<std::shared_ptr<const FontCharacter>>& fonts);
 
 // The embedded fonts among a dictionary's characters, in id order.
 template <typename Dictionary>

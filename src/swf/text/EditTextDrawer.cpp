@@ -101,8 +101,8 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
             AddPolygon(line, {p, q, {q.x + n.x, q.y + n.y}, {p.x + n.x, p.y + n.y}});
         }
     }
-    Fill(background, field.BackgroundColor(), dc, drawer, canvas);
-    Fill(border, field.BorderColor(), dc, drawer, canvas);
+    if (field.HasBackground()) Fill(background, field.BackgroundColor(), dc, drawer, canvas);
+    if (field.HasBorder()) Fill(border, field.BorderColor(), dc, drawer, canvas);
 }
 
 }  // namespace
@@ -110,7 +110,8 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
 void EditTextDrawer::Draw(const EditTextCharacter& field, const DrawContext& dc,
                           ShapeDrawer& drawer, Canvas& canvas) {
     const TextLayout& layout = field.Layout();
-    if (field.HasBorder()) DrawBox(layout.bounds, field, dc, drawer, canvas);
+    if (field.HasBorder() || field.HasBackground())
+        DrawBox(layout.bounds, field, dc, drawer, canvas);
     if (layout.glyphs.empty() && layout.underlines.empty()) return;
     if (!layout.overflows) {
         DrawGlyphs(layout, dc, drawer, canvas);

@@ -83,6 +83,14 @@ TextLayout LayOut(const EditTextDefinition& def, int swfVersion,
     const std::u32string text = DecodeMovieString(def.initialText, swfVersion);
     const StyledText styled = def.html ? ParseHtmlText(text, base, paragraph, def.multiline)
                                        : ParsePlainText(text, base, paragraph);
+    return LayOutEditText(def, styled, fonts);
+}
+
+}  // namespace
+
+TextLayout LayOutEditText(const EditTextDefinition& def, const StyledText& styled,
+                          const std::vector<std::shared_ptr<const FontCharacter>>& fonts) {
+    FaceFinder finder(def, fonts);
     FieldGeometry geometry;
     geometry.bounds = def.bounds;
     geometry.wordWrap = def.wordWrap;
@@ -90,8 +98,6 @@ TextLayout LayOut(const EditTextDefinition& def, int swfVersion,
     geometry.password = def.password;
     return LayOutText(styled, geometry, [&](const CharFormat& f) { return finder(f); });
 }
-
-}  // namespace
 
 CharacterPtr ParseDefineEditText(BitReader& in, int swfVersion,
                                  const std::vector<std::shared_ptr<const FontCharacter>>& fonts) {
@@ -116,6 +122,7 @@ CharacterPtr ParseDefineEditText(BitReader& in, int swfVersion,
     def.border = flags2 & 0x08;
     def.html = flags2 & 0x02;
     def.useOutlines = flags2 & 0x01;
+    def.background = def.border;
     if (def.hasFont) def.fontId = in.U16();
     if (hasFontClass) def.fontClass = in.ReadString();
     if (def.hasFont || hasFontClass) def.height = in.U16();

@@ -126,16 +126,24 @@ double Number(const std::u32string& v, double fallback) {
     return end == s.c_str() ? fallback : d;
 }
 
+// '#', any blanks, and hex digits up to the first other character, of which the last six
+// count; anything else leaves the colour as it was, as the reference player reads it.
 std::optional<Rgba> Colour(const std::u32string& v) {
-    std::string s = Narrow(v);
-    if (!s.empty() && s[0] == '#')
-        s = s.substr(1);
-    else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-        s = s.substr(2);
-    if (s.empty()) return std::nullopt;
-    char* end = nullptr;
-    const unsigned long rgb = std::strtoul(s.c_str(), &end, 16);
-    if (!end || *end != 0) return std::nullopt;
+    if (v.empty() || v[0] != '#') return std::nullopt;
+    std::size_t start = 1;
+    while (start < v.size() && IsSpace(v[start])) ++start;
+    std::uint32_t rgb = 0;
+    std::size_t digits = 0;
+    for (std::size_t i = start; i < v.size(); ++i, ++digits) {
+        const char32_t c = v[i];
+        int d = -1;
+        if (c >= '0' && c <= '9') d = static_cast<int>(c - '0');
+        if (c >= 'a' && c <= 'f') d = static_cast<int>(c - 'a' + 10);
+        if (c >= 'A' && c <= 'F') d = static_cast<int>(c - 'A' + 10);
+        if (d < 0) break;
+        rgb = ((rgb << 4) | static_cast<std::uint32_t>(d)) & 0xFFFFFF;
+    }
+    if (digits == 0) return std::nullopt;
     return Rgba{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                 static_cast<std::uint8_t>(rgb), 255};
 }
@@ -248,8 +256,8 @@ class Builder {
         }
     }
 
-    StyledText Finish() {
-        if (!(afterClose_ && current_.spans.empty() && !out_.empty())) {
+    StyledText Finish(bool keepEmptyLast) {
+        if (keepEmptyLast || !(afterClose_ && current_.spans.empty() && !out_.empty())) {
             current_.endFormat = current_.spans.empty() ? stack_.back().chars : current_.endFormat;
             out_.push_back(std::move(current_));
         }
@@ -272,7 +280,7 @@ class Builder {
 }  // namespace
 
 StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
-                         const ParagraphFormat& baseParagraph, bool multiline) {
+                         const ParagraphFormat& baseParagraph, bool multiline, bool keepEmptyLast) {
     Builder b(base, baseParagraph, multiline);
     for (std::size_t i = 0; i < html.size();) {
         const char32_t c = html[i];
@@ -305,7 +313,7 @@ StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
         }
         ++i;
     }
-    return b.Finish();
+    return b.Finish(keepEmptyLast);
 }
 
 StyledText ParsePlainText(const std::u32string& text, const CharFormat& format,

@@ -9,8 +9,11 @@
 
 namespace swf {
 
+// `keepEmptyLast` keeps the empty paragraph a closing </p> or </li> at the very end opens, as
+// the text scripts read has it; drawing leaves it out.
 StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
-                         const ParagraphFormat& baseParagraph, bool multiline);
+                         const ParagraphFormat& baseParagraph, bool multiline,
+                         bool keepEmptyLast = false);
 
 // Plain text: every CR, LF or CR LF starts a new paragraph.
 StyledText ParsePlainText(const std::u32string& text, const CharFormat& format,

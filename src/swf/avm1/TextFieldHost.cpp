@@ -1,0 +1,69 @@
+// The timeline side of text fields: a script object for every text field placed, fields made by
+// createTextField, and variables kept in step with the fields bound to them.
+#include <algorithm>
+
+#include "swf/avm1/MovieScripts.h"
+#include "swf/avm1/TextFieldObject.h"
+
+namespace swf::avm1 {
+
+void MovieScripts::PlaceTextField(DisplayObject& object, DisplayObject* parent) {
+    const auto* character = dynamic_cast<const EditTextCharacter*>(object.character.get());
+    if (!character) return;
+    if (!textFonts_) {
+        auto fonts = std::make_shared<TextFieldFonts>();
+        fonts->embedded = EmbeddedFonts(movie_->dictionary);
+        fonts->swfVersion = movie_->header.version;
+        textFonts_ = std::move(fonts);
+    }
+    const Value ctor = rt_.Get(rt_.global, "TextField");
+    Object* proto = ctor.IsObject() ? rt_.Get(ctor.object, "prototype").AsObject() : nullptr;
+    auto* field = rt_.Make<TextFieldObject>(proto ? proto : rt_.objectProto, rt_.Caseless(), this,
+                                            textFonts_);
+    field->display = &object;
+    field->parent = parent ? parent->script : root_;
+    if (object.name.empty()) object.name = "instance" + std::to_string(++instances_);
+    field->name = object.name;
+    field->id = character->Id();
+    field->InitFrom(character->Definition());
+    field->Relayout();
+    object.script = field;
+    if (!field->def.variableName.empty()) {
+        textFields_.push_back(field);
+        field->SyncFromVariable(rt_);
+    }
+}
+
+void MovieScripts::SyncTextFields() {
+    std::erase_if(textFields_, [](TextFieldObject* f) { return f->Removed(); });
+    for (TextFieldObject* field : textFields_) {
+        try {
+            field->SyncFromVariable(rt_);
+        } catch (const ScriptThrow&) {
+        } catch (const ScriptAbort& abort) {
+            rt_.Warn("a text field's variable could not be read: " + abort.reason);
+            rt_.callDepth = 0;
+        }
+    }
+}
+
+ClipObject* MovieScripts::CreateTextField(ClipObject& parent, std::string_view name, int depth,
+                                          std::int32_t x, std::int32_t y, std::int32_t w,
+                                          std::int32_t h) {
+    if (!Alive(parent) || depth < -16384 || depth + 16384 > 65535) return nullptr;
+    EditTextDefinition def;
+    def.bounds = Rect{0, w, 0, h};
+    def.readOnly = true;
+    auto character =
+        std::make_shared<EditTextCharacter>(0, def, LayOutEditText(def, StyledText{}, {}));
+    DisplayObject* object = player_.PlaceByScript(
+        Display(parent), static_cast<std::uint16_t>(depth + 16384), std::move(character));
+    if (!object || !object->script) return nullptr;
+    object->name = object->script->name = std::string(name);
+    object->matrix.tx = x;
+    object->matrix.ty = y;
+    object->scriptTransformed = true;
+    return object->script;
+}
+
+}  // namespace swf::avm1

@@ -1,0 +1,201 @@
+// Html text as the reference player writes it back: each paragraph as
+// [<TEXTFORMAT ...>]<P ALIGN="..."> (or <LI>) with its first character's full <FONT>, then <A>,
+// <B>, <I>, <U> as that character has them; later runs open tags for what differs from the text
+// before them, and a run back in the paragraph's first format closes them all.
+#include <cstdio>
+#include <vector>
+
+#include "swf/avm1/Runtime.h"
+#include "swf/avm1/TextFieldObject.h"
+#include "swf/avm1/TextFieldText.h"
+
+namespace swf::avm1 {
+
+std::string EncodeUtf8(const std::u32string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char32_t c : s) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::string Escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string Colour(std::uint32_t rgb) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%06X", rgb & 0xFFFFFF);
+    return buf;
+}
+
+const char* AlignName(TextAlign a) {
+    switch (a) {
+        case TextAlign::Right:
+            return "RIGHT";
+        case TextAlign::Center:
+            return "CENTER";
+        case TextAlign::Justify:
+            return "JUSTIFY";
+        case TextAlign::Left:
+            break;
+    }
+    return "LEFT";
+}
+
+std::string Attr(const char* name, const std::string& value) {
+    return std::string(" ") + name + "=\"" + value + "\"";
+}
+
+bool SameCharacterFormat(const TextAttrs& a, const TextAttrs& b) {
+    return a.font == b.font && a.size == b.size && a.color == b.color && a.bold == b.bold &&
+           a.italic == b.italic && a.underline == b.underline && a.url == b.url &&
+           a.target == b.target && a.letterSpacing == b.letterSpacing && a.kerning == b.kerning;
+}
+
+// Opens the tags that take `from` to `to`, returning their closers innermost first; false when
+// some style would have to end, which only closing back to the paragraph's format can do.
+bool Open(const TextAttrs& from, const TextAttrs& to, std::string& out,
+          std::vector<std::string>& closers) {
+    if ((from.bold && !to.bold) || (from.italic && !to.italic) ||
+        (from.underline && !to.underline) || (!from.url.empty() && from.url != to.url))
+        return false;
+    std::string font;
+    if (to.font != from.font) font += Attr("FACE", Escape(to.font));
+    if (to.size != from.size) font += Attr("SIZE", NumberToString(to.size));
+    if (to.color != from.color) font += Attr("COLOR", Colour(to.color));
+    if (to.letterSpacing != from.letterSpacing)
+        font += Attr("LETTERSPACING", NumberToString(to.letterSpacing));
+    if (to.kerning != from.kerning) font += Attr("KERNING", to.kerning ? "1" : "0");
+    if (!font.empty()) {
+        out += "<FONT" + font + ">";
+        closers.push_back("</FONT>");
+    }
+    if (to.url != from.url && !to.url.empty()) {
+        out += "<A" + Attr("HREF", Escape(to.url)) + Attr("TARGET", Escape(to.target)) + ">";
+        closers.push_back("</A>");
+    }
+    if (to.bold && !from.bold) {
+        out += "<B>";
+        closers.push_back("</B>");
+    }
+    if (to.italic && !from.italic) {
+        out += "<I>";
+        closers.push_back("</I>");
+    }
+    if (to.underline && !from.underline) {
+        out += "<U>";
+        closers.push_back("</U>");
+    }
+    return true;
+}
+
+void CloseAll(std::vector<std::string>& closers, std::string& out) {
+    while (!closers.empty()) {
+        out += closers.back();
+        closers.pop_back();
+    }
+}
+
+std::string ParagraphHtml(const std::u32string& text, const std::vector<TextAttrs>& attrs,
+                          std::size_t begin, std::size_t end, const TextAttrs& first) {
+    std::string out, blockOpen;
+    std::string layout;
+    if (first.leftMargin != 0) layout += Attr("LEFTMARGIN", NumberToString(first.leftMargin));
+    if (first.rightMargin != 0) layout += Attr("RIGHTMARGIN", NumberToString(first.rightMargin));
+    if (first.indent != 0) layout += Attr("INDENT", NumberToString(first.indent));
+    if (first.leading != 0) layout += Attr("LEADING", NumberToString(first.leading));
+    if (first.blockIndent != 0) layout += Attr("BLOCKINDENT", NumberToString(first.blockIndent));
+    if (!first.tabStops.empty()) {
+        std::string stops;
+        for (double t : first.tabStops) stops += (stops.empty() ? "" : ",") + NumberToString(t);
+        layout += Attr("TABSTOPS", stops);
+    }
+    if (!layout.empty()) out += "<TEXTFORMAT" + layout + ">";
+    out += first.bullet ? "<LI>" : "<P" + Attr("ALIGN", AlignName(first.align)) + ">";
+    out += "<FONT" + Attr("FACE", Escape(first.font)) + Attr("SIZE", NumberToString(first.size)) +
+           Attr("COLOR", Colour(first.color)) +
+           Attr("LETTERSPACING", NumberToString(first.letterSpacing)) +
+           Attr("KERNING", first.kerning ? "1" : "0") + ">";
+    // The paragraph's font stays open throughout; styles and links open and close inside it.
+    TextAttrs plain = first;
+    plain.bold = plain.italic = plain.underline = false;
+    plain.url.clear();
+    plain.target.clear();
+    std::vector<std::string> nested;
+    const TextAttrs* state = &plain;
+    for (std::size_t i = begin; i < end; ++i) {
+        const TextAttrs& a = attrs[i];
+        if (!SameCharacterFormat(a, *state)) {
+            if (SameCharacterFormat(a, plain)) {
+                CloseAll(nested, out);
+            } else if (!Open(*state, a, out, nested)) {
+                CloseAll(nested, out);
+                Open(plain, a, out, nested);
+            }
+            state = &a;
+        }
+        std::u32string one(1, text[i]);
+        out += Escape(EncodeUtf8(one));
+    }
+    CloseAll(nested, out);
+    out += "</FONT>";
+    out += first.bullet ? "</LI>" : "</P>";
+    if (!layout.empty()) out += "</TEXTFORMAT>";
+    return out;
+}
+
+}  // namespace
+
+std::string TextFieldObject::HtmlText() const {
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find(U'\r', start);
+        const bool last = end == std::u32string::npos;
+        if (last) end = text.size();
+        const TextAttrs& first = start < attrs.size() ? attrs[start] : newFormat;
+        out += ParagraphHtml(text, attrs, start, end, first);
+        if (last) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace swf::avm1

@@ -1,0 +1,130 @@
+// Selection: which text field or clip has focus, and what part of a field is selected. No
+// input ever arrives, so focus moves only when a script moves it; a focused object that leaves
+// the stage loses it, which listeners hear about the next time focus is asked for.
+#include <memory>
+
+#include "swf/avm1/Builtins.h"
+#include "swf/avm1/Strings.h"
+#include "swf/avm1/TextFieldObject.h"
+
+namespace swf::avm1 {
+
+namespace {
+
+struct Focus {
+    ClipObject* object = nullptr;
+};
+
+ClipObject* AsDisplayObject(Object* o) {
+    if (!o || (o->Kind() != ObjectKind::Clip && o->Kind() != ObjectKind::TextField)) return nullptr;
+    return static_cast<ClipObject*>(o);
+}
+
+TextFieldObject* AsField(Object* o) {
+    return o && o->Kind() == ObjectKind::TextField ? static_cast<TextFieldObject*>(o) : nullptr;
+}
+
+Value Of(ClipObject* o) {
+    return o ? Value(static_cast<Object*>(o)) : Value::Null();
+}
+
+// Moves focus, telling the objects that lose and gain it and the listeners.
+void MoveFocus(Runtime& rt, Object* selection, Focus& focus, ClipObject* to) {
+    ClipObject* from = focus.object;
+    if (from == to) return;
+    focus.object = to;
+    if (TextFieldObject* field = AsField(to)) {
+        field->selectionBegin = 0;
+        field->selectionEnd = field->text.size();
+    }
+    if (from && !from->Removed())
+        rt.CallMethod(Value(static_cast<Object*>(from)), "onKillFocus", {Of(to)});
+    if (to) rt.CallMethod(Value(static_cast<Object*>(to)), "onSetFocus", {Of(from)});
+    rt.CallMethod(Value(selection), "broadcastMessage", {Value("onSetFocus"), Of(from), Of(to)});
+}
+
+// The focused object, after letting go of one that has left the stage.
+ClipObject* Current(Runtime& rt, Object* selection, Focus& focus) {
+    if (focus.object && focus.object->Removed()) MoveFocus(rt, selection, focus, nullptr);
+    return focus.object;
+}
+
+// A clip takes focus when it asks for it, or when it acts as a button.
+bool Focusable(Runtime& rt, ClipObject* clip) {
+    if (rt.ToBoolean(rt.Get(clip, "focusEnabled"))) return true;
+    for (const char* handler : {"onRelease", "onPress", "onReleaseOutside", "onRollOver",
+                                "onRollOut", "onDragOver", "onDragOut"}) {
+        const Value v = rt.Get(clip, handler);
+        if (v.IsObject() && v.object->IsFunction()) return true;
+    }
+    return false;
+}
+
+ClipObject* Resolve(Runtime& rt, const Value& v) {
+    if (v.IsObject()) return AsDisplayObject(v.object);
+    if (!v.IsString()) return nullptr;
+    Object* at = rt.root;
+    std::string path = v.string;
+    std::size_t pos = 0;
+    while (at && pos < path.size()) {
+        const std::size_t next = path.find_first_of("./", pos);
+        const std::string segment = path.substr(pos, next - pos);
+        const std::string lower = ToLowerAscii(segment);
+        if (lower != "_level0" && lower != "_root" && !segment.empty())
+            at = rt.Get(at, segment).AsObject();
+        if (next == std::string::npos) break;
+        pos = next + 1;
+    }
+    return AsDisplayObject(at);
+}
+
+}  // namespace
+
+void RegisterSelectionFocus(Runtime& machine) {
+    Object* selection = machine.Get(machine.global, "Selection").AsObject();
+    if (!selection) return;
+    auto focus = std::make_shared<Focus>();
+    machine.Method(selection, "getFocus", [focus](Runtime& rt, Object* self, Args&) -> Value {
+        ClipObject* o = Current(rt, self, *focus);
+        return o ? Value(o->TargetPath(true)) : Value::Null();
+    });
+    machine.Method(selection, "setFocus", [focus](Runtime& rt, Object* self, Args& args) -> Value {
+        Current(rt, self, *focus);
+        const Value target = Arg(args, 0);
+        if (target.IsNullish()) {
+            MoveFocus(rt, self, *focus, nullptr);
+            return Value(true);
+        }
+        ClipObject* o = Resolve(rt, target);
+        if (!o || o->Removed()) return Value(false);
+        if (o->Kind() == ObjectKind::Clip && !Focusable(rt, o)) return Value(false);
+        MoveFocus(rt, self, *focus, o);
+        return Value(true);
+    });
+    auto index = [focus](bool begin, bool caret) {
+        return [focus, begin, caret](Runtime& rt, Object* self, Args&) -> Value {
+            TextFieldObject* f = AsField(Current(rt, self, *focus));
+            if (!f) return Value(-1);
+            const std::size_t i = caret || !begin ? f->selectionEnd : f->selectionBegin;
+            return Value(static_cast<double>(i));
+        };
+    };
+    machine.Method(selection, "getBeginIndex", index(true, false));
+    machine.Method(selection, "getEndIndex", index(false, false));
+    machine.Method(selection, "getCaretIndex", index(false, true));
+    machine.Method(selection, "setSelection",
+                   [focus](Runtime& rt, Object* self, Args& args) -> Value {
+                       TextFieldObject* f = AsField(Current(rt, self, *focus));
+                       if (!f) return {};
+                       const double size = static_cast<double>(f->text.size());
+                       double b = rt.ToNumber(Arg(args, 0)), e = rt.ToNumber(Arg(args, 1));
+                       b = b >= 0 ? std::min(b, size) : 0;
+                       e = e >= 0 ? std::min(e, size) : 0;
+                       if (e < b) std::swap(b, e);
+                       f->selectionBegin = static_cast<std::size_t>(b);
+                       f->selectionEnd = static_cast<std::size_t>(e);
+                       return {};
+                   });
+}
+
+}  // namespace swf::avm1
