@@ -1,5 +1,7 @@
 #include "swf/avm1/Builtins.h"
 
+#include "swf/avm1/builtins/BitmapDataObject.h"
+
 namespace swf::avm1 {
 
 void RegisterBuiltins(Runtime& rt) {
@@ -24,6 +26,8 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterGeometry(rt);
     RegisterPlayerObjects(rt);
     RegisterColor(rt);
+    RegisterBitmapData(rt);
+    RegisterFilterClasses(rt);
 }
 
 }  // namespace swf::avm1
