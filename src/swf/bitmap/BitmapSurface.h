@@ -35,8 +35,17 @@ class BitmapSurface {
                 static_cast<std::size_t>(x)] =
             transparent_ ? premultiplied : premultiplied | 0xFF000000u;
     }
-    // Unpremultiplied colour; (x, y) must be inside.
-    std::uint32_t Get(int x, int y) const { return Unpremultiply(Raw(x, y)); }
+    // Stores the word as it is, even an alpha below 255 in an opaque surface (the reference's
+    // threshold writes pixels that way).
+    void SetWord(int x, int y, std::uint32_t word) {
+        pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                static_cast<std::size_t>(x)] = word;
+    }
+    // Unpremultiplied colour; (x, y) must be inside. Opaque surfaces give their words as
+    // stored.
+    std::uint32_t Get(int x, int y) const {
+        return transparent_ ? Unpremultiply(Raw(x, y)) : Raw(x, y);
+    }
     // Stores an unpremultiplied colour; opaque surfaces drop its alpha.
     void Set(int x, int y, std::uint32_t argb) {
         SetRaw(x, y, Premultiply(transparent_ ? argb : argb | 0xFF000000u));

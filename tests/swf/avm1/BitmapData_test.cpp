@@ -135,6 +135,15 @@ TEST(BitmapData, PixelOperations) {
                          point + rect + "push r:1;" + CallOn(1, "threshold", 8) + "trace;" +
                          Pixel32(1, 0, 0) + "trace;" + Pixel32(1, 1, 0) + "trace",
                      {"1", "-16711936", "-15720400"}},
+                    // threshold writes the premultiplied colour as it is, alpha kept even in an
+                    // opaque bitmap: 0x80FF0000 -> 0x80800000 (-2139095040). Operations it does
+                    // not know compare as "<": 0xFF000000 < 0xFF000001 passes.
+                    {Bitmap(1, 1, 1, false, "0") +
+                         "push false, 4294967295, 2164195328, "
+                         "4278190081, \"?\";" +
+                         point + rect + "push r:1;" + CallOn(1, "threshold", 8) + "trace;" +
+                         Pixel32(1, 0, 0) + "trace",
+                     {"1", "-2139095040"}},
                     // copyChannel: green (0x20) of the source into the red of the target.
                     {Bitmap(1, 1, 1, false, "4279246896") + Bitmap(2, 1, 1, false, "4278190080") +
                          "push 1, 2;" + point + rect + "push r:1;" + CallOn(2, "copyChannel", 5) +

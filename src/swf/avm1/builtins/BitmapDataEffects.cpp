@@ -116,14 +116,14 @@ Value CopyChannel(Runtime& rt, Object* self, Args& args) {
     return Value(-1);
 }
 
+// Anything but the six operations compares as "<", as in the reference.
 bool Passes(const std::string& op, std::uint32_t value, std::uint32_t threshold) {
-    if (op == "<") return value < threshold;
     if (op == "<=") return value <= threshold;
     if (op == ">") return value > threshold;
     if (op == ">=") return value >= threshold;
     if (op == "==") return value == threshold;
     if (op == "!=") return value != threshold;
-    return false;
+    return value < threshold;
 }
 
 // threshold(source, sourceRect, destPoint, operation, threshold, color, mask, copySource):
@@ -151,12 +151,14 @@ Value Threshold(Runtime& rt, Object* self, Args& args) {
         for (int x = 0; x < rect->w; ++x) {
             const int sx = rect->x + x, sy = rect->y + y, dx = px + x, dy = py + y;
             if (!snapshot->Contains(sx, sy) || !s->Contains(dx, dy)) continue;
-            const std::uint32_t p = snapshot->Get(sx, sy);
+            // The test sees the stored, premultiplied colour, and the words written keep their
+            // alpha even in an opaque bitmap.
+            const std::uint32_t p = snapshot->Raw(sx, sy);
             if (Passes(op, p & mask, threshold & mask)) {
-                s->Set(dx, dy, colour);
+                s->SetWord(dx, dy, BitmapSurface::Premultiply(colour));
                 ++passed;
             } else if (copySource) {
-                s->SetRaw(dx, dy, snapshot->Raw(sx, sy));
+                s->SetWord(dx, dy, p);
             }
         }
     }
