@@ -126,45 +126,52 @@ TEST(BitmapData, CompareGivesCodesOrADifferenceBitmap) {
 TEST(BitmapData, PixelOperations) {
     const std::string rect = "push 1, 1, 0, 0, 4;" + New("geom", "Rectangle");
     const std::string point = "push 0, 0, 2;" + New("geom", "Point");
-    RunCases(8, {
-                    // threshold: 0xFF102030 & 0xFF0000 == 0x100000 on the 1x1 area: one pixel
-                    // becomes 0xFF00FF00 (-16711936).
-                    {Bitmap(1, 2, 1, false, "4279246896") +
-                         "push false, 16711680, 4278255360, "
-                         "1048576, \"==\";" +
-                         point + rect + "push r:1;" + CallOn(1, "threshold", 8) + "trace;" +
-                         Pixel32(1, 0, 0) + "trace;" + Pixel32(1, 1, 0) + "trace",
-                     {"1", "-16711936", "-15720400"}},
-                    // threshold writes the premultiplied colour as it is, alpha kept even in an
-                    // opaque bitmap: 0x80FF0000 -> 0x80800000 (-2139095040). Operations it does
-                    // not know compare as "<": 0xFF000000 < 0xFF000001 passes.
-                    {Bitmap(1, 1, 1, false, "0") +
-                         "push false, 4294967295, 2164195328, "
-                         "4278190081, \"?\";" +
-                         point + rect + "push r:1;" + CallOn(1, "threshold", 8) + "trace;" +
-                         Pixel32(1, 0, 0) + "trace",
-                     {"1", "-2139095040"}},
-                    // copyChannel: green (0x20) of the source into the red of the target.
-                    {Bitmap(1, 1, 1, false, "4279246896") + Bitmap(2, 1, 1, false, "4278190080") +
-                         "push 1, 2;" + point + rect + "push r:1;" + CallOn(2, "copyChannel", 5) +
-                         "trace;" + Pixel32(2, 0, 0) + "trace",
-                     {"-1", "-14680064"}},
-                    // colorTransform: halve red, add 16 to blue: 0xFF102030 -> 0xFF082040.
-                    {Bitmap(1, 1, 1, false, "4279246896") + "push 0, 16, 0, 0, 1, 1, 1, 0.5, 8;" +
-                         New("geom", "ColorTransform") + rect + CallOn(1, "colorTransform", 2) +
-                         "trace;" + Pixel32(1, 0, 0) + "trace;" + "push null;" + rect +
-                         CallOn(1, "colorTransform", 2) + "trace",
-                     {"-1", "-16244672", "-3"}},
-                    // fillRect clips to the bitmap; draw with a clip rectangle only paints
-                    // inside it.
-                    {Bitmap(1, 2, 1, false, "0") + Bitmap(2, 2, 1, false, "4294901760") +
-                         "push 4278190335, 5, 5, 0, 1, 4;" + New("geom", "Rectangle") +
-                         CallOn(1, "fillRect", 2) + "pop;" + Pixel32(1, 1, 0) + "trace;" +
-                         "push 1, 1, 0, 0, 4;" + New("geom", "Rectangle") +
-                         "push null, null, null, r:2;" + CallOn(1, "draw", 5) + "pop;" +
-                         Pixel32(1, 0, 0) + "trace;" + Pixel32(1, 1, 0) + "trace",
-                     {"-16776961", "-65536", "-16776961"}},
-                });
+    RunCases(
+        8, {
+               // threshold: 0xFF102030 & 0xFF0000 == 0x100000 on the 1x1 area: one pixel
+               // becomes 0xFF00FF00 (-16711936).
+               {Bitmap(1, 2, 1, false, "4279246896") +
+                    "push false, 16711680, 4278255360, "
+                    "1048576, \"==\";" +
+                    point + rect + "push r:1;" + CallOn(1, "threshold", 8) + "trace;" +
+                    Pixel32(1, 0, 0) + "trace;" + Pixel32(1, 1, 0) + "trace",
+                {"1", "-16711936", "-15720400"}},
+               // threshold writes the premultiplied colour as it is, alpha kept even in an
+               // opaque bitmap: 0x80FF0000 -> 0x80800000 (-2139095040). Operations it does
+               // not know compare as "<": 0xFF000000 < 0xFF000001 passes.
+               {Bitmap(1, 1, 1, false, "0") +
+                    "push false, 4294967295, 2164195328, "
+                    "4278190081, \"?\";" +
+                    point + rect + "push r:1;" + CallOn(1, "threshold", 8) + "trace;" +
+                    Pixel32(1, 0, 0) + "trace",
+                {"1", "-2139095040"}},
+               // A rectangle two billion pixels wide copies just the overlap, at once.
+               {Bitmap(1, 2, 1, false, "4294901760") + Bitmap(2, 2, 1, false, "0") +
+                    "push 0, -1000000000, 2;" + New("geom", "Point") +
+                    "push 1, 2000000000, 0, -1000000000, 4;" + New("geom", "Rectangle") +
+                    "push r:1;" + CallOn(2, "copyPixels", 3) + "pop;" + Pixel32(2, 1, 0) + "trace",
+                {"-65536"}},
+               // copyChannel: green (0x20) of the source into the red of the target.
+               {Bitmap(1, 1, 1, false, "4279246896") + Bitmap(2, 1, 1, false, "4278190080") +
+                    "push 1, 2;" + point + rect + "push r:1;" + CallOn(2, "copyChannel", 5) +
+                    "trace;" + Pixel32(2, 0, 0) + "trace",
+                {"-1", "-14680064"}},
+               // colorTransform: halve red, add 16 to blue: 0xFF102030 -> 0xFF082040.
+               {Bitmap(1, 1, 1, false, "4279246896") + "push 0, 16, 0, 0, 1, 1, 1, 0.5, 8;" +
+                    New("geom", "ColorTransform") + rect + CallOn(1, "colorTransform", 2) +
+                    "trace;" + Pixel32(1, 0, 0) + "trace;" + "push null;" + rect +
+                    CallOn(1, "colorTransform", 2) + "trace",
+                {"-1", "-16244672", "-3"}},
+               // fillRect clips to the bitmap; draw with a clip rectangle only paints
+               // inside it.
+               {Bitmap(1, 2, 1, false, "0") + Bitmap(2, 2, 1, false, "4294901760") +
+                    "push 4278190335, 5, 5, 0, 1, 4;" + New("geom", "Rectangle") +
+                    CallOn(1, "fillRect", 2) + "pop;" + Pixel32(1, 1, 0) + "trace;" +
+                    "push 1, 1, 0, 0, 4;" + New("geom", "Rectangle") +
+                    "push null, null, null, r:2;" + CallOn(1, "draw", 5) + "pop;" +
+                    Pixel32(1, 0, 0) + "trace;" + Pixel32(1, 1, 0) + "trace",
+                {"-16776961", "-65536", "-16776961"}},
+           });
 }
 
 TEST(BitmapData, HitTestAgainstPointsRectanglesAndBitmaps) {

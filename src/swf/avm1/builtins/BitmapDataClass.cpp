@@ -113,8 +113,8 @@ void RegisterCopies(Runtime& machine, Object* proto) {
         Object* rectObject = Arg(args, 1).AsObject();
         Object* point = Arg(args, 2).AsObject();
         if (!dst || !src || !rectObject || !point) return {};
-        PixelRect r = ReadRect(rt, rectObject);
-        int dx = PixelInt(rt, rt.Get(point, "x")), dy = PixelInt(rt, rt.Get(point, "y"));
+        const PixelRect r = ReadRect(rt, rectObject);
+        const int dx = PixelInt(rt, rt.Get(point, "x")), dy = PixelInt(rt, rt.Get(point, "y"));
         BitmapSurface* alpha = SurfaceOf(Arg(args, 3));
         Object* alphaPoint = Arg(args, 4).AsObject();
         const int ax = alphaPoint ? PixelInt(rt, rt.Get(alphaPoint, "x")) : 0;
@@ -122,14 +122,19 @@ void RegisterCopies(Runtime& machine, Object* proto) {
         const bool merge = rt.ToBoolean(Arg(args, 5));
         // Copy through a snapshot so that a bitmap copied onto itself reads unchanged pixels.
         const std::unique_ptr<BitmapSurface> from = src->Clone();
-        for (int y = 0; y < r.h; ++y) {
-            for (int x = 0; x < r.w; ++x) {
-                const int sx = r.x + x, sy = r.y + y, tx = dx + x, ty = dy + y;
-                if (!from->Contains(sx, sy) || !dst->Contains(tx, ty)) continue;
+        const CopyArea area = ClipCopy(r, dx, dy, *from, *dst);
+        for (int y = 0; y < area.h; ++y) {
+            for (int x = 0; x < area.w; ++x) {
+                const int sx = area.sx + x, sy = area.sy + y, tx = area.tx + x, ty = area.ty + y;
                 std::uint32_t p = from->Raw(sx, sy);
                 if (alpha) {
-                    const int mx = ax + x, my = ay + y;
-                    const std::uint32_t m = alpha->Contains(mx, my) ? alpha->Raw(mx, my) >> 24 : 0;
+                    // The alpha bitmap lines up with the source rectangle's corner.
+                    const std::int64_t mx = std::int64_t{ax} + (sx - r.x);
+                    const std::int64_t my = std::int64_t{ay} + (sy - r.y);
+                    const bool inside =
+                        mx >= 0 && my >= 0 && mx < alpha->Width() && my < alpha->Height();
+                    const std::uint32_t m =
+                        inside ? alpha->Raw(static_cast<int>(mx), static_cast<int>(my)) >> 24 : 0;
                     p = BitmapSurface::Premultiply((BitmapSurface::Unpremultiply(p) & 0xFFFFFF) |
                                                    (((p >> 24) * m + 127) / 255) << 24);
                 }
@@ -275,6 +280,20 @@ PixelRect ClipRect(PixelRect r, const BitmapSurface& s) {
     if (x1 <= x0 || y1 <= y0) return {};
     return {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
             static_cast<std::int32_t>(x1 - x0), static_cast<std::int32_t>(y1 - y0)};
+}
+
+CopyArea ClipCopy(const PixelRect& r, std::int32_t dx, std::int32_t dy, const BitmapSurface& source,
+                  const BitmapSurface& target) {
+    const std::int64_t shiftX = std::int64_t{dx} - r.x, shiftY = std::int64_t{dy} - r.y;
+    const std::int64_t x0 = std::max({std::int64_t{r.x}, std::int64_t{0}, -shiftX});
+    const std::int64_t y0 = std::max({std::int64_t{r.y}, std::int64_t{0}, -shiftY});
+    const std::int64_t x1 =
+        std::min({std::int64_t{r.x} + r.w, std::int64_t{source.Width()}, target.Width() - shiftX});
+    const std::int64_t y1 = std::min(
+        {std::int64_t{r.y} + r.h, std::int64_t{source.Height()}, target.Height() - shiftY});
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {static_cast<int>(x0),          static_cast<int>(y0),      static_cast<int>(x0 + shiftX),
+            static_cast<int>(y0 + shiftY), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
 }
 
 void RegisterBitmapData(Runtime& machine) {

@@ -42,24 +42,20 @@ Value PixelDissolve(Runtime& rt, Object* self, Args& args) {
     if (!src) return Value(-1);
     Object* rectObject = args[1].AsObject();
     if (!rectObject) return Value(-4);
-    PixelRect r = ClipRect(ReadRect(rt, rectObject), *src);
     int px = 0, py = 0;
     if (Object* point = args[2].AsObject()) {
         px = PixelInt(rt, rt.Get(point, "x"));
         py = PixelInt(rt, rt.Get(point, "y"));
     }
-    // The part of the area that lands inside the target.
-    const PixelRect landed =
-        ClipRect({px + (r.x - PixelInt(rt, rt.Get(rectObject, "x"))),
-                  py + (r.y - PixelInt(rt, rt.Get(rectObject, "y"))), r.w, r.h},
-                 *s);
+    // The part of the area that comes from inside the source and lands inside the target.
+    const CopyArea area = ClipCopy(ReadRect(rt, rectObject), px, py, *src, *s);
+    const PixelRect landed{area.tx, area.ty, area.w, area.h};
     const double seedNumber = rt.ToNumber(args[3]);
     const std::uint32_t seed =
         std::isfinite(seedNumber) ? static_cast<std::uint32_t>(Runtime::ToInt32(seedNumber)) : 0;
     // Like the reference, an area one pixel wide or high is left alone.
     if (landed.w < 2 || landed.h < 2) return Value(static_cast<double>(seed));
-    const int offsetX = r.x - (px + (r.x - PixelInt(rt, rt.Get(rectObject, "x"))));
-    const int offsetY = r.y - (py + (r.y - PixelInt(rt, rt.Get(rectObject, "y"))));
+    const int offsetX = area.sx - area.tx, offsetY = area.sy - area.ty;
     const auto count = static_cast<std::uint32_t>(landed.w) * static_cast<std::uint32_t>(landed.h);
     const double wanted = std::max(0.0, std::trunc(rt.ToNumber(Arg(args, 4))));
     const auto steps =

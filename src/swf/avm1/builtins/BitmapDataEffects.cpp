@@ -104,10 +104,10 @@ Value CopyChannel(Runtime& rt, Object* self, Args& args) {
     const int to = ChannelShift(rt.ToInt32(args[4]));
     if (to < 0) return Value(-1);
     const std::unique_ptr<BitmapSurface> snapshot = src->Clone();
-    for (int y = 0; y < rect->h; ++y) {
-        for (int x = 0; x < rect->w; ++x) {
-            const int sx = rect->x + x, sy = rect->y + y, dx = px + x, dy = py + y;
-            if (!snapshot->Contains(sx, sy) || !s->Contains(dx, dy)) continue;
+    const CopyArea area = ClipCopy(*rect, px, py, *snapshot, *s);
+    for (int y = 0; y < area.h; ++y) {
+        for (int x = 0; x < area.w; ++x) {
+            const int sx = area.sx + x, sy = area.sy + y, dx = area.tx + x, dy = area.ty + y;
             const std::uint32_t v = from < 0 ? 0 : (snapshot->Get(sx, sy) >> from) & 0xFF;
             const std::uint32_t d = s->Get(dx, dy);
             s->Set(dx, dy, (d & ~(0xFFu << to)) | v << to);
@@ -147,10 +147,10 @@ Value Threshold(Runtime& rt, Object* self, Args& args) {
     const bool copySource = rt.ToBoolean(Arg(args, 7));
     const std::unique_ptr<BitmapSurface> snapshot = src->Clone();
     int passed = 0;
-    for (int y = 0; y < rect->h; ++y) {
-        for (int x = 0; x < rect->w; ++x) {
-            const int sx = rect->x + x, sy = rect->y + y, dx = px + x, dy = py + y;
-            if (!snapshot->Contains(sx, sy) || !s->Contains(dx, dy)) continue;
+    const CopyArea area = ClipCopy(*rect, px, py, *snapshot, *s);
+    for (int y = 0; y < area.h; ++y) {
+        for (int x = 0; x < area.w; ++x) {
+            const int sx = area.sx + x, sy = area.sy + y, dx = area.tx + x, dy = area.ty + y;
             // The test sees the stored, premultiplied colour, and the words written keep their
             // alpha even in an opaque bitmap.
             const std::uint32_t p = snapshot->Raw(sx, sy);
@@ -187,8 +187,9 @@ Value HitTest(Runtime& rt, Object* self, Args& args) {
     PointArg(rt, args[0], fx, fy);
     const std::uint32_t firstAlpha = AlphaThreshold(rt, args[1]);
     Object* second = args[2].AsObject();
-    auto opaque = [&](int x, int y) {
-        return s->Contains(x, y) && (s->Get(x, y) >> 24) >= firstAlpha;
+    auto opaque = [&](std::int64_t x, std::int64_t y) {
+        return x >= 0 && y >= 0 && x < s->Width() && y < s->Height() &&
+               (s->Get(static_cast<int>(x), static_cast<int>(y)) >> 24) >= firstAlpha;
     };
     if (BitmapDataObject* otherObject = AsBitmapData(second)) {
         BitmapSurface* other = otherObject->Surface();
@@ -199,21 +200,28 @@ Value HitTest(Runtime& rt, Object* self, Args& args) {
         const std::uint32_t secondAlpha = args.size() > 4 ? AlphaThreshold(rt, args[4]) : 1;
         for (int y = 0; y < other->Height(); ++y)
             for (int x = 0; x < other->Width(); ++x)
-                if ((other->Get(x, y) >> 24) >= secondAlpha && opaque(sx + x - fx, sy + y - fy))
+                if ((other->Get(x, y) >> 24) >= secondAlpha &&
+                    opaque(std::int64_t{sx} + x - fx, std::int64_t{sy} + y - fy))
                     return Value(true);
         return Value(false);
     }
     if (second && rt.Has(second, "width") && rt.Has(second, "height") && IsPoint(rt, args[2])) {
+        // The rectangle in the bitmap's own pixels, cut to the bitmap.
         const PixelRect r = ReadRect(rt, second);
-        for (int y = r.y; y < r.y + r.h; ++y)
-            for (int x = r.x; x < r.x + r.w; ++x)
-                if (opaque(x - fx, y - fy)) return Value(true);
+        const std::int64_t left = std::int64_t{r.x} - fx, top = std::int64_t{r.y} - fy;
+        const std::int64_t x0 = std::max<std::int64_t>(left, 0),
+                           y0 = std::max<std::int64_t>(top, 0);
+        const std::int64_t x1 = std::min<std::int64_t>(left + r.w, s->Width());
+        const std::int64_t y1 = std::min<std::int64_t>(top + r.h, s->Height());
+        for (std::int64_t y = y0; y < y1; ++y)
+            for (std::int64_t x = x0; x < x1; ++x)
+                if (opaque(x, y)) return Value(true);
         return Value(false);
     }
     if (!IsPoint(rt, args[2])) return Value(-3);
     int x = 0, y = 0;
     PointArg(rt, args[2], x, y);
-    return Value(opaque(x - fx, y - fy));
+    return Value(opaque(std::int64_t{x} - fx, std::int64_t{y} - fy));
 }
 
 // draw(source, matrix, colorTransform, blendMode, clipRect, smoothing) for a bitmap source:
@@ -241,16 +249,17 @@ Value Draw(Runtime& rt, Object* self, Args& args) {
     for (int y = area.y; y < area.y + area.h; ++y) {
         for (int x = area.x; x < area.x + area.w; ++x) {
             const double px = x + 0.5 - tx, py = y + 0.5 - ty;
-            const auto sx = static_cast<int>(std::floor((d * px - c * py) / det));
-            const auto sy = static_cast<int>(std::floor((a * py - b * px) / det));
-            if (!snapshot->Contains(sx, sy)) continue;
+            const double u = std::floor((d * px - c * py) / det);
+            const double v = std::floor((a * py - b * px) / det);
+            if (!(u >= 0 && v >= 0 && u < snapshot->Width() && v < snapshot->Height())) continue;
+            const auto sx = static_cast<int>(u), sy = static_cast<int>(v);
             const std::uint32_t p = snapshot->Raw(sx, sy), q = s->Raw(x, y);
             const std::uint32_t keep = 255 - (p >> 24);
             std::uint32_t out = 0;
             for (int shift = 0; shift < 32; shift += 8) {
-                const std::uint32_t v =
+                const std::uint32_t sum =
                     ((p >> shift) & 0xFF) + (((q >> shift) & 0xFF) * keep + 127) / 255;
-                out |= std::min(v, 255u) << shift;
+                out |= std::min(sum, 255u) << shift;
             }
             s->SetRaw(x, y, out);
         }

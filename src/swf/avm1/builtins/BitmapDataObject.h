@@ -60,6 +60,14 @@ struct PixelRect {
 PixelRect ReadRect(Runtime& rt, Object* o);
 // The rectangle clipped to the surface's bounds (may come out empty).
 PixelRect ClipRect(PixelRect r, const BitmapSurface& s);
+// The part of `r` of `source` that, moved to `(dx, dy)`, lands inside `target`: its first
+// source pixel, its first target pixel and its size (zero when nothing lands). Loops over it
+// stay within both surfaces whatever numbers a script gives.
+struct CopyArea {
+    int sx = 0, sy = 0, tx = 0, ty = 0, w = 0, h = 0;
+};
+CopyArea ClipCopy(const PixelRect& r, std::int32_t dx, std::int32_t dy, const BitmapSurface& source,
+                  const BitmapSurface& target);
 
 // Entry points: flash.display.BitmapData and flash.filters on _global, attachBitmap on clips.
 void RegisterBitmapData(Runtime& rt);
