@@ -16,7 +16,8 @@ std::unique_ptr<BitmapSurface> BitmapSurface::Create(int width, int height, bool
 
 void BitmapSurface::Fill(int x, int y, int w, int h, std::uint32_t argb) {
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);
+    const auto x1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + w, width_));
+    const auto y1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + h, height_));
     if (x0 >= x1 || y0 >= y1) return;
     const std::uint32_t p = Premultiply(transparent_ ? argb : argb | 0xFF000000u);
     for (int row = y0; row < y1; ++row)

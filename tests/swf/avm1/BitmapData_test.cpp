@@ -151,6 +151,11 @@ TEST(BitmapData, PixelOperations) {
                     "push 1, 2000000000, 0, -1000000000, 4;" + New("geom", "Rectangle") +
                     "push r:1;" + CallOn(2, "copyPixels", 3) + "pop;" + Pixel32(2, 1, 0) + "trace",
                 {"-65536"}},
+               // fillRect as wide as an integer goes fills up to the edge.
+               {Bitmap(1, 2, 1, false, "0") + "push 4278190335, 1, 2147483647, 0, 1, 4;" +
+                    New("geom", "Rectangle") + CallOn(1, "fillRect", 2) + "pop;" +
+                    Pixel32(1, 0, 0) + "trace;" + Pixel32(1, 1, 0) + "trace",
+                {"-16777216", "-16776961"}},
                // copyChannel: green (0x20) of the source into the red of the target.
                {Bitmap(1, 1, 1, false, "4279246896") + Bitmap(2, 1, 1, false, "4278190080") +
                     "push 1, 2;" + point + rect + "push r:1;" + CallOn(2, "copyChannel", 5) +
