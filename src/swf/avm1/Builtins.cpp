@@ -1,5 +1,7 @@
 #include "swf/avm1/Builtins.h"
 
+#include "swf/avm1/builtins/BitmapDataObject.h"
+
 namespace swf::avm1 {
 
 void RegisterBuiltins(Runtime& rt) {
@@ -33,6 +35,8 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterFileReferenceList(rt);
     RegisterTextField(rt);
     RegisterContextMenu(rt);
+    RegisterBitmapData(rt);
+    RegisterFilterClasses(rt);
 }
 
 }  // namespace swf::avm1

@@ -30,7 +30,7 @@ struct ScriptAbort {
 class Runtime {
   public:
     // Actions one frame's scripts may run before the running script is abandoned.
-    static constexpr std::uint64_t kFrameBudget = 2'000'000;
+    static constexpr std::uint64_t kFrameBudget = 10'000'000;
     static constexpr int kMaxCallDepth = 256;
 
     explicit Runtime(std::uint8_t version);

@@ -7,6 +7,7 @@
 #include "swf/DrawingShape.h"
 #include "swf/avm1/Builtins.h"
 #include "swf/avm1/Clip.h"
+#include "swf/avm1/builtins/BitmapDataObject.h"
 
 namespace swf::avm1 {
 
@@ -183,6 +184,37 @@ void RegisterMovieClipDrawing(Runtime& machine) {
             d->BeginFill(*fill);
         else
             d->EndFill();
+        return {};
+    });
+    // beginBitmapFill(bitmap, matrix, repeat, smoothing): the bitmap's pixels as they are now,
+    // placed by the matrix (pixels to pixels), tiled unless repeat is false.
+    machine.Method(proto, "beginBitmapFill", [](Runtime& rt, Object* self, Args& args) -> Value {
+        DrawingShape* d = DrawingOf(rt, self);
+        BitmapDataObject* bitmap = AsBitmapData(Arg(args, 0).AsObject());
+        if (!d) return {};
+        const DecodedImage* image = bitmap ? bitmap->Snapshot() : nullptr;
+        if (!image) {
+            d->EndFill();
+            return {};
+        }
+        FillStyle fill;
+        fill.type = FillStyle::Type::Bitmap;
+        fill.pixels = image;
+        fill.repeating = args.size() < 3 || rt.ToBoolean(args[2]);
+        fill.smoothed = rt.ToBoolean(Arg(args, 3));
+        if (Object* m = Arg(args, 1).AsObject()) {
+            fill.matrix.a = Number(rt, m, "a");
+            fill.matrix.b = Number(rt, m, "b");
+            fill.matrix.c = Number(rt, m, "c");
+            fill.matrix.d = Number(rt, m, "d");
+            fill.matrix.tx = Number(rt, m, "tx");
+            fill.matrix.ty = Number(rt, m, "ty");
+        }
+        // Bitmap pixels to the drawing's twips.
+        Matrix toTwips;
+        toTwips.a = toTwips.d = kTwipsPerPixel;
+        fill.matrix = toTwips * fill.matrix;
+        d->BeginFill(fill);
         return {};
     });
     machine.Method(proto, "endFill", [](Runtime& rt, Object* self, Args&) -> Value {
