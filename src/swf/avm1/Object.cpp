@@ -41,7 +41,7 @@ Property& Object::SetOwn(std::string_view name, Value value) {
     return *p;
 }
 
-Property& Object::Define(std::string_view name, Value value, std::uint8_t flags) {
+Property& Object::Define(std::string_view name, Value value, std::uint16_t flags) {
     Property& p = SetOwn(name, std::move(value));
     p.flags = flags;
     return p;

@@ -49,7 +49,7 @@ FunctionObject* Runtime::Method(Object* target, std::string_view name, NativeFun
 Property* Runtime::Lookup(Object* object, std::string_view name, Object** owner) {
     int depth = 0;
     for (Object* o = object; o && depth < kMaxCallDepth; o = o->proto, ++depth) {
-        if (Property* p = o->FindOwn(name)) {
+        if (Property* p = FindVisible(o, name)) {
             if (owner) *owner = o;
             return p;
         }
@@ -62,11 +62,9 @@ Value Runtime::Get(Object* object, std::string_view name) {
     if (name == "__proto__") return object->proto ? Value(object->proto) : Value();
     int depth = 0;
     for (Object* o = object; o && depth < kMaxCallDepth; o = o->proto, ++depth) {
-        if (Property* p = o->FindOwn(name)) {
+        if (Property* p = FindVisible(o, name)) {
             if (!p->IsAccessor()) return p->value;
-            Object* getter = p->getter;
-            Args none;
-            return Call(Value(getter), Value(object), none);
+            return CallGetter(object, o, name);
         }
         Value special;
         if (o->GetSpecial(*this, name, special)) return special;
@@ -77,6 +75,7 @@ Value Runtime::Get(Object* object, std::string_view name) {
 Value Runtime::GetMember(const Value& base, std::string_view name) {
     switch (base.type) {
         case Type::Object:
+            if (!Has(base.object, name)) return Resolve(base.object, name);
             return Get(base.object, name);
         case Type::String:
             if (name == "length") return Value(static_cast<double>(Utf16Length(base.string)));
@@ -96,41 +95,32 @@ void Runtime::Set(Object* object, std::string_view name, Value value) {
         object->proto = value.AsObject();
         return;
     }
-    if (!object->watchers.empty()) {
-        const auto it = object->watchers.find(Caseless() ? ToLowerAscii(name) : std::string(name));
-        if (it != object->watchers.end() && it->second.first) {
-            auto [callback, data] = it->second;
-            object->watchers.erase(it);  // a watcher does not see its own writes
-            Args args{Value(std::string(name)), Get(object, name), value, data};
-            value = Call(Value(callback), Value(object), args);
-            object->watchers.emplace(Caseless() ? ToLowerAscii(name) : std::string(name),
-                                     std::make_pair(callback, data));
-        }
-    }
+    if (!object->watchers.empty()) value = CallWatcher(object, name, std::move(value));
     if (object->SetSpecial(*this, name, value)) return;
     Object* owner = nullptr;
-    if (Property* p = Lookup(object, name, &owner)) {
-        if (p->IsAccessor()) {
-            if (Object* setter = p->setter) {
-                Args args{value};
-                Call(Value(setter), Value(object), args);
-            }
-            return;
-        }
-        if (owner == object) {
-            if (p->flags & flag::ReadOnly) return;
-            p->value = std::move(value);
-            object->OnOwnSet(name, p->value);
-            return;
-        }
+    Property* p = Lookup(object, name, &owner);
+    if (p && p->IsAccessor()) {
+        // The setter runs first; an own property then keeps the value as its stored one.
+        if (p->setter) CallSetter(object, owner, name, value);
+        if (owner != object) return;
+        p = FindVisible(object, name);
+        if (p && !(p->flags & flag::ReadOnly)) p->value = std::move(value);
+        return;
+    }
+    if (p && owner == object) {
+        if (p->flags & flag::ReadOnly) return;
+        p->value = std::move(value);
+        object->OnOwnSet(name, p->value);
+        return;
     }
     object->SetOwn(name, std::move(value));
 }
 
 bool Runtime::Has(Object* object, std::string_view name) {
     Value special;
-    for (Object* o = object; o; o = o->proto) {
-        if (o->FindOwn(name)) return true;
+    int depth = 0;
+    for (Object* o = object; o && depth < kMaxCallDepth; o = o->proto, ++depth) {
+        if (FindVisible(o, name)) return true;
         if (o->GetSpecial(*this, name, special)) return true;
     }
     return false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,6 +94,18 @@ class Runtime {
     bool Has(Object* object, std::string_view name);
     // The property found along the prototype chain, and the object that owns it.
     Property* Lookup(Object* object, std::string_view name, Object** owner = nullptr);
+    // Whether this movie's version sees the property (flags can hide it by version).
+    bool Visible(const Property& p) const;
+    // The object's own property as this movie sees it, or null.
+    Property* FindVisible(Object* object, std::string_view name);
+    // What a script reads for a name no object along the chain has: the chain's __resolve
+    // function called with the name, or undefined.
+    Value Resolve(Object* object, std::string_view name);
+    // Getters, setters and watchers of one property nest only so deep (SWF 6: not at all);
+    // past that the stored value is read or written instead, and a watcher is left out.
+    Value CallGetter(Object* self, Object* owner, std::string_view name);
+    void CallSetter(Object* self, Object* owner, std::string_view name, const Value& value);
+    Value CallWatcher(Object* object, std::string_view name, Value value);
     bool InstanceOf(Object* object, Object* constructor);
 
     // --- calls
@@ -128,6 +141,9 @@ class Runtime {
     std::vector<std::unique_ptr<Object>> heap_;
     std::uint64_t budget_ = kFrameBudget;
     std::uint64_t randomState_ = 0x2545F4914F6CDD1DULL;
+    // Getter, setter and watcher calls running now, by object and property key.
+    std::map<std::pair<const Object*, std::string>, int> propertyCalls_;
+    friend class PropertyCallGuard;
 };
 
 // "1.5", "1e+21", "NaN": numbers as the reference prints them.
