@@ -63,21 +63,18 @@ Value CallMethodValue(Activation& act, const Value& object, const Value& name, A
 void PushKeys(Activation& act, Object* object) {
     act.Push(Value::Null());
     if (!object) return;
-    std::vector<std::vector<std::string>> levels;
+    // Own names first, each object's in the order they were made, then the prototypes'; the
+    // loop reads them off the stack last first. A name seen nearer shadows one further up.
     std::unordered_set<std::string> seen;
     int depth = 0;
     for (Object* o = object; o && depth < Runtime::kMaxCallDepth; o = o->proto, ++depth) {
-        levels.emplace_back();
-        const auto& props = o->Properties();
-        for (auto it = props.rbegin(); it != props.rend(); ++it) {
-            const std::string key = act.rt.Caseless() ? ToLowerAscii(it->name) : it->name;
+        for (const Property& p : o->Properties()) {
+            if (!act.rt.Visible(p)) continue;
+            const std::string key = act.rt.Caseless() ? ToLowerAscii(p.name) : p.name;
             if (!seen.insert(key).second) continue;
-            if (!(it->flags & flag::DontEnum)) levels.back().push_back(it->name);
+            if (!(p.flags & flag::DontEnum)) act.Push(Value(p.name));
         }
     }
-    // The names come off the stack in the order the loop sees them: pushed last, read first.
-    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
-        for (auto k = level->rbegin(); k != level->rend(); ++k) act.Push(Value(*k));
 }
 
 void SetTarget(Activation& act, ClipObject* clip, bool named) {

@@ -106,10 +106,11 @@ void ArrayObject::SetLength(std::size_t n) {
     length = n;
 }
 
-bool BoxedObject::GetSpecial(Runtime&, std::string_view name, Value& out) {
-    if (primitive.type != Type::String || name != "length") return false;
-    out = Value(static_cast<double>(Utf16Length(primitive.string)));
-    return true;
+BoxedObject::BoxedObject(Object* prototype, bool caseless, Value v)
+    : Object(prototype, caseless), primitive(std::move(v)) {
+    if (primitive.type == Type::String)
+        Define("length", Value(static_cast<double>(Utf16Length(primitive.string))),
+               flag::DontEnum | flag::DontDelete);
 }
 
 }  // namespace swf::avm1

@@ -137,10 +137,9 @@ class ArrayObject : public Object {
 // Boolean, Number and String objects: a primitive in a box.
 class BoxedObject : public Object {
   public:
-    BoxedObject(Object* prototype, bool caseless, Value v)
-        : Object(prototype, caseless), primitive(std::move(v)) {}
+    // A String object gets its length as an own property, hidden and kept from delete.
+    BoxedObject(Object* prototype, bool caseless, Value v);
     ObjectKind Kind() const override { return ObjectKind::Boxed; }
-    bool GetSpecial(Runtime&, std::string_view name, Value& out) override;
     Value primitive;
 };
 

@@ -90,7 +90,7 @@ Value Runtime::GetMember(const Value& base, std::string_view name) {
 }
 
 void Runtime::Set(Object* object, std::string_view name, Value value) {
-    if (!object) return;
+    if (!object || name.empty()) return;
     if (name == "__proto__") {
         object->proto = value.AsObject();
         return;

@@ -168,4 +168,54 @@ TEST(Objects, ResolveAnswersForMissingNames) {
                 });
 }
 
+// Traces every name a for..in loop over the object on the stack gives; `tag` keeps the labels
+// of several loops in one listing apart.
+std::string TraceKeys(const std::string& tag = "") {
+    return "enumerate2; next" + tag + ": storeRegister 0; push null; equals2; if done" + tag +
+           "; push r:0; trace; jump next" + tag + "; done" + tag + ":";
+}
+
+TEST(Objects, EnumerationOrder) {
+    RunCases(6, {
+                    // Newest first; an initializer makes its pairs last one first.
+                    {"push \"o\", 0; initObject; setVariable; push \"o\"; getVariable;"
+                     "push \"z\", 1; setMember; push \"o\"; getVariable; push \"y\", 2; setMember;"
+                     "push \"o\"; getVariable;" +
+                         TraceKeys("1") + "push \"a\", 1, \"b\", 2, \"c\", 3, 3; initObject;" +
+                         TraceKeys("2"),
+                     {"y", "z", "a", "b", "c"}},
+                    // The prototype's names come before the object's own, less those the object
+                    // shadows (a hidden own name shadows too); names differing in case are one.
+                    {"push \"p\", \"a\", 1, \"b\", 2, \"c\", 3, 3; initObject; setVariable;"
+                     "push \"o\", \"__proto__\", \"p\"; getVariable; push \"d\", 4, \"C\", 5,"
+                     "\"b\", 6, 4; initObject; setVariable; push 0, 1, \"d,b\", \"o\"; getVariable;"
+                     "push 4, \"ASSetPropFlags\"; callFunction; pop; push \"o\"; getVariable;" +
+                         TraceKeys(),
+                     {"a", "C"}},
+                });
+}
+
+TEST(Objects, OwnPropertiesOfBoxedStringsAndEmptyNames) {
+    RunCases(7, {
+                    // A String object's length is its own, hidden and kept from delete.
+                    {"push \"o\", \"abcd\", 1, \"String\"; newObject; setVariable;" +
+                         TraceO("length") + "push \"length\";" + CallO("hasOwnProperty", 1) +
+                         "trace; push \"o\"; getVariable; push \"length\"; delete; trace;" +
+                         TraceO("length") + "push \"o\"; getVariable;" + TraceKeys(),
+                     {"4", "true", "false", "4"}},
+                    // A property without a name is never made.
+                    {kMakeO + "push \"o\"; getVariable; push \"\", 1; setMember; push \"\";" +
+                         CallO("hasOwnProperty", 1) + "trace",
+                     {"false"}},
+                });
+}
+
+TEST(Objects, TraceOfAThrowingConversionPrintsThePlainForm) {
+    RunCases(7,
+             {{kMakeO + "try e { push \"o\"; getVariable; push \"toString\";"
+                        "function () { push \"boom\"; throw } setMember; push \"o\"; getVariable;"
+                        "trace } catch { push \"e\"; getVariable; trace }",
+               {"[type Object]", "boom"}}});
+}
+
 }  // namespace

@@ -14,7 +14,7 @@ Value SetPropFlags(Runtime& rt, Object*, Args& args) {
     const auto set = static_cast<std::uint16_t>(rt.ToInt32(Arg(args, 2)));
     const auto clear = static_cast<std::uint16_t>(rt.ToInt32(Arg(args, 3)));
     std::vector<std::string> list;
-    if (names.IsNullish()) {
+    if (names.type == Type::Null) {
         list = object->OwnKeys(false);
     } else if (Object* a = names.AsObject(); a && a->Kind() == ObjectKind::Array) {
         const auto length = static_cast<ArrayObject*>(a)->length;
@@ -116,6 +116,8 @@ void RegisterObject(Runtime& machine) {
     });
     machine.global->Define("Object", Value(ctor), flag::DontEnum);
     machine.Method(machine.global, "ASSetPropFlags", SetPropFlags);
+    // The reference player leaves a null "o" on _global.
+    machine.global->Define("o", Value::Null(), flag::DontEnum);
 }
 
 }  // namespace swf::avm1
