@@ -41,7 +41,7 @@ using Args = std::vector<Value>;
 // A built-in function: `self` is the object it was called on (null for a bare call).
 using NativeFunction = std::function<Value(Runtime& rt, Object* self, Args& args)>;
 
-enum class ObjectKind : unsigned char { Plain, Function, Array, Boxed, Clip, Other };
+enum class ObjectKind : unsigned char { Plain, Function, Array, Boxed, Clip, Super, Other };
 
 class Object {
   public:
@@ -141,6 +141,21 @@ class BoxedObject : public Object {
     BoxedObject(Object* prototype, bool caseless, Value v);
     ObjectKind Kind() const override { return ObjectKind::Boxed; }
     Value primitive;
+};
+
+// `super` in a function: it reads from the prototype above `home`, the object the running
+// function was found on, while methods called through it run on the same `this`; calling it
+// runs the constructor of the class above.
+class SuperObject : public Object {
+  public:
+    SuperObject(Object* home, bool caseless, Object* thisObject)
+        : Object(home ? home->proto : nullptr, caseless), self(thisObject), home_(home) {}
+    ObjectKind Kind() const override { return ObjectKind::Super; }
+    Object* Home() const { return home_; }
+    Object* self;
+
+  private:
+    Object* home_;
 };
 
 // Index of a property name that is a whole number without sign or leading zeros.

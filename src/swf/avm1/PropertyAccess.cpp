@@ -63,13 +63,14 @@ Value Runtime::Resolve(Object* object, std::string_view name) {
 }
 
 Value Runtime::CallGetter(Object* self, Object* owner, std::string_view name) {
+    if (self->Kind() == ObjectKind::Super) self = static_cast<SuperObject*>(self)->self;
     Property* p = FindVisible(owner, name);
     if (!p) return {};
     PropertyCallGuard guard(*this, owner, name);
     if (!guard.Entered() || !p->getter) return p->value;
     Object* getter = p->getter;
     Args none;
-    return Call(Value(getter), Value(self), none);
+    return Call(Value(getter), Value(self), none, owner);
 }
 
 void Runtime::CallSetter(Object* self, Object* owner, std::string_view name, const Value& value) {
@@ -79,7 +80,7 @@ void Runtime::CallSetter(Object* self, Object* owner, std::string_view name, con
     if (!guard.Entered()) return;
     Object* setter = p->setter;
     Args args{value};
-    Call(Value(setter), Value(self), args);
+    Call(Value(setter), Value(self), args, owner);
 }
 
 Value Runtime::CallWatcher(Object* object, std::string_view name, Value value) {

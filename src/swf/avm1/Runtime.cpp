@@ -9,7 +9,7 @@ namespace swf::avm1 {
 Runtime::Runtime(std::uint8_t version) : version_(version) {
     objectProto = Make<Object>(nullptr, Caseless());
     functionProto = Make<Object>(objectProto, Caseless());
-    global = NewObject();
+    global = Make<Object>(nullptr, Caseless());  // _global has no prototype
     RegisterBuiltins(*this);
 }
 
@@ -59,7 +59,12 @@ Property* Runtime::Lookup(Object* object, std::string_view name, Object** owner)
 
 Value Runtime::Get(Object* object, std::string_view name) {
     if (!object) return {};
-    if (name == "__proto__") return object->proto ? Value(object->proto) : Value();
+    if (name == "__proto__") {
+        // super stands for the prototype it reads from, so its own __proto__ is one above.
+        Object* p = object->proto;
+        if (p && object->Kind() == ObjectKind::Super) p = p->proto;
+        return p ? Value(p) : Value();
+    }
     int depth = 0;
     for (Object* o = object; o && depth < kMaxCallDepth; o = o->proto, ++depth) {
         if (Property* p = FindVisible(o, name)) {
@@ -75,7 +80,7 @@ Value Runtime::Get(Object* object, std::string_view name) {
 Value Runtime::GetMember(const Value& base, std::string_view name) {
     switch (base.type) {
         case Type::Object:
-            if (!Has(base.object, name)) return Resolve(base.object, name);
+            if (name != "__proto__" && !Has(base.object, name)) return Resolve(base.object, name);
             return Get(base.object, name);
         case Type::String:
             if (name == "length") return Value(static_cast<double>(Utf16Length(base.string)));
@@ -153,14 +158,21 @@ struct DepthGuard {
 
 }  // namespace
 
-Value Runtime::Call(const Value& function, const Value& self, Args& args) {
+Value Runtime::Call(const Value& function, const Value& self, Args& args, Object* home) {
     Object* f = function.AsObject();
+    if (f && f->Kind() == ObjectKind::Super) {
+        // super(...): the constructor of the class above, on the same object.
+        auto* super = static_cast<SuperObject*>(f);
+        Object* above = super->Home() ? super->Home()->proto : nullptr;
+        const Value constructor = Get(super->Home(), "__constructor__");
+        return Call(constructor, Value(super->self), args, above);
+    }
     if (!f || !f->IsFunction()) return {};
     auto* fn = static_cast<FunctionObject*>(f);
     DepthGuard guard(*this);
     Object* selfObject =
         self.IsObject() ? self.object : (self.IsNullish() ? nullptr : ToObject(self));
-    if (fn->script) return RunFunction(*fn, *fn->script, selfObject, args, nullptr);
+    if (fn->script) return RunFunction(*fn, *fn->script, selfObject, args, nullptr, home);
     if (fn->native) return fn->native(*this, selfObject, args);
     return {};
 }

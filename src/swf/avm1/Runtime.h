@@ -109,7 +109,9 @@ class Runtime {
     bool InstanceOf(Object* object, Object* constructor);
 
     // --- calls
-    Value Call(const Value& function, const Value& self, Args& args);
+    // `home` is the object the function was found on, where its `super` starts (the
+    // prototype of `self` when not given).
+    Value Call(const Value& function, const Value& self, Args& args, Object* home = nullptr);
     Value CallMethod(const Value& base, std::string_view name, Args args);
     Value Construct(const Value& constructor, Args& args);
     int callDepth = 0;
@@ -131,7 +133,7 @@ class Runtime {
     // Code runners: frame actions on the timeline of `clip`; a function's body.
     void RunFrameCode(const Code& code, ClipObject* clip);
     Value RunFunction(FunctionObject& f, const ScriptFunction& s, Object* self, Args& args,
-                      ClipObject* target);
+                      ClipObject* target, Object* home = nullptr);
 
     // Every root-level clip known to scripts (_root, _level0).
     ClipObject* root = nullptr;
