@@ -9,28 +9,18 @@ namespace swf::avm1 {
 
 namespace {
 
-// super inside a method: calling it runs the parent class's constructor, its methods are the
-// parent prototype's, and either runs on the same `this`.
-class SuperObject : public Object {
-  public:
-    SuperObject(Object* base, bool caseless, Object* thisObject, Object* parentConstructor)
-        : Object(base, caseless), self(thisObject), constructor(parentConstructor) {}
-    ObjectKind Kind() const override { return ObjectKind::Other; }
-    Object* self;
-    Object* constructor;
-};
-
 namespace f2 {
 constexpr std::uint16_t PreloadThis = 0x01, SuppressThis = 0x02, PreloadArguments = 0x04,
                         SuppressArguments = 0x08, PreloadSuper = 0x10, SuppressSuper = 0x20,
                         PreloadRoot = 0x40, PreloadParent = 0x80, PreloadGlobal = 0x100;
 }
 
-Object* MakeSuper(Runtime& rt, Object* self) {
-    if (!self || !self->proto) return nullptr;
-    Object* home = self->proto;
-    Object* constructor = rt.Get(home, "__constructor__").AsObject();
-    return rt.Make<SuperObject>(home->proto, rt.Caseless(), self, constructor);
+Object* MakeSuper(Runtime& rt, Object* self, Object* home) {
+    // A method found on the object itself reads its super from the object's prototype up, as
+    // a constructor does.
+    if (!home || home == self) home = self ? self->proto : nullptr;
+    if (!home) return nullptr;
+    return rt.Make<SuperObject>(home, rt.Caseless(), self);
 }
 
 }  // namespace
@@ -48,36 +38,36 @@ Args PopArgs(Activation& act) {
 Value CallMethodValue(Activation& act, const Value& object, const Value& name, Args& args) {
     Runtime& rt = act.rt;
     const bool bare = name.IsUndefined() || (name.IsString() && name.string.empty());
-    if (Object* o = object.AsObject(); o && o->Kind() == ObjectKind::Other) {
-        if (auto* super = dynamic_cast<SuperObject*>(o)) {
-            if (bare) return rt.Call(Value(super->constructor), Value(super->self), args);
-            const Value method = rt.Get(super->proto, rt.ToString(name));
-            return rt.Call(method, Value(super->self), args);
-        }
-    }
     if (bare) return rt.Call(object, Value(), args);
-    const Value method = rt.GetMember(object, rt.ToString(name));
-    return rt.Call(method, object, args);
+    const std::string key = rt.ToString(name);
+    Object* o = object.AsObject();
+    // Through super, the method is looked up above the caller's class and runs on its `this`.
+    Object* start = o && o->Kind() == ObjectKind::Super ? o->proto : o;
+    const Value self =
+        o && o->Kind() == ObjectKind::Super ? Value(static_cast<SuperObject*>(o)->self) : object;
+    Object* home = nullptr;
+    const Property* p = start ? rt.Lookup(start, key, &home) : nullptr;
+    if (p && p->IsAccessor()) home = nullptr;
+    const Value method = start ? (start == o ? rt.GetMember(object, key) : rt.Get(start, key))
+                               : rt.GetMember(object, key);
+    return rt.Call(method, self, args, home);
 }
 
 void PushKeys(Activation& act, Object* object) {
     act.Push(Value::Null());
     if (!object) return;
-    std::vector<std::vector<std::string>> levels;
+    // Own names first, each object's in the order they were made, then the prototypes'; the
+    // loop reads them off the stack last first. A name seen nearer shadows one further up.
     std::unordered_set<std::string> seen;
     int depth = 0;
     for (Object* o = object; o && depth < Runtime::kMaxCallDepth; o = o->proto, ++depth) {
-        levels.emplace_back();
-        const auto& props = o->Properties();
-        for (auto it = props.rbegin(); it != props.rend(); ++it) {
-            const std::string key = act.rt.Caseless() ? ToLowerAscii(it->name) : it->name;
+        for (const Property& p : o->Properties()) {
+            if (!act.rt.Visible(p)) continue;
+            const std::string key = act.rt.Caseless() ? ToLowerAscii(p.name) : p.name;
             if (!seen.insert(key).second) continue;
-            if (!(it->flags & flag::DontEnum)) levels.back().push_back(it->name);
+            if (!(p.flags & flag::DontEnum)) act.Push(Value(p.name));
         }
     }
-    // The names come off the stack in the order the loop sees them: pushed last, read first.
-    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
-        for (auto k = level->rbegin(); k != level->rend(); ++k) act.Push(Value(*k));
 }
 
 void SetTarget(Activation& act, ClipObject* clip, bool named) {
@@ -116,7 +106,7 @@ void Runtime::RunFrameCode(const Code& code, ClipObject* clip) {
 }
 
 Value Runtime::RunFunction(FunctionObject& fn, const ScriptFunction& s, Object* self, Args& args,
-                           ClipObject* target) {
+                           ClipObject* target, Object* home) {
     if (!target)
         target = s.target && s.target->Kind() == ObjectKind::Clip
                      ? static_cast<ClipObject*>(s.target)
@@ -150,21 +140,27 @@ Value Runtime::RunFunction(FunctionObject& fn, const ScriptFunction& s, Object* 
             if (r < act.registers.size()) act.registers[r] = v;
             ++r;
         };
-        if (s.flags & f2::PreloadThis) preload(self ? Value(self) : Value());
-        if (s.flags & f2::PreloadArguments)
+        // Suppressing wins over preloading: such a value takes no register.
+        const auto wanted = [&](std::uint16_t preloadFlag, std::uint16_t suppressFlag) {
+            return (s.flags & suppressFlag) ? 0 : (s.flags & preloadFlag) ? 2 : 1;
+        };
+        if (wanted(f2::PreloadThis, f2::SuppressThis) == 2) preload(self ? Value(self) : Value());
+        if (const int a = wanted(f2::PreloadArguments, f2::SuppressArguments); a == 2)
             preload(Value(makeArguments()));
-        else if (!(s.flags & f2::SuppressArguments))
+        else if (a == 1)
             locals->Define("arguments", Value(makeArguments()), 0);
-        if (s.flags & f2::PreloadSuper)
-            preload(Value(MakeSuper(*this, self)));
-        else if (!(s.flags & f2::SuppressSuper))
-            locals->Define("super", Value(MakeSuper(*this, self)), 0);
+        if (const int a = wanted(f2::PreloadSuper, f2::SuppressSuper); a == 2)
+            preload(Value(MakeSuper(*this, self, home)));
+        else if (a == 1)
+            locals->Define("super", Value(MakeSuper(*this, self, home)), 0);
         if (s.flags & f2::PreloadRoot) preload(Value(static_cast<Object*>(root)));
-        if (s.flags & f2::PreloadParent)
-            preload(target && target->parent ? Value(static_cast<Object*>(target->parent))
-                                             : Value());
+        // A timeline without a parent takes no register for it.
+        if ((s.flags & f2::PreloadParent) && target && target->parent)
+            preload(Value(static_cast<Object*>(target->parent)));
         if (s.flags & f2::PreloadGlobal) preload(Value(global));
-        if (s.flags & f2::SuppressThis) act.self = nullptr;
+        // With `this` kept in a register or left out, the name no longer names the object the
+        // function runs on: it names the timeline.
+        if (s.flags & (f2::PreloadThis | f2::SuppressThis)) act.self = target;
         for (std::size_t i = 0; i < s.params.size(); ++i) {
             Value v = i < args.size() ? args[i] : Value();
             const std::uint8_t reg = s.params[i].first;
@@ -176,7 +172,7 @@ Value Runtime::RunFunction(FunctionObject& fn, const ScriptFunction& s, Object* 
     } else {
         act.registers.resize(4);
         locals->Define("arguments", Value(makeArguments()), 0);
-        locals->Define("super", Value(MakeSuper(*this, self)), 0);
+        locals->Define("super", Value(MakeSuper(*this, self, home)), 0);
         for (std::size_t i = 0; i < s.params.size(); ++i)
             locals->Define(s.params[i].second, i < args.size() ? args[i] : Value(), 0);
     }

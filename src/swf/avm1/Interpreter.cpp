@@ -446,7 +446,15 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         }
         case 0x26: {  // Trace
             const Value v = act.Pop();
-            if (rt.trace) rt.trace(v.IsUndefined() ? "undefined" : str(v));
+            std::string text;
+            try {
+                text = v.IsUndefined() ? "undefined" : str(v);
+            } catch (const ScriptThrow&) {
+                // A conversion that throws still prints the object's plain form first.
+                if (rt.trace) rt.trace("[type Object]");
+                throw;
+            }
+            if (rt.trace) rt.trace(text);
             break;
         }
         case 0x27: {  // StartDrag: no pointer ever moves
@@ -563,8 +571,8 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
                 Value value = act.Pop();
                 pairs.emplace_back(str(act.Pop()), std::move(value));
             }
-            for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
-                rt.Set(o, it->first, it->second);
+            // Set in the order they come off the stack: the last pair first.
+            for (auto& [name, value] : pairs) rt.Set(o, name, value);
             act.Push(Value(o));
             break;
         }

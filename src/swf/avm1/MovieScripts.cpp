@@ -135,11 +135,13 @@ void MovieScripts::ActionReached(DisplayObject* owner, const ActionBlock& block)
 }
 
 void MovieScripts::RunInitActions(const Frame& frame) {
+    // Ahead of everything queued, in the order of the file.
+    auto at = queue_.begin();
     for (const auto& [sprite, block] : frame.initActions) {
         if (std::find(initialised_.begin(), initialised_.end(), sprite) != initialised_.end())
             continue;
         initialised_.push_back(sprite);
-        queue_.push_front(Job{root_, CodeOf(block), nullptr});
+        at = std::next(queue_.insert(at, Job{root_, CodeOf(block), nullptr}));
     }
 }
 

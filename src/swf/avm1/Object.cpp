@@ -41,7 +41,7 @@ Property& Object::SetOwn(std::string_view name, Value value) {
     return *p;
 }
 
-Property& Object::Define(std::string_view name, Value value, std::uint8_t flags) {
+Property& Object::Define(std::string_view name, Value value, std::uint16_t flags) {
     Property& p = SetOwn(name, std::move(value));
     p.flags = flags;
     return p;
@@ -106,10 +106,11 @@ void ArrayObject::SetLength(std::size_t n) {
     length = n;
 }
 
-bool BoxedObject::GetSpecial(Runtime&, std::string_view name, Value& out) {
-    if (primitive.type != Type::String || name != "length") return false;
-    out = Value(static_cast<double>(Utf16Length(primitive.string)));
-    return true;
+BoxedObject::BoxedObject(Object* prototype, bool caseless, Value v)
+    : Object(prototype, caseless), primitive(std::move(v)) {
+    if (primitive.type == Type::String)
+        Define("length", Value(static_cast<double>(Utf16Length(primitive.string))),
+               flag::DontEnum | flag::DontDelete);
 }
 
 }  // namespace swf::avm1

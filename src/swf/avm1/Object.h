@@ -19,15 +19,21 @@ namespace swf::avm1 {
 class Runtime;
 
 namespace flag {
-constexpr std::uint8_t DontEnum = 1, DontDelete = 2, ReadOnly = 4;
+constexpr std::uint16_t DontEnum = 1, DontDelete = 2, ReadOnly = 4;
+// Hide the property from movies of some versions: SWF 5 and older, SWF 6 alone, before 7,
+// before 8, before 9 and before 10.
+constexpr std::uint16_t OnlyFrom6 = 0x80, HiddenIn6 = 0x100, OnlyFrom7 = 0x400, OnlyFrom8 = 0x1000,
+                        OnlyFrom9 = 0x2000, OnlyFrom10 = 0x4000;
 }  // namespace flag
 
 struct Property {
     std::string name;  // as first written
+    // The stored value. A property made by addProperty keeps it beside its getter and setter:
+    // built-ins and recursion past the nesting limit still see it.
     Value value;
-    Object* getter = nullptr;  // addProperty: both may be set, the value is then unused
+    Object* getter = nullptr;
     Object* setter = nullptr;
-    std::uint8_t flags = 0;
+    std::uint16_t flags = 0;
     bool IsAccessor() const { return getter != nullptr; }
 };
 
@@ -35,7 +41,7 @@ using Args = std::vector<Value>;
 // A built-in function: `self` is the object it was called on (null for a bare call).
 using NativeFunction = std::function<Value(Runtime& rt, Object* self, Args& args)>;
 
-enum class ObjectKind : unsigned char { Plain, Function, Array, Boxed, Clip, TextField, Other };
+enum class ObjectKind : unsigned char { Plain, Function, Array, Boxed, Clip, TextField, Super, Other };
 
 class Object {
   public:
@@ -52,7 +58,7 @@ class Object {
     // Creates or overwrites the property (read-only flags are the caller's concern); the
     // flags of an existing property stay unless `flags` is given.
     Property& SetOwn(std::string_view name, Value value);
-    Property& Define(std::string_view name, Value value, std::uint8_t flags);
+    Property& Define(std::string_view name, Value value, std::uint16_t flags);
     bool DeleteOwn(std::string_view name);  // false when missing or DontDelete
     // Names of own properties in creation order; `enumerableOnly` leaves DontEnum ones out.
     std::vector<std::string> OwnKeys(bool enumerableOnly) const;
@@ -131,11 +137,25 @@ class ArrayObject : public Object {
 // Boolean, Number and String objects: a primitive in a box.
 class BoxedObject : public Object {
   public:
-    BoxedObject(Object* prototype, bool caseless, Value v)
-        : Object(prototype, caseless), primitive(std::move(v)) {}
+    // A String object gets its length as an own property, hidden and kept from delete.
+    BoxedObject(Object* prototype, bool caseless, Value v);
     ObjectKind Kind() const override { return ObjectKind::Boxed; }
-    bool GetSpecial(Runtime&, std::string_view name, Value& out) override;
     Value primitive;
+};
+
+// `super` in a function: it reads from the prototype above `home`, the object the running
+// function was found on, while methods called through it run on the same `this`; calling it
+// runs the constructor of the class above.
+class SuperObject : public Object {
+  public:
+    SuperObject(Object* home, bool caseless, Object* thisObject)
+        : Object(home ? home->proto : nullptr, caseless), self(thisObject), home_(home) {}
+    ObjectKind Kind() const override { return ObjectKind::Super; }
+    Object* Home() const { return home_; }
+    Object* self;
+
+  private:
+    Object* home_;
 };
 
 // Index of a property name that is a whole number without sign or leading zeros.

@@ -9,7 +9,7 @@ namespace swf::avm1 {
 Runtime::Runtime(std::uint8_t version) : version_(version) {
     objectProto = Make<Object>(nullptr, Caseless());
     functionProto = Make<Object>(objectProto, Caseless());
-    global = NewObject();
+    global = Make<Object>(nullptr, Caseless());  // _global has no prototype
     RegisterBuiltins(*this);
 }
 
@@ -49,7 +49,7 @@ FunctionObject* Runtime::Method(Object* target, std::string_view name, NativeFun
 Property* Runtime::Lookup(Object* object, std::string_view name, Object** owner) {
     int depth = 0;
     for (Object* o = object; o && depth < kMaxCallDepth; o = o->proto, ++depth) {
-        if (Property* p = o->FindOwn(name)) {
+        if (Property* p = FindVisible(o, name)) {
             if (owner) *owner = o;
             return p;
         }
@@ -59,14 +59,17 @@ Property* Runtime::Lookup(Object* object, std::string_view name, Object** owner)
 
 Value Runtime::Get(Object* object, std::string_view name) {
     if (!object) return {};
-    if (name == "__proto__") return object->proto ? Value(object->proto) : Value();
+    if (name == "__proto__") {
+        // super stands for the prototype it reads from, so its own __proto__ is one above.
+        Object* p = object->proto;
+        if (p && object->Kind() == ObjectKind::Super) p = p->proto;
+        return p ? Value(p) : Value();
+    }
     int depth = 0;
     for (Object* o = object; o && depth < kMaxCallDepth; o = o->proto, ++depth) {
-        if (Property* p = o->FindOwn(name)) {
+        if (Property* p = FindVisible(o, name)) {
             if (!p->IsAccessor()) return p->value;
-            Object* getter = p->getter;
-            Args none;
-            return Call(Value(getter), Value(object), none);
+            return CallGetter(object, o, name);
         }
         Value special;
         if (o->GetSpecial(*this, name, special)) return special;
@@ -77,6 +80,7 @@ Value Runtime::Get(Object* object, std::string_view name) {
 Value Runtime::GetMember(const Value& base, std::string_view name) {
     switch (base.type) {
         case Type::Object:
+            if (name != "__proto__" && !Has(base.object, name)) return Resolve(base.object, name);
             return Get(base.object, name);
         case Type::String:
             if (name == "length") return Value(static_cast<double>(Utf16Length(base.string)));
@@ -91,46 +95,37 @@ Value Runtime::GetMember(const Value& base, std::string_view name) {
 }
 
 void Runtime::Set(Object* object, std::string_view name, Value value) {
-    if (!object) return;
+    if (!object || name.empty()) return;
     if (name == "__proto__") {
         object->proto = value.AsObject();
         return;
     }
-    if (!object->watchers.empty()) {
-        const auto it = object->watchers.find(Caseless() ? ToLowerAscii(name) : std::string(name));
-        if (it != object->watchers.end() && it->second.first) {
-            auto [callback, data] = it->second;
-            object->watchers.erase(it);  // a watcher does not see its own writes
-            Args args{Value(std::string(name)), Get(object, name), value, data};
-            value = Call(Value(callback), Value(object), args);
-            object->watchers.emplace(Caseless() ? ToLowerAscii(name) : std::string(name),
-                                     std::make_pair(callback, data));
-        }
-    }
+    if (!object->watchers.empty()) value = CallWatcher(object, name, std::move(value));
     if (object->SetSpecial(*this, name, value)) return;
     Object* owner = nullptr;
-    if (Property* p = Lookup(object, name, &owner)) {
-        if (p->IsAccessor()) {
-            if (Object* setter = p->setter) {
-                Args args{value};
-                Call(Value(setter), Value(object), args);
-            }
-            return;
-        }
-        if (owner == object) {
-            if (p->flags & flag::ReadOnly) return;
-            p->value = std::move(value);
-            object->OnOwnSet(name, p->value);
-            return;
-        }
+    Property* p = Lookup(object, name, &owner);
+    if (p && p->IsAccessor()) {
+        // The setter runs first; an own property then keeps the value as its stored one.
+        if (p->setter) CallSetter(object, owner, name, value);
+        if (owner != object) return;
+        p = FindVisible(object, name);
+        if (p && !(p->flags & flag::ReadOnly)) p->value = std::move(value);
+        return;
+    }
+    if (p && owner == object) {
+        if (p->flags & flag::ReadOnly) return;
+        p->value = std::move(value);
+        object->OnOwnSet(name, p->value);
+        return;
     }
     object->SetOwn(name, std::move(value));
 }
 
 bool Runtime::Has(Object* object, std::string_view name) {
     Value special;
-    for (Object* o = object; o; o = o->proto) {
-        if (o->FindOwn(name)) return true;
+    int depth = 0;
+    for (Object* o = object; o && depth < kMaxCallDepth; o = o->proto, ++depth) {
+        if (FindVisible(o, name)) return true;
         if (o->GetSpecial(*this, name, special)) return true;
     }
     return false;
@@ -163,14 +158,21 @@ struct DepthGuard {
 
 }  // namespace
 
-Value Runtime::Call(const Value& function, const Value& self, Args& args) {
+Value Runtime::Call(const Value& function, const Value& self, Args& args, Object* home) {
     Object* f = function.AsObject();
+    if (f && f->Kind() == ObjectKind::Super) {
+        // super(...): the constructor of the class above, on the same object.
+        auto* super = static_cast<SuperObject*>(f);
+        Object* above = super->Home() ? super->Home()->proto : nullptr;
+        const Value constructor = Get(super->Home(), "__constructor__");
+        return Call(constructor, Value(super->self), args, above);
+    }
     if (!f || !f->IsFunction()) return {};
     auto* fn = static_cast<FunctionObject*>(f);
     DepthGuard guard(*this);
     Object* selfObject =
         self.IsObject() ? self.object : (self.IsNullish() ? nullptr : ToObject(self));
-    if (fn->script) return RunFunction(*fn, *fn->script, selfObject, args, nullptr);
+    if (fn->script) return RunFunction(*fn, *fn->script, selfObject, args, nullptr, home);
     if (fn->native) return fn->native(*this, selfObject, args);
     return {};
 }

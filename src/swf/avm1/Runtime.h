@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,10 +94,24 @@ class Runtime {
     bool Has(Object* object, std::string_view name);
     // The property found along the prototype chain, and the object that owns it.
     Property* Lookup(Object* object, std::string_view name, Object** owner = nullptr);
+    // Whether this movie's version sees the property (flags can hide it by version).
+    bool Visible(const Property& p) const;
+    // The object's own property as this movie sees it, or null.
+    Property* FindVisible(Object* object, std::string_view name);
+    // What a script reads for a name no object along the chain has: the chain's __resolve
+    // function called with the name, or undefined.
+    Value Resolve(Object* object, std::string_view name);
+    // Getters, setters and watchers of one property nest only so deep (SWF 6: not at all);
+    // past that the stored value is read or written instead, and a watcher is left out.
+    Value CallGetter(Object* self, Object* owner, std::string_view name);
+    void CallSetter(Object* self, Object* owner, std::string_view name, const Value& value);
+    Value CallWatcher(Object* object, std::string_view name, Value value);
     bool InstanceOf(Object* object, Object* constructor);
 
     // --- calls
-    Value Call(const Value& function, const Value& self, Args& args);
+    // `home` is the object the function was found on, where its `super` starts (the
+    // prototype of `self` when not given).
+    Value Call(const Value& function, const Value& self, Args& args, Object* home = nullptr);
     Value CallMethod(const Value& base, std::string_view name, Args args);
     Value Construct(const Value& constructor, Args& args);
     int callDepth = 0;
@@ -118,7 +133,7 @@ class Runtime {
     // Code runners: frame actions on the timeline of `clip`; a function's body.
     void RunFrameCode(const Code& code, ClipObject* clip);
     Value RunFunction(FunctionObject& f, const ScriptFunction& s, Object* self, Args& args,
-                      ClipObject* target);
+                      ClipObject* target, Object* home = nullptr);
 
     // Every root-level clip known to scripts (_root, _level0).
     ClipObject* root = nullptr;
@@ -131,6 +146,9 @@ class Runtime {
     std::vector<std::unique_ptr<Object>> heap_;
     std::uint64_t budget_ = kFrameBudget;
     std::uint64_t randomState_ = 0x2545F4914F6CDD1DULL;
+    // Getter, setter and watcher calls running now, by object and property key.
+    std::map<std::pair<const Object*, std::string>, int> propertyCalls_;
+    friend class PropertyCallGuard;
 };
 
 // "1.5", "1e+21", "NaN": numbers as the reference prints them.

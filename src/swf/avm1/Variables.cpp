@@ -34,10 +34,12 @@ bool Intrinsic(Activation& act, std::string_view name, Value& out) {
 
 Value LookupName(Activation& act, std::string_view name) {
     Value out;
-    if (Intrinsic(act, name, out)) return out;
+    if (EqualsName(act, name, "this") && Intrinsic(act, name, out)) return out;
+    // A variable named _root or _global hides the real one.
     for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
         if (act.rt.Has(s->object, name)) return act.rt.Get(s->object, name);
     }
+    if (Intrinsic(act, name, out)) return out;
     return {};
 }
 

@@ -22,11 +22,19 @@ std::size_t LengthOf(Runtime& rt, Object* a) {
     return n > 0 && n < 1e9 ? static_cast<std::size_t>(n) : 0;
 }
 
+// Arrays keep their elements' stored values even under a getter added on top.
+Value Element(Runtime& rt, Object* a, std::size_t i) {
+    const std::string key = std::to_string(i);
+    if (a->Kind() == ObjectKind::Array)
+        if (const Property* p = rt.FindVisible(a, key)) return p->value;
+    return rt.Get(a, key);
+}
+
 std::vector<Value> Items(Runtime& rt, Object* a) {
     std::vector<Value> items;
     const std::size_t n = LengthOf(rt, a);
     items.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) items.push_back(rt.Get(a, std::to_string(i)));
+    for (std::size_t i = 0; i < n; ++i) items.push_back(Element(rt, a, i));
     return items;
 }
 
@@ -179,7 +187,7 @@ void RegisterArray(Runtime& machine) {
         if (!self) return {};
         const std::size_t n = LengthOf(rt, self);
         if (n == 0) return {};
-        Value last = rt.Get(self, std::to_string(n - 1));
+        Value last = Element(rt, self, n - 1);
         auto items = Items(rt, self);
         items.pop_back();
         Store(rt, self, items);

@@ -11,10 +11,10 @@ Value SetPropFlags(Runtime& rt, Object*, Args& args) {
     Object* object = Arg(args, 0).AsObject();
     if (!object) return {};
     const Value names = Arg(args, 1);
-    const auto set = static_cast<std::uint8_t>(rt.ToInt32(Arg(args, 2)) & 7);
-    const auto clear = static_cast<std::uint8_t>(rt.ToInt32(Arg(args, 3)) & 7);
+    const auto set = static_cast<std::uint16_t>(rt.ToInt32(Arg(args, 2)));
+    const auto clear = static_cast<std::uint16_t>(rt.ToInt32(Arg(args, 3)));
     std::vector<std::string> list;
-    if (names.IsNullish()) {
+    if (names.type == Type::Null) {
         list = object->OwnKeys(false);
     } else if (Object* a = names.AsObject(); a && a->Kind() == ObjectKind::Array) {
         const auto length = static_cast<ArrayObject*>(a)->length;
@@ -32,7 +32,7 @@ Value SetPropFlags(Runtime& rt, Object*, Args& args) {
     }
     for (const std::string& name : list)
         if (Property* p = object->FindOwn(name))
-            p->flags = static_cast<std::uint8_t>((p->flags & ~clear) | set);
+            p->flags = static_cast<std::uint16_t>((p->flags & ~clear) | set);
     return {};
 }
 
@@ -53,12 +53,12 @@ void RegisterObject(Runtime& machine) {
         if (!self || args.empty()) return Value(false);
         const std::string name = rt.ToString(args[0]);
         if (name == "__proto__") return Value(self->proto != nullptr);
-        return Value(self->FindOwn(name) != nullptr);
+        return Value(rt.FindVisible(self, name) != nullptr);
     });
     machine.Method(proto, "isPropertyEnumerable",
                    [](Runtime& rt, Object* self, Args& args) -> Value {
                        if (!self) return Value(false);
-                       const Property* p = self->FindOwn(rt.ToString(Arg(args, 0)));
+                       const Property* p = rt.FindVisible(self, rt.ToString(Arg(args, 0)));
                        return Value(p && !(p->flags & flag::DontEnum));
                    });
     machine.Method(proto, "isPrototypeOf", [](Runtime&, Object* self, Args& args) -> Value {
@@ -73,17 +73,13 @@ void RegisterObject(Runtime& machine) {
         const Value setterValue = Arg(args, 2);
         Object* setter = setterValue.AsObject();
         if (!self || name.empty() || !getter || !getter->IsFunction()) return Value(false);
-        if (setter && !setter->IsFunction()) return Value(false);
-        if (!setter && !setterValue.IsNullish() && !(setterValue.IsObject())) {
-            // a setter that is neither a function nor null is refused
-            if (!setterValue.IsUndefined()) return Value(false);
-        }
-        Property* existing = self->FindOwn(name);
-        const std::uint8_t flags = existing ? existing->flags : 0;
-        Property& p = self->SetOwn(name, Value());
-        p.getter = getter;
-        p.setter = setter;
-        p.flags = flags;
+        // The setter is a function or null; anything else (undefined too) is refused.
+        if (setter ? !setter->IsFunction() : setterValue.type != Type::Null) return Value(false);
+        // An existing property keeps its stored value and flags.
+        Property* p = rt.FindVisible(self, name);
+        if (!p) p = &self->SetOwn(name, Value());
+        p->getter = getter;
+        p->setter = setter;
         return Value(true);
     });
     machine.Method(proto, "watch", [](Runtime& rt, Object* self, Args& args) -> Value {
@@ -120,6 +116,8 @@ void RegisterObject(Runtime& machine) {
     });
     machine.global->Define("Object", Value(ctor), flag::DontEnum);
     machine.Method(machine.global, "ASSetPropFlags", SetPropFlags);
+    // The reference player leaves a null "o" on _global.
+    machine.global->Define("o", Value::Null(), flag::DontEnum);
 }
 
 }  // namespace swf::avm1
