@@ -133,6 +133,7 @@ void TimelinePlayer::LoopToStart(const Timeline& timeline, DisplayList& list, in
     previous.swap(list);
     for (const auto& cmd : timeline.frames[0].commands)
         Apply(cmd, 0, list, &previous, nesting, owner);
+    KeepScriptPlaced(previous, list);
     if (scripts_)
         for (auto& [depth, object] : previous) Removing(object);
     objects_ -= std::min(objects_, CountTree(previous));
@@ -252,6 +253,7 @@ void TimelinePlayer::GotoClipFrame(DisplayObject* clip, std::uint32_t frame) {
         previous.swap(list);
         for (const auto& cmd : timeline.frames[0].commands)
             Apply(cmd, 0, list, &previous, nesting, clip);
+        KeepScriptPlaced(previous, list);
         if (scripts_)
             for (auto& [depth, object] : previous) Removing(object);
         objects_ -= std::min(objects_, CountTree(previous));
@@ -282,6 +284,19 @@ DisplayObject* TimelinePlayer::PlaceByScript(DisplayObject* parent, std::uint16_
 void TimelinePlayer::RemoveByScript(DisplayObject* parent, std::uint16_t depth) {
     DisplayList& list = ListOf(parent);
     if (auto it = list.find(depth); it != list.end()) Erase(list, it);
+}
+
+// Instances scripts placed (or moved to a depth of their own) are not the timeline's: going
+// back to the first frame leaves them where they are.
+void TimelinePlayer::KeepScriptPlaced(DisplayList& previous, DisplayList& list) {
+    for (auto it = previous.begin(); it != previous.end();) {
+        if (it->second.placedFrame == UINT32_MAX && !list.contains(it->first)) {
+            auto node = previous.extract(it++);
+            list.insert(std::move(node));
+        } else {
+            ++it;
+        }
+    }
 }
 
 void TimelinePlayer::Removing(DisplayObject& object) {

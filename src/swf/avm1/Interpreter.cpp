@@ -412,7 +412,8 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x20: {  // SetTarget2
             bool named = true;
             const Value target = act.Pop();
-            SetTarget(act, SetTargetValue(act, target, named), named);
+            ClipObject* clip = SetTargetValue(act, target, named);
+            SetTarget(act, clip, named);
             // No target at all (not a wrong one): timeline actions do nothing.
             if (target.IsNullish()) act.invalidTarget = false;
             break;

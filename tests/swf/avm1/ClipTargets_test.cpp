@@ -123,6 +123,8 @@ TEST(ClipTargets, TimelineActionsOfAWrongTargetGoToTheRoot) {
     } cases[] = {
         {6, "setTarget \"nothere\"", {"one", "two"}},
         {7, "push \"nothere\"; setTarget2", {"one", "two"}},
+        // Before SWF 7 no target is the code's own clip, here the root.
+        {6, "push undefined; setTarget2", {"one", "two"}},
         // No target at all in SWF 7: nothing moves.
         {7, "push undefined; setTarget2", {"one"}},
     };
@@ -132,6 +134,18 @@ TEST(ClipTargets, TimelineActionsOfAWrongTargetGoToTheRoot) {
                                                    "push \"two\"; trace; stop"});
         EXPECT_EQ(TraceOf(movie, 2), c.expected) << c.target;
     }
+}
+
+TEST(ClipTargets, ScriptMadeClipsOutliveTheTimelineLooping) {
+    // A root of two frames loops twice; the clip made on its first pass stays, as does its
+    // handler.
+    const auto movie = ScriptMovie(
+        7, {"push \"n\"; getVariable; push undefined; equals2; not; if made;"
+            "push 1, \"made\", 2, \"createEmptyMovieClip\"; callFunction; pop; push \"n\", 0;"
+            "setVariable; made: push \"n\", \"n\"; getVariable; increment; setVariable;"
+            "push \"made\"; getVariable; trace",
+            ""});
+    EXPECT_EQ(TraceOf(movie, 4), (Lines{"_level0.made", "_level0.made", "_level0.made"}));
 }
 
 }  // namespace
