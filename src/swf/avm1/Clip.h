@@ -111,6 +111,9 @@ class ClipHost {
     // the four offsets. False when the clip has none to give.
     virtual bool GetColorTransform(ClipObject&, std::int32_t (&)[8]) { return false; }
     virtual void SetColorTransform(ClipObject&, const std::int32_t (&)[8]) {}
+    // What the clip covers, in pixels of `space`'s coordinates (null: the stage's): xMin, xMax,
+    // yMin, yMax. False for a removed clip; an empty clip gives the reference's far corner.
+    virtual bool Bounds(ClipObject&, ClipObject*, double (&)[4]) { return false; }
 };
 
 }  // namespace swf::avm1

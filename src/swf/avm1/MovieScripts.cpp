@@ -334,7 +334,7 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
             return Value(d ? d->visible : true);
         case ClipProperty::Width:
         case ClipProperty::Height:
-            return Value(0.0);
+            return Size(clip, property == ClipProperty::Height);
         case ClipProperty::Rotation:
             return Value(RotationDegrees(m));
         case ClipProperty::Target:
@@ -384,6 +384,10 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
             break;
         case ClipProperty::Alpha:
             if (finite) d->colorTransform.aMult = static_cast<std::int32_t>(n * 256 / 100);
+            break;
+        case ClipProperty::Width:
+        case ClipProperty::Height:
+            if (finite) SetSize(clip, property == ClipProperty::Height, n);
             break;
         case ClipProperty::Visible:
             d->visible = rt_.ToBoolean(v);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "swf/DisplayBounds.h"
 #include "swf/TimelinePlayer.h"
 #include "swf/avm1/Clip.h"
 #include "swf/avm1/Runtime.h"
@@ -52,6 +53,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     ClipObject* InstanceAtDepth(ClipObject& parent, int depth) override;
     void SwapDepths(ClipObject& clip, int depth) override;
     DrawingShape* Drawing(ClipObject& clip) override;
+    bool Bounds(ClipObject& clip, ClipObject* space, double (&out)[4]) override;
 
   private:
     struct Job {
@@ -71,6 +73,12 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     void CollectClips(ClipObject* clip, std::vector<ClipObject*>& out);
     DisplayObject* Display(ClipObject& clip) { return clip.parent ? clip.display : nullptr; }
     bool Alive(ClipObject& clip) const { return !clip.parent || clip.display; }
+    // Clip geometry: content bounds in the clip's own twips, its matrix to the stage, and the
+    // width or height scripts read and write.
+    std::optional<Box> OwnBounds(ClipObject& clip);
+    Matrix ToStage(ClipObject& clip);
+    Value Size(ClipObject& clip, bool height);
+    void SetSize(ClipObject& clip, bool height, double pixels);
 
     TimelinePlayer& player_;
     std::shared_ptr<const Movie> movie_;
