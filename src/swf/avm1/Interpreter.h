@@ -33,6 +33,8 @@ struct Activation {
     ClipObject* baseTarget = nullptr;  // where the code runs from
     // tellTarget named a clip that does not exist: timeline actions then go to the root.
     bool invalidTarget = false;
+    // A script may assign to `this`; the value it then reads, for this code only.
+    std::optional<Value> thisValue;
     FunctionObject* callee = nullptr;
     std::vector<Value> stack;
     std::uint8_t version = 0;

@@ -216,7 +216,12 @@ ClipObject* MovieScripts::CreateChild(ClipObject& parent, std::string_view symbo
                 std::make_shared<SpriteCharacter>(0, Timeline{std::vector<Frame>(1), nullptr});
         character = emptyClip_;
     } else {
-        const auto exported = movie_->exportedNames.find(std::string(symbol));
+        auto exported = movie_->exportedNames.find(std::string(symbol));
+        // Export names match in any case, whatever the version.
+        if (exported == movie_->exportedNames.end())
+            exported = std::find_if(
+                movie_->exportedNames.begin(), movie_->exportedNames.end(),
+                [&](const auto& e) { return ToLowerAscii(e.first) == ToLowerAscii(symbol); });
         if (exported == movie_->exportedNames.end()) return nullptr;
         const auto it = movie_->dictionary.find(exported->second);
         if (it == movie_->dictionary.end() || it->second->Kind() != CharacterKind::Sprite)

@@ -18,6 +18,10 @@ bool EqualsName(Activation& act, std::string_view a, std::string_view b) {
 // Names every scope resolves the same way.
 bool Intrinsic(Activation& act, std::string_view name, Value& out) {
     if (EqualsName(act, name, "this")) {
+        if (act.thisValue) {
+            out = *act.thisValue;
+            return true;
+        }
         out = act.self ? Value(act.self) : Value();
         return true;
     }
@@ -203,6 +207,10 @@ void SetVariable(Activation& act, std::string_view path, Value value) {
     std::string_view targetPath, name;
     if (SplitPath(path, targetPath, name)) {
         if (Object* target = ResolveTarget(act, targetPath)) act.rt.Set(target, name, value);
+        return;
+    }
+    if (EqualsName(act, path, "this")) {
+        act.thisValue = std::move(value);
         return;
     }
     for (Scope* s = act.scope.get(); s; s = s->parent.get()) {

@@ -148,4 +148,28 @@ TEST(ClipTargets, ScriptMadeClipsOutliveTheTimelineLooping) {
     EXPECT_EQ(TraceOf(movie, 4), (Lines{"_level0.made", "_level0.made", "_level0.made"}));
 }
 
+TEST(ClipTargets, AttachMovieFindsExportNamesInAnyCase) {
+    SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 1);
+    TagList sprite;
+    sprite.ShowFrame();
+    sprite.End();
+    b.DefineSprite(1, 1, sprite);
+    b.Tag(56, Bytes{1, 0, 1, 0, 'C', 'l', 'i', 'p', 0});  // ExportAssets: sprite 1 as "Clip"
+    b.DoAction(
+        Assemble("push 1, \"made\", \"cLiP\", 3, \"attachMovie\"; callFunction; trace;"
+                 "push 2, \"none\", \"Clap\", 3, \"attachMovie\"; callFunction; trace"));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"_level0.made", "undefined"}));
+}
+
+TEST(ClipTargets, AssigningThisHoldsForThatCodeOnly) {
+    const auto movie = ScriptMovie(
+        7, {"function f() { push \"this\"; getVariable; typeOf; trace; push \"this\", 5;"
+            "setVariable; push \"this\"; getVariable; trace };"
+            "push \"this\", \"text\"; setVariable; push \"this\"; getVariable; trace;"
+            "push 0, \"f\"; callFunction; pop; push \"this\"; getVariable; trace"});
+    EXPECT_EQ(TraceOf(movie), (Lines{"text", "movieclip", "5", "text"}));
+}
+
 }  // namespace
