@@ -114,6 +114,9 @@ class ClipHost {
     // What the clip covers, in pixels of `space`'s coordinates (null: the stage's): xMin, xMax,
     // yMin, yMax. False for a removed clip; an empty clip gives the reference's far corner.
     virtual bool Bounds(ClipObject&, ClipObject*, double (&)[4]) { return false; }
+    // A point in pixels from the clip's coordinates to the stage's, or back with `toLocal`.
+    // False for a removed clip, or one squashed flat when going back.
+    virtual bool MapPoint(ClipObject&, double&, double&, bool) { return false; }
 };
 
 }  // namespace swf::avm1

@@ -71,6 +71,32 @@ void MovieScripts::SetSize(ClipObject& clip, bool height, double pixels) {
     }
 }
 
+namespace {
+
+bool Invert(const Matrix& s, Matrix& out) {
+    const double det = s.a * s.d - s.b * s.c;
+    if (det == 0) return false;
+    out = Matrix{s.d / det,
+                 -s.b / det,
+                 -s.c / det,
+                 s.a / det,
+                 (s.c * s.ty - s.d * s.tx) / det,
+                 (s.b * s.tx - s.a * s.ty) / det};
+    return true;
+}
+
+}  // namespace
+
+bool MovieScripts::MapPoint(ClipObject& clip, double& x, double& y, bool toLocal) {
+    if (!Alive(clip)) return false;
+    Matrix m = ToStage(clip);
+    if (toLocal && !Invert(ToStage(clip), m)) return false;
+    const double tx = x * kTwipsPerPixel, ty = y * kTwipsPerPixel;
+    x = m.MapX(tx, ty) / kTwipsPerPixel;
+    y = m.MapY(tx, ty) / kTwipsPerPixel;
+    return true;
+}
+
 bool MovieScripts::Bounds(ClipObject& clip, ClipObject* space, double (&out)[4]) {
     if (!Alive(clip) || (space && !Alive(*space))) return false;
     const auto own = OwnBounds(clip);
@@ -81,15 +107,8 @@ bool MovieScripts::Bounds(ClipObject& clip, ClipObject* space, double (&out)[4])
     Matrix m = ToStage(clip);
     if (space) {
         // Into `space`'s coordinates: the inverse of its matrix to the stage.
-        const Matrix s = ToStage(*space);
-        const double det = s.a * s.d - s.b * s.c;
-        if (det == 0) return false;
-        const Matrix inverse{s.d / det,
-                             -s.b / det,
-                             -s.c / det,
-                             s.a / det,
-                             (s.c * s.ty - s.d * s.tx) / det,
-                             (s.b * s.tx - s.a * s.ty) / det};
+        Matrix inverse;
+        if (!Invert(ToStage(*space), inverse)) return false;
         m = inverse * m;
     }
     const Box box = MapBox(*own, m);

@@ -54,6 +54,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     void SwapDepths(ClipObject& clip, int depth) override;
     DrawingShape* Drawing(ClipObject& clip) override;
     bool Bounds(ClipObject& clip, ClipObject* space, double (&out)[4]) override;
+    bool MapPoint(ClipObject& clip, double& x, double& y, bool toLocal) override;
 
   private:
     struct Job {

@@ -62,4 +62,21 @@ TEST(ClipGeometry, ScriptDepthsWrapAsIntegers) {
     EXPECT_EQ(TraceOf(movie), (Lines{"[", "1"}));
 }
 
+TEST(ClipGeometry, PointsBetweenClipAndStage) {
+    // c sits at (10, -5) scaled to half its width; p = {x: 20, y: 8} goes out and back.
+    const std::string show =
+        "push \"p\"; getVariable; push \"x\"; getMember; push \",\"; add2;"
+        "push \"p\"; getVariable; push \"y\"; getMember; add2; trace;";
+    const auto movie = ScriptMovie(
+        7, {kDrawnClip + Write("_x", "10") + Write("_y", "-5") + Write("_xscale", "50") +
+            "push \"p\", \"x\", 20, \"y\", 8, 2; initObject; defineLocal;"
+            "push \"p\"; getVariable; push 1, \"c\"; getVariable; push \"localToGlobal\";"
+            "callMethod; pop;" +
+            show +
+            "push \"p\"; getVariable; push 1, \"c\"; getVariable; push \"globalToLocal\";"
+            "callMethod; pop;" +
+            show});
+    EXPECT_EQ(TraceOf(movie), (Lines{"20,3", "20,8"}));
+}
+
 }  // namespace

@@ -162,6 +162,22 @@ void RegisterMovieClip(Runtime& machine) {
         rt.Set(o, "yMax", Value(box[3]));
         return Value(o);
     };
+    // localToGlobal and globalToLocal move the point object's x and y in place.
+    auto mapPoint = [](bool toLocal) {
+        return [toLocal](Runtime& rt, Object* self, Args& args) -> Value {
+            ClipObject* c = AsClip(self);
+            Object* point = args.empty() ? nullptr : args[0].AsObject();
+            if (!c || !rt.host || !point) return {};
+            double x = rt.ToNumber(rt.Get(point, "x")), y = rt.ToNumber(rt.Get(point, "y"));
+            if (rt.host->MapPoint(*c, x, y, toLocal)) {
+                rt.Set(point, "x", Value(x));
+                rt.Set(point, "y", Value(y));
+            }
+            return {};
+        };
+    };
+    machine.Method(proto, "localToGlobal", mapPoint(false));
+    machine.Method(proto, "globalToLocal", mapPoint(true));
     machine.Method(proto, "getBounds", bounds);
     machine.Method(proto, "getRect", bounds);
     auto bytes = [](Runtime&, Object* self, Args&) -> Value {
