@@ -146,6 +146,7 @@ void TimelinePlayer::RebuildFirstFrame(const Timeline& timeline, DisplayList& li
     DisplayList previous;
     previous.swap(list);
     PlayTags(timeline, 0, list, &previous, nesting, owner, withActions);
+    KeepScriptPlaced(previous, list);
     if (scripts_)
         for (auto& [depth, object] : previous) Removing(object);
     objects_ -= std::min(objects_, CountTree(previous));
@@ -272,6 +273,7 @@ void TimelinePlayer::GotoClipFrame(DisplayObject* clip, std::uint32_t frame) {
         previous.swap(list);
         current = 0;
         PlayTags(timeline, 0, list, &previous, nesting, clip, frame == 0);
+        KeepScriptPlaced(previous, list);
         while (current < frame) {
             ++current;
             PlayTags(timeline, current, list, &previous, nesting, clip, current == frame);
@@ -308,6 +310,19 @@ DisplayObject* TimelinePlayer::PlaceByScript(DisplayObject* parent, std::uint16_
 void TimelinePlayer::RemoveByScript(DisplayObject* parent, std::uint16_t depth) {
     DisplayList& list = ListOf(parent);
     if (auto it = list.find(depth); it != list.end()) Erase(list, it);
+}
+
+// Instances scripts placed (or moved to a depth of their own) are not the timeline's: going
+// back to the first frame leaves them where they are.
+void TimelinePlayer::KeepScriptPlaced(DisplayList& previous, DisplayList& list) {
+    for (auto it = previous.begin(); it != previous.end();) {
+        if (it->second.placedFrame == UINT32_MAX && !list.contains(it->first)) {
+            auto node = previous.extract(it++);
+            list.insert(std::move(node));
+        } else {
+            ++it;
+        }
+    }
 }
 
 void TimelinePlayer::Removing(DisplayObject& object) {

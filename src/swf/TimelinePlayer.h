@@ -121,6 +121,7 @@ class TimelinePlayer {
     void Apply(const DisplayCommand& cmd, std::uint32_t frame, DisplayList& list,
                DisplayList* reusable, int nesting, DisplayObject* owner);
     void InitInstance(DisplayObject& object, int nesting);
+    void KeepScriptPlaced(DisplayList& previous, DisplayList& list);
     void HostStep();
     void Removing(DisplayObject& object);
     void AdvanceChildren(DisplayList& list, int nesting);

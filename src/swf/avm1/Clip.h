@@ -117,6 +117,12 @@ class ClipHost {
     // the four offsets. False when the clip has none to give.
     virtual bool GetColorTransform(ClipObject&, std::int32_t (&)[8]) { return false; }
     virtual void SetColorTransform(ClipObject&, const std::int32_t (&)[8]) {}
+    // What the clip covers, in pixels of `space`'s coordinates (null: the stage's): xMin, xMax,
+    // yMin, yMax. False for a removed clip; an empty clip gives the reference's far corner.
+    virtual bool Bounds(ClipObject&, ClipObject*, double (&)[4]) { return false; }
+    // A point in pixels from the clip's coordinates to the stage's, or back with `toLocal`.
+    // False for a removed clip, or one squashed flat when going back.
+    virtual bool MapPoint(ClipObject&, double&, double&, bool) { return false; }
 };
 
 }  // namespace swf::avm1

@@ -27,6 +27,8 @@ int ClipPropertyIndex(std::string_view name) {
 
 std::string ClipObject::TargetPath(bool dots) const {
     if (!parent) return dots ? "_level0" : "/";
+    // A reference to a clip that has left the stage names nothing.
+    if (Removed()) return "";
     std::string path;
     for (const ClipObject* c = this; c->parent; c = c->parent)
         path = (dots ? "." : "/") + c->name + path;

@@ -73,6 +73,7 @@ void PushKeys(Activation& act, Object* object) {
 void SetTarget(Activation& act, ClipObject* clip, bool named) {
     if (!named) clip = act.baseTarget;
     act.target = clip;
+    act.invalidTarget = named && !clip;
     Object* scopeObject = clip ? static_cast<Object*>(clip) : static_cast<Object*>(act.baseTarget);
     if (!scopeObject) return;
     if (act.scope && act.scope->kind == Scope::Kind::Target)

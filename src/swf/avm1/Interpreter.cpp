@@ -81,8 +81,15 @@ struct Runner {
     Runtime& rt;
     const std::uint8_t* bytes;
     Value returned;
+    // Code already running for a removed clip (an unload handler) is not ended by its calls.
+    bool baseAlive = !(act.baseTarget && act.baseTarget->Removed());
 
     Value BoolResult(bool b) const { return act.version < 5 ? Value(b ? 1.0 : 0.0) : Value(b); }
+    // A call that removed the clip the code runs from ends that code, as in the reference.
+    Flow AfterCall() const {
+        return baseAlive && act.baseTarget && act.baseTarget->Removed() ? Flow::Return
+                                                                        : Flow::Continue;
+    }
 
     // Runs [start, end); `pc` is left where control went (end, or a jump target outside).
     Flow Block(std::size_t& pc, std::size_t start, std::size_t end);
@@ -163,7 +170,7 @@ void Runner::GotoValue(const Value& frame, bool play, std::uint16_t bias) {
 }
 
 void Runner::Timeline(std::uint8_t code, Payload& p) {
-    ClipObject* clip = act.target;
+    ClipObject* clip = TimelineTarget(act);
     ClipHost* host = rt.host;
     if (!clip || !host || clip->Removed()) return;
     switch (code) {
@@ -403,10 +410,12 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             break;
         }
         case 0x20: {  // SetTarget2
+            bool named = true;
             const Value target = act.Pop();
-            SetTarget(
-                act, target.IsString() && target.string.empty() ? nullptr : TargetClip(act, target),
-                !(target.IsString() && target.string.empty()));
+            ClipObject* clip = SetTargetValue(act, target, named);
+            SetTarget(act, clip, named);
+            // No target at all (not a wrong one): timeline actions do nothing.
+            if (target.IsNullish()) act.invalidTarget = false;
             break;
         }
         case 0x21: {  // StringAdd
@@ -540,9 +549,10 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x3D: {  // CallFunction
             const std::string name = str(act.Pop());
             Args args = PopArgs(act);
-            const Value f = GetVariable(act, name);
-            act.Push(rt.Call(f, Value(), args));
-            break;
+            Object* self = nullptr;
+            const Value f = LookupFunction(act, name, self);
+            act.Push(rt.Call(f, self ? Value(self) : Value(), args));
+            return AfterCall();
         }
         case 0x3E:
             returned = act.Pop();
@@ -556,7 +566,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             const std::string name = str(act.Pop());
             Args args = PopArgs(act);
             act.Push(rt.Construct(GetVariable(act, name), args));
-            break;
+            return AfterCall();
         }
         case 0x42: {  // InitArray
             Args items = PopArgs(act);
@@ -662,7 +672,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             const Value object = act.Pop();
             Args args = PopArgs(act);
             act.Push(CallMethodValue(act, object, name, args));
-            break;
+            return object.IsUndefined() ? Flow::Continue : AfterCall();
         }
         case 0x53: {  // NewMethod
             const Value name = act.Pop();
@@ -672,7 +682,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
                                           ? object
                                           : rt.GetMember(object, str(name));
             act.Push(rt.Construct(constructor, args));
-            break;
+            return object.IsUndefined() ? Flow::Continue : AfterCall();
         }
         case 0x54: {  // InstanceOf
             const Value constructor = act.Pop();
@@ -794,7 +804,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x9E: {  // Call: a frame's actions, now
             const Value frame = act.Pop();
             CallFrame(act, frame);
-            break;
+            return AfterCall();
         }
         case 0x9F: {  // GotoFrame2
             const std::uint8_t flags = p.U8();

@@ -31,6 +31,10 @@ struct Activation {
     Object* self = nullptr;
     ClipObject* target = nullptr;      // timeline actions act on it (SetTarget changes it)
     ClipObject* baseTarget = nullptr;  // where the code runs from
+    // tellTarget named a clip that does not exist: timeline actions then go to the root.
+    bool invalidTarget = false;
+    // A script may assign to `this`; the value it then reads, for this code only.
+    std::optional<Value> thisValue;
     FunctionObject* callee = nullptr;
     std::vector<Value> stack;
     std::uint8_t version = 0;
@@ -52,6 +56,15 @@ Value GetVariable(Activation& act, std::string_view path);
 void SetVariable(Activation& act, std::string_view path, Value value);
 void DefineLocal(Activation& act, std::string_view name, Value value);
 bool DeleteVariable(Activation& act, std::string_view name);
+// The clip relative paths start from: the target, or once it is removed the code's own clip,
+// or once that is removed too the root.
+Object* LiveTarget(Activation& act);
+// The clip timeline actions (play, goto, ...) act on, or null.
+ClipObject* TimelineTarget(Activation& act);
+// The clip a SetTarget2 value names; `named` is false when the value resets to the code's clip.
+ClipObject* SetTargetValue(Activation& act, const Value& target, bool& named);
+// A function called by name, and the clip to call it on when a clip's scope holds it.
+Value LookupFunction(Activation& act, std::string_view name, Object*& self);
 // The object a target path names, or null.
 Object* ResolveTarget(Activation& act, std::string_view path);
 // The clip a target value names (a clip, or a path relative to the current target).

@@ -209,7 +209,12 @@ ClipObject* MovieScripts::CreateChild(ClipObject& parent, std::string_view symbo
                 std::make_shared<SpriteCharacter>(0, Timeline{std::vector<Frame>(1), nullptr});
         character = emptyClip_;
     } else {
-        const auto exported = movie_->exportedNames.find(std::string(symbol));
+        auto exported = movie_->exportedNames.find(std::string(symbol));
+        // Export names match in any case, whatever the version.
+        if (exported == movie_->exportedNames.end())
+            exported = std::find_if(
+                movie_->exportedNames.begin(), movie_->exportedNames.end(),
+                [&](const auto& e) { return ToLowerAscii(e.first) == ToLowerAscii(symbol); });
         if (exported == movie_->exportedNames.end()) return nullptr;
         const auto it = movie_->dictionary.find(exported->second);
         if (it == movie_->dictionary.end() || it->second->Kind() != CharacterKind::Sprite)
@@ -329,7 +334,7 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
             return Value(d ? d->visible : true);
         case ClipProperty::Width:
         case ClipProperty::Height:
-            return Value(0.0);
+            return Size(clip, property == ClipProperty::Height);
         case ClipProperty::Rotation:
             return Value(RotationDegrees(m));
         case ClipProperty::Target:
@@ -379,6 +384,10 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
             break;
         case ClipProperty::Alpha:
             if (finite) d->colorTransform.aMult = static_cast<std::int32_t>(n * 256 / 100);
+            break;
+        case ClipProperty::Width:
+        case ClipProperty::Height:
+            if (finite) SetSize(clip, property == ClipProperty::Height, n);
             break;
         case ClipProperty::Visible:
             d->visible = rt_.ToBoolean(v);

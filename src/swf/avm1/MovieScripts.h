@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "swf/DisplayBounds.h"
 #include "swf/TimelinePlayer.h"
 #include "swf/avm1/Clip.h"
 #include "swf/avm1/Runtime.h"
@@ -59,6 +60,8 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     ClipObject* CreateTextField(ClipObject& parent, std::string_view name, int depth,
                                 std::int32_t x, std::int32_t y, std::int32_t w,
                                 std::int32_t h) override;
+    bool Bounds(ClipObject& clip, ClipObject* space, double (&out)[4]) override;
+    bool MapPoint(ClipObject& clip, double& x, double& y, bool toLocal) override;
 
   private:
     struct Job {
@@ -79,6 +82,12 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     void SyncTextFields();
     DisplayObject* Display(ClipObject& clip) { return clip.parent ? clip.display : nullptr; }
     bool Alive(ClipObject& clip) const { return !clip.parent || clip.display; }
+    // Clip geometry: content bounds in the clip's own twips, its matrix to the stage, and the
+    // width or height scripts read and write.
+    std::optional<Box> OwnBounds(ClipObject& clip);
+    Matrix ToStage(ClipObject& clip);
+    Value Size(ClipObject& clip, bool height);
+    void SetSize(ClipObject& clip, bool height, double pixels);
 
     TimelinePlayer& player_;
     std::shared_ptr<const Movie> movie_;

@@ -18,6 +18,10 @@ bool EqualsName(Activation& act, std::string_view a, std::string_view b) {
 // Names every scope resolves the same way.
 bool Intrinsic(Activation& act, std::string_view name, Value& out) {
     if (EqualsName(act, name, "this")) {
+        if (act.thisValue) {
+            out = *act.thisValue;
+            return true;
+        }
         out = act.self ? Value(act.self) : Value();
         return true;
     }
@@ -32,12 +36,23 @@ bool Intrinsic(Activation& act, std::string_view name, Value& out) {
     return false;
 }
 
+bool IsRemovedClip(const Object* o) {
+    return o && o->Kind() == ObjectKind::Clip && static_cast<const ClipObject*>(o)->Removed();
+}
+
+// The clip a timeline scope stands for: a removed clip's place goes to the live target.
+Object* ScopeObject(Activation& act, const Scope& s) {
+    if (s.kind == Scope::Kind::Target && IsRemovedClip(s.object)) return LiveTarget(act);
+    return s.object;
+}
+
 Value LookupName(Activation& act, std::string_view name) {
     Value out;
     if (EqualsName(act, name, "this") && Intrinsic(act, name, out)) return out;
     // A variable named _root or _global hides the real one.
     for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
-        if (act.rt.Has(s->object, name)) return act.rt.Get(s->object, name);
+        Object* o = ScopeObject(act, *s);
+        if (act.rt.Has(o, name)) return act.rt.Get(o, name);
     }
     if (Intrinsic(act, name, out)) return out;
     return {};
@@ -57,10 +72,92 @@ Object* Step(Activation& act, Object* from, std::string_view segment) {
     return act.rt.Get(from, segment).AsObject();
 }
 
+// Splits "path:var" or "path.var" into the path and the variable; false for a plain name.
+bool SplitPath(std::string_view path, std::string_view& target, std::string_view& name) {
+    const std::size_t colon = path.rfind(':');
+    if (colon != std::string_view::npos) {
+        target = path.substr(0, colon);
+        name = path.substr(colon + 1);
+        return true;
+    }
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string_view::npos && dot > 0 && path[dot - 1] != '.') {
+        target = path.substr(0, dot);
+        name = path.substr(dot + 1);
+        return true;
+    }
+    if (path.find('/') != std::string_view::npos) {
+        const std::size_t slash = path.rfind('/');
+        target = path.substr(0, slash == 0 ? 1 : slash);
+        name = path.substr(slash + 1);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
+ClipObject* TimelineTarget(Activation& act) {
+    if (act.target) return act.target;
+    return act.invalidTarget ? act.rt.root : nullptr;
+}
+
+ClipObject* SetTargetValue(Activation& act, const Value& target, bool& named) {
+    named = true;
+    if (target.IsNullish()) {
+        // Before SWF 7 no target means the code's own clip; from SWF 7 on, none at all.
+        named = act.version >= 7;
+        return nullptr;
+    }
+    if (target.IsString() && target.string.empty()) {
+        named = false;
+        return nullptr;
+    }
+    // A clip is found again by its path, as any target is.
+    std::string path;
+    if (Object* o = target.AsObject(); o && o->Kind() == ObjectKind::Clip)
+        path = static_cast<ClipObject*>(o)->TargetPath(true);
+    else
+        path = act.rt.ToString(target);
+    Object* found = path.empty() ? nullptr : ResolveTarget(act, path);
+    return found && found->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(found) : nullptr;
+}
+
+Value LookupFunction(Activation& act, std::string_view name, Object*& self) {
+    self = nullptr;
+    std::string_view targetPath, member;
+    if (SplitPath(name, targetPath, member)) {
+        Object* target = ResolveTarget(act, targetPath);
+        if (!target) return {};
+        if (target->Kind() == ObjectKind::Clip) self = target;
+        return act.rt.Get(target, member);
+    }
+    Value out;
+    if (Intrinsic(act, name, out)) return out;
+    for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
+        Object* o = ScopeObject(act, *s);
+        if (!act.rt.Has(o, name)) continue;
+        Value f = act.rt.Get(o, name);
+        // A clip's built-in method called by its bare name acts on that clip.
+        if (o->Kind() == ObjectKind::Clip && f.IsObject() && f.object->IsFunction() &&
+            !static_cast<FunctionObject*>(f.object)->script)
+            self = o;
+        return f;
+    }
+    return {};
+}
+
+Object* LiveTarget(Activation& act) {
+    // The target when it is still on the stage, else the clip the code runs from, else the
+    // root: where variables and relative paths go once clips are removed under the script.
+    if (!act.target) return nullptr;  // tellTarget named nothing
+    if (!act.target->Removed()) return act.target;
+    if (act.baseTarget && !act.baseTarget->Removed()) return act.baseTarget;
+    return act.rt.root;
+}
+
 Object* ResolveTarget(Activation& act, std::string_view path) {
-    Object* at = act.target ? static_cast<Object*>(act.target) : act.baseTarget;
+    Object* at = LiveTarget(act);
     if (path.empty()) return at;
     if (path[0] == '/') {
         at = act.rt.root;
@@ -95,33 +192,6 @@ Object* ResolveTarget(Activation& act, std::string_view path) {
     return at;
 }
 
-namespace {
-
-// Splits "path:var" or "path.var" into the path and the variable; false for a plain name.
-bool SplitPath(std::string_view path, std::string_view& target, std::string_view& name) {
-    const std::size_t colon = path.rfind(':');
-    if (colon != std::string_view::npos) {
-        target = path.substr(0, colon);
-        name = path.substr(colon + 1);
-        return true;
-    }
-    const std::size_t dot = path.rfind('.');
-    if (dot != std::string_view::npos && dot > 0 && path[dot - 1] != '.') {
-        target = path.substr(0, dot);
-        name = path.substr(dot + 1);
-        return true;
-    }
-    if (path.find('/') != std::string_view::npos) {
-        const std::size_t slash = path.rfind('/');
-        target = path.substr(0, slash == 0 ? 1 : slash);
-        name = path.substr(slash + 1);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 Value GetVariable(Activation& act, std::string_view path) {
     std::string_view targetPath, name;
     if (!SplitPath(path, targetPath, name)) return LookupName(act, path);
@@ -141,10 +211,15 @@ void SetVariable(Activation& act, std::string_view path, Value value) {
         if (Object* target = ResolveTarget(act, targetPath)) act.rt.Set(target, name, value);
         return;
     }
+    if (EqualsName(act, path, "this")) {
+        act.thisValue = std::move(value);
+        return;
+    }
     for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
+        Object* o = ScopeObject(act, *s);
         if (s->kind == Scope::Kind::Target || s->kind == Scope::Kind::Global ||
-            act.rt.Has(s->object, path)) {
-            act.rt.Set(s->object, path, std::move(value));
+            act.rt.Has(o, path)) {
+            act.rt.Set(o, path, std::move(value));
             return;
         }
     }
@@ -153,7 +228,7 @@ void SetVariable(Activation& act, std::string_view path, Value value) {
 void DefineLocal(Activation& act, std::string_view name, Value value) {
     for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
         if (s->kind == Scope::Kind::With) continue;
-        act.rt.Set(s->object, name, std::move(value));
+        act.rt.Set(ScopeObject(act, *s), name, std::move(value));
         return;
     }
 }
@@ -177,7 +252,7 @@ ClipObject* TargetClip(Activation& act, const Value& target) {
 
 std::optional<FrameOfClip> FrameFromValue(Activation& act, const Value& frame) {
     Runtime& rt = act.rt;
-    ClipObject* clip = act.target;
+    ClipObject* clip = TimelineTarget(act);
     if (!clip || !rt.host) return std::nullopt;
     double n = 0;
     if (frame.IsString()) {

@@ -87,7 +87,7 @@ void RegisterMovieClip(Runtime& machine) {
         if (!c || !rt.host || args.size() < 2) return {};
         const double depth = rt.ToNumber(args[1]);
         if (!std::isfinite(depth)) return {};
-        ClipObject* copy = rt.host->Duplicate(*c, rt.ToString(args[0]), static_cast<int>(depth));
+        ClipObject* copy = rt.host->Duplicate(*c, rt.ToString(args[0]), Runtime::ToInt32(depth));
         if (copy && args.size() > 2)
             if (Object* init = args[2].AsObject())
                 for (const std::string& key : init->OwnKeys(true))
@@ -101,7 +101,7 @@ void RegisterMovieClip(Runtime& machine) {
             const double depth = rt.ToNumber(args[1]);
             if (!std::isfinite(depth)) return {};
             ClipObject* made =
-                rt.host->CreateChild(*c, "", rt.ToString(args[0]), static_cast<int>(depth));
+                rt.host->CreateChild(*c, "", rt.ToString(args[0]), Runtime::ToInt32(depth));
             return made ? Value(static_cast<Object*>(made)) : Value();
         });
     machine.Method(proto, "attachMovie", [](Runtime& rt, Object* self, Args& args) -> Value {
@@ -111,7 +111,7 @@ void RegisterMovieClip(Runtime& machine) {
         const std::string symbol = rt.ToString(args[0]);
         if (!std::isfinite(depth) || symbol.empty()) return {};
         ClipObject* made =
-            rt.host->CreateChild(*c, symbol, rt.ToString(args[1]), static_cast<int>(depth));
+            rt.host->CreateChild(*c, symbol, rt.ToString(args[1]), Runtime::ToInt32(depth));
         if (made && args.size() > 3)
             if (Object* init = args[3].AsObject())
                 for (const std::string& key : init->OwnKeys(true))
@@ -128,7 +128,7 @@ void RegisterMovieClip(Runtime& machine) {
         if (!c || !rt.host || args.empty()) return {};
         const double depth = rt.ToNumber(args[0]);
         if (!std::isfinite(depth)) return {};
-        ClipObject* found = rt.host->InstanceAtDepth(*c, static_cast<int>(depth));
+        ClipObject* found = rt.host->InstanceAtDepth(*c, Runtime::ToInt32(depth));
         return found ? Value(static_cast<Object*>(found)) : Value();
     });
     machine.Method(proto, "swapDepths", [](Runtime& rt, Object* self, Args& args) -> Value {
@@ -141,9 +141,45 @@ void RegisterMovieClip(Runtime& machine) {
             return {};
         }
         const double depth = rt.ToNumber(args[0]);
-        if (std::isfinite(depth)) rt.host->SwapDepths(*c, static_cast<int>(depth));
+        if (std::isfinite(depth)) rt.host->SwapDepths(*c, Runtime::ToInt32(depth));
         return {};
     });
+    // getBounds and getRect (no strokes are told apart: both give the same box).
+    auto bounds = [](Runtime& rt, Object* self, Args& args) -> Value {
+        ClipObject* c = AsClip(self);
+        if (!c || !rt.host) return {};
+        ClipObject* space = c;
+        if (!args.empty()) {
+            space = AsClip(args[0].AsObject());
+            if (!space) return {};
+        }
+        double box[4];
+        if (!rt.host->Bounds(*c, space, box)) return {};
+        Object* o = rt.NewObject();
+        rt.Set(o, "xMin", Value(box[0]));
+        rt.Set(o, "xMax", Value(box[1]));
+        rt.Set(o, "yMin", Value(box[2]));
+        rt.Set(o, "yMax", Value(box[3]));
+        return Value(o);
+    };
+    // localToGlobal and globalToLocal move the point object's x and y in place.
+    auto mapPoint = [](bool toLocal) {
+        return [toLocal](Runtime& rt, Object* self, Args& args) -> Value {
+            ClipObject* c = AsClip(self);
+            Object* point = args.empty() ? nullptr : args[0].AsObject();
+            if (!c || !rt.host || !point) return {};
+            double x = rt.ToNumber(rt.Get(point, "x")), y = rt.ToNumber(rt.Get(point, "y"));
+            if (rt.host->MapPoint(*c, x, y, toLocal)) {
+                rt.Set(point, "x", Value(x));
+                rt.Set(point, "y", Value(y));
+            }
+            return {};
+        };
+    };
+    machine.Method(proto, "localToGlobal", mapPoint(false));
+    machine.Method(proto, "globalToLocal", mapPoint(true));
+    machine.Method(proto, "getBounds", bounds);
+    machine.Method(proto, "getRect", bounds);
     auto bytes = [](Runtime&, Object* self, Args&) -> Value {
         return AsClip(self) ? Value(1.0) : Value();
     };
