@@ -313,35 +313,40 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x09:  // StopSounds
             break;
         case 0x0A: {  // Add (numbers)
-            const double b = num(act.Pop()), a = num(act.Pop());
+            const Value right = act.Pop();
+            const double a = num(act.Pop()), b = num(right);
             act.Push(Value(a + b));
             break;
         }
         case 0x0B: {
-            const double b = num(act.Pop()), a = num(act.Pop());
+            const Value right = act.Pop();
+            const double a = num(act.Pop()), b = num(right);
             act.Push(Value(a - b));
             break;
         }
         case 0x0C: {
-            const double b = num(act.Pop()), a = num(act.Pop());
+            const Value right = act.Pop();
+            const double a = num(act.Pop()), b = num(right);
             act.Push(Value(a * b));
             break;
         }
         case 0x0D: {
-            const double b = num(act.Pop()), a = num(act.Pop());
+            const Value right = act.Pop();
+            const double a = num(act.Pop()), b = num(right);
             if (b == 0 && act.version < 5)
                 act.Push(Value("#ERROR#"));
             else
                 act.Push(Value(a / b));
             break;
         }
-        case 0x0E: {  // Equals (numbers)
+        case 0x0E: {  // Equals (numbers): the right operand converts first
             const double b = num(act.Pop()), a = num(act.Pop());
             act.Push(BoolResult(a == b));
             break;
         }
         case 0x0F: {  // Less (numbers)
-            const double b = num(act.Pop()), a = num(act.Pop());
+            const Value right = act.Pop();
+            const double a = num(act.Pop()), b = num(right);
             act.Push(BoolResult(a < b));
             break;
         }
@@ -540,7 +545,8 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             returned = act.Pop();
             return Flow::Return;
         case 0x3F: {
-            const double b = num(act.Pop()), a = num(act.Pop());
+            const Value right = act.Pop();
+            const double a = num(act.Pop()), b = num(right);
             act.Push(Value(std::fmod(a, b)));
             break;
         }
@@ -588,7 +594,8 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             PushKeys(act, act.Pop().AsObject());
             break;
         case 0x47: {  // Add2
-            const Value b = rt.ToPrimitive(act.Pop()), a = rt.ToPrimitive(act.Pop());
+            const Value right = act.Pop();
+            const Value a = rt.ToPrimitive(act.Pop()), b = rt.ToPrimitive(right);
             if (a.IsString() || b.IsString())
                 act.Push(Value(str(a) + str(b)));
             else
@@ -699,7 +706,10 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
                     r = a >> shift;
                     break;
                 default:
-                    r = ua >> shift;
+                    // SWF 8 and 9 read the unsigned result back as a signed one.
+                    r = act.version == 8 || act.version == 9
+                            ? static_cast<double>(static_cast<std::int32_t>(ua >> shift))
+                            : static_cast<double>(ua >> shift);
                     break;
             }
             act.Push(Value(r));

@@ -36,6 +36,8 @@ Value LookupName(Activation& act, std::string_view name) {
     Value out;
     if (Intrinsic(act, name, out)) return out;
     for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
+        // SWF 4 code sees no globals: NaN and Infinity are plain undefined names there.
+        if (s->kind == Scope::Kind::Global && act.version < 5) break;
         if (act.rt.Has(s->object, name)) return act.rt.Get(s->object, name);
     }
     return {};

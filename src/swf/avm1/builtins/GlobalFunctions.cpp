@@ -125,11 +125,12 @@ void RegisterGlobalFunctions(Runtime& machine) {
     Object* g = machine.global;
     machine.Method(g, "parseInt", ParseInt);
     machine.Method(g, "parseFloat", ParseFloat);
+    // A missing argument is NaN, even where undefined itself reads as 0.
     machine.Method(g, "isNaN", [](Runtime& rt, Object*, Args& args) -> Value {
-        return Value(std::isnan(rt.ToNumber(Arg(args, 0))));
+        return Value(args.empty() || std::isnan(rt.ToNumber(args[0])));
     });
     machine.Method(g, "isFinite", [](Runtime& rt, Object*, Args& args) -> Value {
-        return Value(std::isfinite(rt.ToNumber(Arg(args, 0))));
+        return Value(!args.empty() && std::isfinite(rt.ToNumber(args[0])));
     });
     machine.Method(g, "escape", Escape);
     machine.Method(g, "unescape", Unescape);

@@ -70,7 +70,7 @@ void RegisterNumberAndBoolean(Runtime& machine) {
     });
     FunctionObject* boolean = machine.NewFunction(
         [](Runtime& rt, Object*, Args& args) -> Value {
-            if (args.empty()) return rt.Version() >= 7 ? Value(false) : Value();
+            if (args.empty()) return {};
             return Value(rt.ToBoolean(args[0]));
         },
         bproto);

@@ -1,0 +1,126 @@
+// Conversions between value types and the operators that use them, with the rules that change
+// from one SWF version to the next. Each expectation follows the reference player's rules.
+#include <gtest/gtest.h>
+
+#include "ScriptTestMovie.h"
+
+namespace {
+
+using tesmarin::test::Assemble;
+using tesmarin::test::Bytes;
+using tesmarin::test::ScriptMovie;
+using tesmarin::test::SwfBuilder;
+using tesmarin::test::TraceOf;
+using Lines = std::vector<std::string>;
+
+struct Case {
+    std::uint8_t version;
+    std::string listing;
+    Lines expected;
+};
+
+void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases)
+        EXPECT_EQ(TraceOf(ScriptMovie(c.version, {c.listing})), c.expected)
+            << "version " << int(c.version) << ": " << c.listing;
+}
+
+// Text through the ToNumber action, traced.
+std::string Number(const std::string& text) {
+    return "push \"" + text + "\"; toNumber; trace;";
+}
+
+TEST(Values, TextToNumberByVersion) {
+    RunCases({
+        // SWF 5: decimal only, white space before the number but not after it.
+        {5,
+         Number("0x10") + Number("010") + Number(" \t12") + Number("12 ") + Number("Infinity") +
+             Number("") + Number("-1.5e1") + Number("1e"),
+         {"NaN", "10", "12", "NaN", "NaN", "NaN", "-15", "NaN"}},
+        // SWF 6 on: hexadecimal and octal right at the start, wrapped to a signed 32-bit value.
+        {6,
+         Number("0x10") + Number("-0x10") + Number("010") + Number("-010") + Number(" 010") +
+             Number("019") + Number("037777777777") + Number("0x1999999981ffffff") +
+             Number("0xhello"),
+         {"16", "-16", "8", "-8", "10", "19", "-1", "-2113929217", "NaN"}},
+        {7, "push undefined; toNumber; trace; push null; toNumber; trace", {"NaN", "NaN"}},
+        {6, "push undefined; toNumber; trace; push null; toNumber; trace", {"0", "0"}},
+        // SWF 4 reads the longest decimal prefix, and 0 where there is none.
+        {4, "push \"300\", \"0x96\"; add; push \"010\"; add; trace", {"310"}},
+    });
+}
+
+// Objects whose valueOf traces a name and returns a number; `o1` returns 1, `o2` returns 4.
+const std::string kTwoObjects =
+    "function v1() { push \"O1\"; trace; push 1; return }"
+    "function v2() { push \"O2\"; trace; push 4; return }"
+    "push \"o1\", \"valueOf\", \"v1\"; getVariable; push 1; initObject; setVariable;"
+    "push \"o2\", \"valueOf\", \"v2\"; getVariable; push 1; initObject; setVariable;";
+const std::string kPushBoth = "push \"o1\"; getVariable; push \"o2\"; getVariable;";
+
+TEST(Values, OperandsConvertInTheReferenceOrder) {
+    RunCases({
+        {7, kTwoObjects + kPushBoth + "add; trace", {"O1", "O2", "5"}},
+        {7, kTwoObjects + kPushBoth + "less; trace", {"O1", "O2", "true"}},
+        {7, kTwoObjects + kPushBoth + "divide; trace", {"O1", "O2", "0.25"}},
+        {7, kTwoObjects + kPushBoth + "add2; trace", {"O1", "O2", "5"}},
+        // Equals, alone, converts its right operand first.
+        {7, kTwoObjects + kPushBoth + "equals; trace", {"O2", "O1", "false"}},
+    });
+}
+
+TEST(Values, ObjectsThatStayObjects) {
+    const std::string bare =
+        "push \"b\", 0; initObject; setVariable;"
+        "push \"b\"; getVariable; push \"__proto__\", undefined; setMember;";
+    RunCases({
+        // {} < 0: valueOf gives the object itself, and the comparison is false, not undefined.
+        {7, "push 0; initObject; push 0; less2; trace", {"false"}},
+        // ...and the right operand is then never converted.
+        {7, kTwoObjects + "push 0; initObject; push \"o1\"; getVariable; less2; trace", {"false"}},
+        // A clip is no number.
+        {7, "push \"_root\"; getVariable; push 1; less2; trace", {"undefined"}},
+        // An object without valueOf is as undefined when compared.
+        {7,
+         bare + "push \"b\"; getVariable; push undefined; equals2; trace;"
+                "push \"b\"; getVariable; push 1; less2; trace",
+         {"true", "undefined"}},
+        {6, "push \"_global\"; getVariable; push null; equals2; trace", {"true"}},
+        {7, "push 0; initObject; push undefined; equals2; trace", {"false"}},
+        // SWF 4 reads an object as 0: dividing by one is an error.
+        {4, "push 0; initObject; push 0; initObject; divide; trace", {"#ERROR#"}},
+    });
+}
+
+TEST(Values, GlobalsAndVersions) {
+    RunCases({
+        // SWF 4 code sees no globals: NaN is an undefined variable, read as 0.
+        {4, "push \"NaN\"; getVariable; push 0; equals; trace", {"1"}},
+        {5, "push \"NaN\"; getVariable; trace", {"NaN"}},
+        // A missing argument is NaN for isNaN and isFinite, even where undefined reads as 0.
+        {6,
+         "push 0, \"isNaN\"; callFunction; trace; push 0, \"isFinite\"; callFunction; trace;"
+         "push undefined, 1, \"isFinite\"; callFunction; trace",
+         {"true", "false", "true"}},
+        {7, "push 0, \"Boolean\"; callFunction; trace", {"undefined"}},
+        // The unsigned shift gives a signed result in SWF 8 and 9 only.
+        {7, "push -1, 0; bitURShift; trace", {"4294967295"}},
+        {8, "push -1, 0; bitURShift; trace; push -3, 1; bitURShift; trace", {"-1", "2147483646"}},
+        {9, "push -1, 0; bitURShift; trace", {"-1"}},
+        {10, "push -1, 0; bitURShift; trace", {"4294967295"}},
+    });
+}
+
+TEST(Values, RecursionLimitCountsTheFrameCode) {
+    // A movie that allows five levels: the frame's code and four calls of the function.
+    SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 1);
+    b.Tag(65, Bytes{5, 0, 10, 0});
+    b.DoAction(
+        Assemble("function f() { push \"in\"; trace; push 0, \"f\"; callFunction }"
+                 "push 0, \"f\"; callFunction; push \"unreached\"; trace"));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"in", "in", "in", "in"}));
+}
+
+}  // namespace
