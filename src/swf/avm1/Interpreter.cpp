@@ -374,11 +374,11 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             break;
         case 0x15:    // StringExtract
         case 0x35: {  // MBStringExtract
-            const double count = num(act.Pop()), index = num(act.Pop());
+            const double count = rt.ToInt32(act.Pop()), index = rt.ToInt32(act.Pop());
             const std::u16string s = ToUtf16(str(act.Pop()));
-            double from = std::isnan(index) ? 0 : std::trunc(index) - 1;
+            double from = index - 1;
             if (from < 0) from = 0;
-            double n = std::isnan(count) ? 0 : std::trunc(count);
+            double n = count;
             if (n < 0 || from + n > static_cast<double>(s.size()))
                 n = static_cast<double>(s.size()) - from;
             if (from >= static_cast<double>(s.size()) || n <= 0)
@@ -495,9 +495,11 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         }
         case 0x32:    // CharToAscii
         case 0x36: {  // MBCharToAscii
+            // The first character; one outside the 16-bit range reads as U+FFFD.
             const std::u16string s = ToUtf16(str(act.Pop()));
+            const bool pair = s.size() > 1 && s[0] >= 0xD800 && s[0] < 0xDC00;
             act.Push(s.empty() ? Value(act.version >= 7 ? NAN : 0.0)
-                               : Value(static_cast<double>(s[0])));
+                               : Value(pair ? 0xFFFD : static_cast<double>(s[0])));
             break;
         }
         case 0x33:    // AsciiToChar

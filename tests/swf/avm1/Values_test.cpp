@@ -111,6 +111,99 @@ TEST(Values, GlobalsAndVersions) {
     });
 }
 
+// A call of a global function with text arguments (given first to last), traced.
+std::string Call(const std::string& function, const std::vector<std::string>& args) {
+    std::string listing = "push ";
+    for (auto it = args.rbegin(); it != args.rend(); ++it) listing += *it + ", ";
+    return listing + std::to_string(args.size()) + ", \"" + function + "\"; callFunction; trace;";
+}
+
+TEST(Values, ParseIntRadixAndPrefixes) {
+    const auto parseInt = [](std::vector<std::string> args) { return Call("parseInt", args); };
+    RunCases({
+        {8,
+         parseInt({"\"0x1F\""}) + parseInt({"\"0x100\"", "36"}) + parseInt({"\" 0x100\"", "36"}) +
+             parseInt({"\"-0x100\""}) + parseInt({"\"0x-100\""}) + parseInt({"\"0x\""}),
+         {"31", "1296", "1540944", "NaN", "-256", "NaN"}},
+        // Octal only when a zero leads and octal digits alone follow.
+        {8,
+         parseInt({"\"077\""}) + parseInt({"\"-0100\""}) + parseInt({"\" 077\""}) +
+             parseInt({"\"077 \""}) + parseInt({"\"-0100z\""}) + parseInt({"\"010\"", "2"}),
+         {"63", "-64", "77", "77", "-100", "2"}},
+        // A radix that is given must be 2 to 36; undefined is given.
+        {8,
+         parseInt({"\"100\"", "0"}) + parseInt({"\"100\"", "undefined"}) +
+             parseInt({"\"11\"", "3.8"}) + parseInt({"\"100\"", "37"}),
+         {"NaN", "NaN", "4", "NaN"}},
+        {8,
+         parseInt({}) + parseInt({"\"12aaa\""}) + parseInt({"\"++1\""}),
+         {"undefined", "12", "NaN"}},
+    });
+}
+
+TEST(Values, ParseFloatReadsAPrefix) {
+    const auto parseFloat = [](const std::string& text) {
+        return Call("parseFloat", {"\"" + text + "\""});
+    };
+    RunCases({
+        {8,
+         parseFloat("  1.5e2xyz") + parseFloat("10e") + parseFloat("e10") +
+             parseFloat("1e4294967297") + parseFloat("Infinity") + parseFloat("0xff"),
+         {"150", "10", "NaN", "10", "NaN", "0"}},
+        // A second point is skipped, and no exponent may follow it.
+        {8,
+         parseFloat("1.2345.678") + parseFloat("1.2345.6e50") + parseFloat(".2E20E1"),
+         {"1.2345678", "1.23456", "2e+19"}},
+        // Fraction digits add up one place at a time, as the reference sums them.
+        {8,
+         "push 0.14999990000000005, \".1499999\", 1, \"parseFloat\"; callFunction;"
+         "strictEquals; trace",
+         {"true"}},
+    });
+}
+
+TEST(Values, UnescapeDropsBrokenEscapes) {
+    const auto unescape = [](const std::string& text) {
+        return Call("unescape", {"\"" + text + "\""});
+    };
+    RunCases({
+        {8,
+         unescape("%41%c4%80+b") + unescape("aaa%4zz") + unescape("aaa%zz") + unescape("aaa%4") +
+             unescape("%u0100") + unescape("%%"),
+         {"A\xC4\x80 b", "aaaz", "aaaz", "aaa", "0100", ""}},
+    });
+}
+
+TEST(Values, StringActionsOnWideCharacters) {
+    // U+1F60B is two UTF-16 units; ord reads it as U+FFFD; half a pair makes U+FFFD.
+    const std::string wide = "\xF0\x9F\x98\x8B";
+    RunCases({
+        {6,
+         "push \"" + wide + "ab\"; stringLength; trace; push \"" + wide +
+             "\"; charToAscii; trace; push 55297; asciiToChar; trace",
+         {"4", "65533", "\xEF\xBF\xBD"}},
+        // Index and count wrap to 32 bits: 4294967299 is 3, -4294967294 is 2.
+        {6, "push \"abcdef\", 4294967299.0, -4294967294.0; stringExtract; trace", {"cd"}},
+    });
+}
+
+TEST(Values, DottedPathsSearchEveryScope) {
+    // _global.a.b.c and this timeline's a.b (a string): "a.b.c" reads the global one, while
+    // "a.b" reads this timeline's. Setting "a.b.c.d" goes where "a.b.c" is an object.
+    const std::string setup =
+        "push \"_global\"; getVariable; push \"a\", \"b\", \"c\", \"d\", \"g\", 1;"
+        "initObject; push 1; initObject; push 1; initObject; setMember;"
+        "push \"a\", \"b\", \"here\", 1; initObject; setVariable;";
+    RunCases({
+        {7,
+         setup + "push \"a.b.c.d\"; getVariable; trace; push \"a.b\"; getVariable; trace;"
+                 "push \"a.b.c.d\", \"set\"; setVariable;"
+                 "push \"_global\"; getVariable; push \"a\"; getMember; push \"b\";"
+                 "getMember; push \"c\"; getMember; push \"d\"; getMember; trace",
+         {"g", "here", "set"}},
+    });
+}
+
 TEST(Values, RecursionLimitCountsTheFrameCode) {
     // A movie that allows five levels: the frame's code and four calls of the function.
     SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 1);
