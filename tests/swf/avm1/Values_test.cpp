@@ -187,6 +187,60 @@ TEST(Values, StringActionsOnWideCharacters) {
     });
 }
 
+// A method call on a value (already in listing form) with arguments given first to last.
+std::string Method(const std::string& base, const std::string& name,
+                   const std::vector<std::string>& args) {
+    std::string listing;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) listing += "push " + *it + ";";
+    return listing + "push " + std::to_string(args.size()) + ", " + base + ", \"" + name +
+           "\"; callMethod;";
+}
+
+TEST(Values, StringMethodArguments) {
+    const std::string s = "\"a,b,,c\"";
+    const auto show = [&](const std::string& name, const std::vector<std::string>& args) {
+        return Method(s, name, args) + "trace;";
+    };
+    // Positions are 32-bit integers: 4294967297 is 1. No argument at all gives undefined.
+    RunCases({
+        {7,
+         show("charAt", {"4294967297.0"}) + show("charCodeAt", {}) + show("indexOf", {}) +
+             show("indexOf", {"\"\"", "100"}) + show("lastIndexOf", {"\"a\"", "null"}) +
+             show("slice", {"4294967296.0", "4294967298.0"}) +
+             show("substr", {"4294967296.0", "-4294967294.0"}) + show("substring", {"3", "0"}) +
+             show("substring", {}),
+         {",", "97", "undefined", "-1", "0", "a,", "a,", "a,b", "undefined"}},
+        // split: a limit of 0 or less gives nothing; no separator gives the whole string.
+        {7,
+         Method(s, "split", {"\",\"", "-100"}) + "push \"length\"; getMember; trace;" +
+             Method(s, "split", {"undefined", "0"}) + "push \"length\"; getMember; trace;" +
+             Method(s, "split", {"\"\""}) + "push \"length\"; getMember; trace",
+         {"0", "1", "6"}},
+        // SWF 5 splits at commas when no separator is given, not at all at an empty one, and
+        // reads past the end of a string as character 0.
+        {5,
+         Method(s, "split", {}) + "push \"length\"; getMember; trace;" +
+             Method(s, "split", {"\"\""}) + "push \"length\"; getMember; trace;" +
+             show("charCodeAt", {"10"}) + show("charCodeAt", {"-1"}),
+         {"4", "1", "0", "NaN"}},
+    });
+}
+
+TEST(Values, NumberToStringInARadix) {
+    const auto radix = [](const std::string& number, int r) {
+        return Method(number, "toString", {std::to_string(r)}) + "trace;";
+    };
+    RunCases({
+        {7,
+         radix("-255", 16) + radix("4123", 36) + radix("-123.9", 2) + radix("5", 10),
+         {"-ff", "36j", "-1111011", "5"}},
+        // NaN becomes -2^31, whose remainders are negative: they print below '0'.
+        {7,
+         radix("NaN", 2) + radix("NaN", 16) + radix("NaN", 40),
+         {"-/0000000000000000000000000000000", "-(0000000", "NaN"}},
+    });
+}
+
 TEST(Values, DottedPathsSearchEveryScope) {
     // _global.a.b.c and this timeline's a.b (a string): "a.b.c" reads the global one, while
     // "a.b" reads this timeline's. Setting "a.b.c.d" goes where "a.b.c" is an object.
