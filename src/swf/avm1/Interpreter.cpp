@@ -91,6 +91,9 @@ struct Runner {
     void Timeline(std::uint8_t code, Payload& p);
     void GotoValue(const Value& frame, bool play, std::uint16_t bias);
     Flow Try(std::size_t& pc, Payload& p);
+    void NoteQuit(std::string_view url) const {
+        if (ToLowerAscii(url) == "fscommand:quit") rt.quitRequested = true;
+    }
     Flow With(std::size_t& pc, Payload& p, std::size_t end);
 };
 
@@ -735,6 +738,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x83: {  // GetURL
             const std::string url = p.String();
             const std::string target = p.String();
+            NoteQuit(url);
             rt.Warn("getURL(\"" + url + "\", \"" + target + "\") is not followed");
             break;
         }
@@ -742,6 +746,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             p.U8();
             const std::string target = str(act.Pop());
             const std::string url = str(act.Pop());
+            NoteQuit(url);
             rt.Warn("getURL(\"" + url + "\", \"" + target + "\") is not followed");
             break;
         }
