@@ -17,6 +17,7 @@ constexpr const char* kUsage =
 
 Plays N frames of the movie from loading (the first is frame 1 as loaded; default 1) and prints
 every line its scripts trace(), in order, on standard output. Warnings go to standard error.
+A script's fscommand("quit") ends the run after its frame, as it closes the reference player.
 )";
 
 constexpr std::uint64_t kMaxFrames = 10'000'000;
@@ -67,7 +68,8 @@ int RunTraceCommand(const std::vector<std::string>& args) {
         });
         // The sink is in place from the first frame: load again with it.
         player.Reset();
-        for (std::uint64_t i = 1; i < frames; ++i) player.Tick();
+        // fscommand("quit") closes the reference's player: no frame follows it.
+        for (std::uint64_t i = 1; i < frames && !player.ScriptsQuit(); ++i) player.Tick();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvanel-cli trace: %s\n", e.what());
         return 1;

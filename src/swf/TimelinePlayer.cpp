@@ -49,6 +49,10 @@ void TimelinePlayer::SetTraceSink(std::function<void(const std::string&)> sink) 
     if (scripts_) static_cast<avm1::MovieScripts&>(*scripts_).SetTraceSink(traceSink_);
 }
 
+bool TimelinePlayer::ScriptsQuit() const {
+    return scripts_ && static_cast<const avm1::MovieScripts&>(*scripts_).QuitRequested();
+}
+
 void TimelinePlayer::Reset() {
     if (observer_) observer_->OnReset();
     // The display list goes first: its objects point into the script heap.

@@ -92,6 +92,8 @@ class TimelinePlayer {
     // Where trace() output of the movie's scripts goes (nowhere by default). Takes effect from
     // the next reset, and now.
     void SetTraceSink(std::function<void(const std::string&)> sink);
+    // A script asked the player to quit (fscommand "quit") since the last reset.
+    bool ScriptsQuit() const;
 
     // --- for the script engine
     // Moves a timeline (`clip` null: the root's) to `frame`, as a script's goto does: only

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "swf/avm1/Clip.h"
 #include "swf/avm1/Runtime.h"
@@ -79,51 +80,74 @@ double DecimalPrefix(std::string_view s) {
     return std::strtod(std::string(s.substr(i, j - i)).c_str(), nullptr);
 }
 
+// "0x1F" (hexadecimal) and "017" (octal, every digit below 8) after an optional sign, from
+// SWF 6 on. The digits wrap around 32 bits as they accumulate and the result is a signed 32-bit
+// value: "0xFFFFFFFF" is -1. Nothing when the text has neither form.
+std::optional<double> RadixPrefixed(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.size() < 2 || s[0] != '0') return std::nullopt;
+    int radix = 8;
+    if (s[1] == 'x' || s[1] == 'X') {
+        radix = 16;
+        s.remove_prefix(2);
+        if (s.empty()) return NAN;
+    }
+    std::uint32_t bits = 0;
+    for (char c : s) {
+        int digit = 99;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit >= radix) {
+            if (radix == 16) return NAN;
+            return std::nullopt;  // "019", "0.5": plain decimal
+        }
+        bits = bits * static_cast<std::uint32_t>(radix) + static_cast<std::uint32_t>(digit);
+    }
+    const double value = static_cast<std::int32_t>(bits);
+    return negative ? -value : value;
+}
+
+// The whole text as a decimal number: sign, digits, point, exponent; nothing else.
+double WholeDecimal(std::string_view s) {
+    std::size_t j = 0;
+    if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
+    bool digits = false;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, digits = true;
+    if (j < s.size() && s[j] == '.') {
+        ++j;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, digits = true;
+    }
+    if (!digits) return NAN;
+    if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+        ++j;
+        if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
+        bool exponent = false;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, exponent = true;
+        if (!exponent) return NAN;
+    }
+    if (j != s.size()) return NAN;
+    return std::strtod(std::string(s).c_str(), nullptr);
+}
+
 }  // namespace
 
+// SWF 5 on: leading white space is skipped, trailing is not ("5 " is NaN); "Infinity" is NaN
+// too. SWF 6 adds hexadecimal and octal, but only right at the start: " 010" is ten.
 double StringToNumber(std::string_view s, std::uint8_t version) {
     if (version < 5) return DecimalPrefix(s);
-    const double invalid = NAN;
+    if (version >= 6)
+        if (const auto prefixed = RadixPrefixed(s)) return *prefixed;
     std::size_t i = 0;
     while (i < s.size() && IsSpace(s[i])) ++i;
-    s.remove_prefix(i);
-    if (s.empty()) return invalid;
-    // Hexadecimal: "0x1F", with a sign before it.
-    {
-        std::string_view h = s;
-        bool negative = false;
-        if (!h.empty() && (h[0] == '-' || h[0] == '+')) {
-            negative = h[0] == '-';
-            h.remove_prefix(1);
-        }
-        if (h.size() > 2 && h[0] == '0' && (h[1] == 'x' || h[1] == 'X')) {
-            double v = 0;
-            for (char c : h.substr(2)) {
-                int digit;
-                if (c >= '0' && c <= '9')
-                    digit = c - '0';
-                else if (c >= 'a' && c <= 'f')
-                    digit = c - 'a' + 10;
-                else if (c >= 'A' && c <= 'F')
-                    digit = c - 'A' + 10;
-                else
-                    return invalid;
-                v = v * 16 + digit;
-            }
-            return negative ? -v : v;
-        }
-    }
-    const std::string text(s);
-    if (text == "Infinity" || text == "+Infinity") return INFINITY;
-    if (text == "-Infinity") return -INFINITY;
-    // Only decimal digits, a point, an exponent and signs.
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+'))
-            return invalid;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0') return invalid;
-    return v;
+    return WholeDecimal(s.substr(i));
 }
 
 double Runtime::ToNumber(const Value& v) {
@@ -139,7 +163,8 @@ double Runtime::ToNumber(const Value& v) {
             return StringToNumber(v.string, version_);
         case Type::Object: {
             const Value p = ToPrimitive(v);
-            if (p.IsObject()) return NAN;
+            // SWF 4 reads an object that stays one as 0, as it reads any text without digits.
+            if (p.IsObject()) return version_ < 5 ? 0.0 : NAN;
             return ToNumber(p);
         }
     }
@@ -189,19 +214,23 @@ bool Runtime::ToBoolean(const Value& v) const {
     return false;
 }
 
+// A number hint calls valueOf alone and keeps what it returns, an object included; an object
+// without one (its prototype cut off) is undefined. A string hint tries toString, then valueOf.
 Value Runtime::ToPrimitive(const Value& v, bool preferString) {
     if (!v.IsObject()) return v;
     Object* o = v.object;
     if (o->Kind() == ObjectKind::Clip && !preferString) return v;
-    const char* first = preferString ? "toString" : "valueOf";
-    const char* second = preferString ? "valueOf" : "toString";
-    for (const char* name : {first, second}) {
+    Args none;
+    if (!preferString) {
+        const Value f = Get(o, "valueOf");
+        if (f.IsObject() && f.object->IsFunction()) return Call(f, v, none);
+        return {};
+    }
+    for (const char* name : {"toString", "valueOf"}) {
         const Value f = Get(o, name);
         if (f.IsObject() && f.object->IsFunction()) {
-            Args none;
             Value r = Call(f, v, none);
-            if (!r.IsObject()) return r;
-            if (name == second || !preferString) return r;
+            if (!r.IsObject() || std::string_view(name) == "valueOf") return r;
         }
     }
     return v;
@@ -272,6 +301,11 @@ bool Runtime::StrictEquals(const Value& a, const Value& b) {
 bool Runtime::LooseEquals(const Value& a, const Value& b) {
     if (a.type == b.type) return StrictEquals(a, b);
     if (a.IsNullish() && b.IsNullish()) return true;
+    // An object meets undefined through its valueOf: one without any equals undefined.
+    if (a.IsNullish() && b.IsObject() && b.object->Kind() != ObjectKind::Clip)
+        return ToPrimitive(b).IsNullish();
+    if (b.IsNullish() && a.IsObject() && a.object->Kind() != ObjectKind::Clip)
+        return ToPrimitive(a).IsNullish();
     if (a.IsNullish() || b.IsNullish()) return false;
     if (a.type == Type::Number && b.type == Type::String) return a.number == ToNumber(b);
     if (a.type == Type::String && b.type == Type::Number) return ToNumber(a) == b.number;
@@ -289,7 +323,15 @@ bool Runtime::LooseEquals(const Value& a, const Value& b) {
 }
 
 Value Runtime::LessThan(const Value& a, const Value& b) {
-    const Value pa = ToPrimitive(a), pb = ToPrimitive(b);
+    // An operand whose valueOf gives an object makes the comparison false, and one on the left
+    // stops the right from being converted at all. A clip is no number: undefined.
+    auto staysObject = [](const Value& p) {
+        return p.IsObject() && p.object->Kind() != ObjectKind::Clip;
+    };
+    const Value pa = ToPrimitive(a);
+    if (staysObject(pa)) return Value(false);
+    const Value pb = ToPrimitive(b);
+    if (staysObject(pb)) return Value(false);
     if (pa.IsString() && pb.IsString()) return Value(ToUtf16(pa.string) < ToUtf16(pb.string));
     const double x = ToNumber(pa), y = ToNumber(pb);
     if (std::isnan(x) || std::isnan(y)) return Value();

@@ -103,6 +103,11 @@ void Runtime::RunFrameCode(const Code& code, ClipObject* clip) {
     auto globalScope = std::make_shared<Scope>(Scope{Scope::Kind::Global, global, nullptr});
     act.scope =
         clip ? std::make_shared<Scope>(Scope{Scope::Kind::Target, clip, globalScope}) : globalScope;
+    // Frame code is one level of the recursion limit, as a function call is.
+    struct DepthLevel {
+        int& depth;
+        ~DepthLevel() { --depth; }
+    } level{++callDepth};
     Execute(act);
 }
 

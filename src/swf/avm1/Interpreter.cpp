@@ -98,6 +98,9 @@ struct Runner {
     void Timeline(std::uint8_t code, Payload& p);
     void GotoValue(const Value& frame, bool play, std::uint16_t bias);
     Flow Try(std::size_t& pc, Payload& p);
+    void NoteQuit(std::string_view url) const {
+        if (ToLowerAscii(url) == "fscommand:quit") rt.quitRequested = true;
+    }
     Flow With(std::size_t& pc, Payload& p, std::size_t end);
 };
 
@@ -320,35 +323,40 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x09:  // StopSounds
             break;
         case 0x0A: {  // Add (numbers)
-            const double b = num(act.Pop()), a = num(act.Pop());
+            const Value right = act.Pop();
+            const double a = num(act.Pop()), b = num(right);
             act.Push(Value(a + b));
             break;
         }
         case 0x0B: {
-            const double b = num(act.Pop()), a = num(act.Pop());
+            const Value right = act.Pop();
+            const double a = num(act.Pop()), b = num(right);
             act.Push(Value(a - b));
             break;
         }
         case 0x0C: {
-            const double b = num(act.Pop()), a = num(act.Pop());
+            const Value right = act.Pop();
+            const double a = num(act.Pop()), b = num(right);
             act.Push(Value(a * b));
             break;
         }
         case 0x0D: {
-            const double b = num(act.Pop()), a = num(act.Pop());
+            const Value right = act.Pop();
+            const double a = num(act.Pop()), b = num(right);
             if (b == 0 && act.version < 5)
                 act.Push(Value("#ERROR#"));
             else
                 act.Push(Value(a / b));
             break;
         }
-        case 0x0E: {  // Equals (numbers)
+        case 0x0E: {  // Equals (numbers): the right operand converts first
             const double b = num(act.Pop()), a = num(act.Pop());
             act.Push(BoolResult(a == b));
             break;
         }
         case 0x0F: {  // Less (numbers)
-            const double b = num(act.Pop()), a = num(act.Pop());
+            const Value right = act.Pop();
+            const double a = num(act.Pop()), b = num(right);
             act.Push(BoolResult(a < b));
             break;
         }
@@ -376,11 +384,11 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             break;
         case 0x15:    // StringExtract
         case 0x35: {  // MBStringExtract
-            const double count = num(act.Pop()), index = num(act.Pop());
+            const double count = rt.ToInt32(act.Pop()), index = rt.ToInt32(act.Pop());
             const std::u16string s = ToUtf16(str(act.Pop()));
-            double from = std::isnan(index) ? 0 : std::trunc(index) - 1;
+            double from = index - 1;
             if (from < 0) from = 0;
-            double n = std::isnan(count) ? 0 : std::trunc(count);
+            double n = count;
             if (n < 0 || from + n > static_cast<double>(s.size()))
                 n = static_cast<double>(s.size()) - from;
             if (from >= static_cast<double>(s.size()) || n <= 0)
@@ -507,9 +515,11 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         }
         case 0x32:    // CharToAscii
         case 0x36: {  // MBCharToAscii
+            // The first character; one outside the 16-bit range reads as U+FFFD.
             const std::u16string s = ToUtf16(str(act.Pop()));
+            const bool pair = s.size() > 1 && s[0] >= 0xD800 && s[0] < 0xDC00;
             act.Push(s.empty() ? Value(act.version >= 7 ? NAN : 0.0)
-                               : Value(static_cast<double>(s[0])));
+                               : Value(pair ? 0xFFFD : static_cast<double>(s[0])));
             break;
         }
         case 0x33:    // AsciiToChar
@@ -558,7 +568,8 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             returned = act.Pop();
             return Flow::Return;
         case 0x3F: {
-            const double b = num(act.Pop()), a = num(act.Pop());
+            const Value right = act.Pop();
+            const double a = num(act.Pop()), b = num(right);
             act.Push(Value(std::fmod(a, b)));
             break;
         }
@@ -606,7 +617,8 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             PushKeys(act, act.Pop().AsObject());
             break;
         case 0x47: {  // Add2
-            const Value b = rt.ToPrimitive(act.Pop()), a = rt.ToPrimitive(act.Pop());
+            const Value right = act.Pop();
+            const Value a = rt.ToPrimitive(act.Pop()), b = rt.ToPrimitive(right);
             if (a.IsString() || b.IsString())
                 act.Push(Value(str(a) + str(b)));
             else
@@ -717,7 +729,10 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
                     r = a >> shift;
                     break;
                 default:
-                    r = ua >> shift;
+                    // SWF 8 and 9 read the unsigned result back as a signed one.
+                    r = act.version == 8 || act.version == 9
+                            ? static_cast<double>(static_cast<std::int32_t>(ua >> shift))
+                            : static_cast<double>(ua >> shift);
                     break;
             }
             act.Push(Value(r));
@@ -741,6 +756,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x83: {  // GetURL
             const std::string url = p.String();
             const std::string target = p.String();
+            NoteQuit(url);
             rt.Warn("getURL(\"" + url + "\", \"" + target + "\") is not followed");
             break;
         }
@@ -748,6 +764,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             p.U8();
             const std::string target = str(act.Pop());
             const std::string url = str(act.Pop());
+            NoteQuit(url);
             rt.Warn("getURL(\"" + url + "\", \"" + target + "\") is not followed");
             break;
         }

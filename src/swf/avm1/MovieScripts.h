@@ -26,6 +26,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
 
     void SetTraceSink(std::function<void(const std::string&)> sink);
     Runtime& Machine() { return rt_; }
+    bool QuitRequested() const { return rt_.quitRequested; }
 
     // TimelineScripts
     void Placed(DisplayObject& object, DisplayObject* parent) override;

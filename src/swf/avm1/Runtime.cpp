@@ -9,7 +9,8 @@ namespace swf::avm1 {
 Runtime::Runtime(std::uint8_t version) : version_(version) {
     objectProto = Make<Object>(nullptr, Caseless());
     functionProto = Make<Object>(objectProto, Caseless());
-    global = Make<Object>(nullptr, Caseless());  // _global has no prototype
+    // _global inherits nothing: compared or converted, it is as undefined.
+    global = Make<Object>(nullptr, Caseless());
     RegisterBuiltins(*this);
 }
 

@@ -124,6 +124,8 @@ class Runtime {
         --budget_;
     }
     double clockMs = 0;  // the movie's own time
+    // fscommand("quit") was called: a player would close now.
+    bool quitRequested = false;
     // What `new Date()` reads at clock 0 (2001-02-03 04:05:06 UTC), and local time minus UTC.
     double dateOriginMs = 981173106000.0;
     int dateZoneOffsetMinutes = 0;

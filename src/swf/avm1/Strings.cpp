@@ -47,6 +47,8 @@ std::string ToUtf8(std::u16string_view s) {
             s[i + 1] < 0xE000) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;  // half a pair is no character
         }
         if (cp < 0x80) {
             out.push_back(static_cast<char>(cp));

@@ -2,6 +2,7 @@
 // slashes ("/a/b", "../c"), dots ("_root.a.b") and a colon before a variable ("/a:b").
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "swf/avm1/Interpreter.h"
 #include "swf/avm1/Strings.h"
@@ -51,6 +52,8 @@ Value LookupName(Activation& act, std::string_view name) {
     if (EqualsName(act, name, "this") && Intrinsic(act, name, out)) return out;
     // A variable named _root or _global hides the real one.
     for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
+        // SWF 4 code sees no globals: NaN and Infinity are plain undefined names there.
+        if (s->kind == Scope::Kind::Global && act.version < 5) break;
         Object* o = ScopeObject(act, *s);
         if (act.rt.Has(o, name)) return act.rt.Get(o, name);
     }
@@ -192,9 +195,43 @@ Object* ResolveTarget(Activation& act, std::string_view path) {
     return at;
 }
 
+namespace {
+
+// "a.b" (dots only, starting with a plain variable) leads somewhere in the first scope where
+// it names an object, and for reading, one that has the property: `_global.a.b.c` is read
+// through "a.b.c" when this timeline's `a.b` has no `c`. Nothing when the path is of another
+// kind.
+std::optional<Object*> DottedInScopes(Activation& act, std::string_view targetPath,
+                                      std::string_view name, bool reading) {
+    if (targetPath.find_first_of("/:") != std::string_view::npos) return std::nullopt;
+    const std::size_t dot = targetPath.find('.');
+    const std::string_view first = targetPath.substr(0, dot);
+    Value intrinsic;
+    if (first.empty() || first == ".." || EqualsName(act, first, "_parent") ||
+        Intrinsic(act, first, intrinsic))
+        return std::nullopt;
+    for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
+        if (s->kind == Scope::Kind::Global && act.version < 5) break;
+        if (!act.rt.Has(s->object, first)) continue;
+        Object* at = act.rt.Get(s->object, first).AsObject();
+        std::string_view rest = dot == std::string_view::npos ? "" : targetPath.substr(dot + 1);
+        while (at && !rest.empty()) {
+            const std::size_t cut = rest.find('.');
+            at = Step(act, at, rest.substr(0, cut));
+            rest = cut == std::string_view::npos ? "" : rest.substr(cut + 1);
+        }
+        if (at && (!reading || act.rt.Has(at, name))) return at;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Value GetVariable(Activation& act, std::string_view path) {
     std::string_view targetPath, name;
     if (!SplitPath(path, targetPath, name)) return LookupName(act, path);
+    if (const auto found = DottedInScopes(act, targetPath, name, true))
+        return *found ? act.rt.Get(*found, name) : Value();
     // A slash path without a colon names a clip, not a variable.
     if (path.find(':') == std::string_view::npos && path.find('/') != std::string_view::npos &&
         path.find('.') == std::string_view::npos)
@@ -208,7 +245,9 @@ Value GetVariable(Activation& act, std::string_view path) {
 void SetVariable(Activation& act, std::string_view path, Value value) {
     std::string_view targetPath, name;
     if (SplitPath(path, targetPath, name)) {
-        if (Object* target = ResolveTarget(act, targetPath)) act.rt.Set(target, name, value);
+        const auto found = DottedInScopes(act, targetPath, name, false);
+        if (Object* target = found ? *found : ResolveTarget(act, targetPath))
+            act.rt.Set(target, name, value);
         return;
     }
     if (EqualsName(act, path, "this")) {

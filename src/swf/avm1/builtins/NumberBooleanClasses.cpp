@@ -1,6 +1,8 @@
 // Number and Boolean: constructors, boxed values, toString (with a radix) and valueOf.
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "swf/avm1/Builtins.h"
 
@@ -16,15 +18,24 @@ Value Unbox(Object* self, Type type) {
     return {};
 }
 
+// The reference's digits in another radix: the value becomes a 32-bit integer (NaN and
+// everything out of range become -2^31, as a processor's truncation gives), then digits come
+// from the remainders. -2^31 cannot be negated, so its remainders are negative and print as
+// the characters below '0': NaN.toString(2) is "-/0000000000000000000000000000000".
 std::string InRadix(double d, int radix) {
-    if (!std::isfinite(d)) return d != d ? "NaN" : (d > 0 ? "Infinity" : "-Infinity");
-    const bool negative = d < 0;
-    auto n = static_cast<std::int64_t>(std::fabs(std::trunc(d)));
+    std::int32_t n = std::numeric_limits<std::int32_t>::min();
+    if (d > -2147483649.0 && d < 2147483648.0) n = static_cast<std::int32_t>(d);
+    const bool negative = n < 0;
+    const std::int64_t magnitude = negative ? -static_cast<std::int64_t>(n) : n;
+    std::int32_t rest = magnitude > std::numeric_limits<std::int32_t>::max()
+                            ? n
+                            : static_cast<std::int32_t>(magnitude);
     std::string out;
     do {
-        out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % radix]);
-        n /= radix;
-    } while (n);
+        const int digit = rest % radix;
+        out.insert(out.begin(), static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10));
+        rest /= radix;
+    } while (rest != 0);
     return negative ? "-" + out : out;
 }
 
@@ -70,7 +81,7 @@ void RegisterNumberAndBoolean(Runtime& machine) {
     });
     FunctionObject* boolean = machine.NewFunction(
         [](Runtime& rt, Object*, Args& args) -> Value {
-            if (args.empty()) return rt.Version() >= 7 ? Value(false) : Value();
+            if (args.empty()) return {};
             return Value(rt.ToBoolean(args[0]));
         },
         bproto);

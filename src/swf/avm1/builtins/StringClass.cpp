@@ -1,5 +1,6 @@
 // String: the constructor, String.fromCharCode and the prototype's methods, counting UTF-16
 // code units as the reference does.
+#include <algorithm>
 #include <cmath>
 
 #include "swf/avm1/Builtins.h"
@@ -16,14 +17,16 @@ std::u16string Self(Runtime& rt, Object* self) {
     return ToUtf16(rt.ToString(Value(self)));
 }
 
-// An index argument: NaN and negatives become 0 (or count from the end for slice).
-double Position(Runtime& rt, const Value& v, double size, bool fromEnd, double fallback) {
-    if (v.IsUndefined()) return fallback;
-    double i = rt.ToNumber(v);
-    if (std::isnan(i)) i = 0;
-    i = std::trunc(i);
-    if (i < 0) i = fromEnd ? std::max(0.0, size + i) : 0;
-    return std::min(i, size);
+// A position argument, as a 32-bit integer (NaN is 0); `fallback` when it is absent.
+double Position(Runtime& rt, const Args& args, std::size_t i, double fallback) {
+    if (i >= args.size() || args[i].IsUndefined()) return fallback;
+    return rt.ToInt32(args[i]);
+}
+
+// Counted from the end when negative, then kept within the string.
+double FromEnd(double i, double size) {
+    if (i < 0) i += size;
+    return std::clamp(i, 0.0, size);
 }
 
 Value Str(const std::u16string& s) {
@@ -43,94 +46,96 @@ void RegisterString(Runtime& machine) {
     machine.Method(proto, "valueOf", primitive);
     machine.Method(proto, "charAt", [](Runtime& rt, Object* self, Args& args) -> Value {
         const auto s = Self(rt, self);
-        const double i = rt.ToNumber(Arg(args, 0));
-        if (std::isnan(i) || i < 0 || i >= static_cast<double>(s.size())) return Value("");
+        const double i = Position(rt, args, 0, 0);
+        if (i < 0 || i >= static_cast<double>(s.size())) return Value("");
         return Str(s.substr(static_cast<std::size_t>(i), 1));
     });
     machine.Method(proto, "charCodeAt", [](Runtime& rt, Object* self, Args& args) -> Value {
         const auto s = Self(rt, self);
-        const double i = rt.ToNumber(Arg(args, 0));
-        if (std::isnan(i) || i < 0 || i >= static_cast<double>(s.size())) return Value(NAN);
+        const double i = Position(rt, args, 0, 0);
+        // SWF 5 reads past the end as character 0.
+        if (rt.Version() < 6 && i >= static_cast<double>(s.size())) return Value(0.0);
+        if (i < 0 || i >= static_cast<double>(s.size())) return Value(NAN);
         return Value(static_cast<double>(s[static_cast<std::size_t>(i)]));
     });
+    // The search and extraction methods give undefined when called with no argument at all.
     machine.Method(proto, "indexOf", [](Runtime& rt, Object* self, Args& args) -> Value {
+        if (args.empty()) return {};
         const auto s = Self(rt, self);
-        const auto needle = ToUtf16(rt.ToString(Arg(args, 0)));
-        const double from = Position(rt, Arg(args, 1), static_cast<double>(s.size()), false, 0);
+        const auto needle = ToUtf16(rt.ToString(args[0]));
+        const double from = std::max(0.0, Position(rt, args, 1, 0));
+        if (from > static_cast<double>(s.size())) return Value(-1.0);
         const auto at = s.find(needle, static_cast<std::size_t>(from));
         return Value(at == std::u16string::npos ? -1.0 : static_cast<double>(at));
     });
     machine.Method(proto, "lastIndexOf", [](Runtime& rt, Object* self, Args& args) -> Value {
+        if (args.empty()) return {};
         const auto s = Self(rt, self);
-        const auto needle = ToUtf16(rt.ToString(Arg(args, 0)));
-        std::size_t from = std::u16string::npos;
-        if (args.size() > 1) {
-            const double f = rt.ToNumber(args[1]);
-            if (std::isnan(f))
-                from = std::u16string::npos;
-            else if (f < 0)
-                return Value(-1.0);
-            else
-                from = static_cast<std::size_t>(f);
-        }
-        const auto at = s.rfind(needle, from);
+        const auto needle = ToUtf16(rt.ToString(args[0]));
+        const double from = Position(rt, args, 1, static_cast<double>(s.size()));
+        if (from < 0) return Value(-1.0);
+        const auto at = s.rfind(needle, static_cast<std::size_t>(from));
         return Value(at == std::u16string::npos ? -1.0 : static_cast<double>(at));
     });
     machine.Method(proto, "substr", [](Runtime& rt, Object* self, Args& args) -> Value {
+        if (args.empty()) return {};
         const auto s = Self(rt, self);
         const double size = static_cast<double>(s.size());
-        const double from = Position(rt, Arg(args, 0), size, true, 0);
-        double count = args.size() > 1 && !args[1].IsUndefined() ? rt.ToNumber(args[1]) : size;
-        if (std::isnan(count)) count = 0;
+        const double from = FromEnd(Position(rt, args, 0, 0), size);
+        double count = Position(rt, args, 1, size);
         if (count < 0) count = std::max(0.0, size - from + count);
-        count = std::min(std::trunc(count), size - from);
+        count = std::min(count, size - from);
         if (count <= 0) return Value("");
         return Str(s.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(count)));
     });
     machine.Method(proto, "substring", [](Runtime& rt, Object* self, Args& args) -> Value {
+        if (args.empty()) return {};
         const auto s = Self(rt, self);
         const double size = static_cast<double>(s.size());
-        double a = Position(rt, Arg(args, 0), size, false, 0);
-        double b = Position(rt, Arg(args, 1), size, false, size);
+        double a = std::clamp(Position(rt, args, 0, 0), 0.0, size);
+        double b = std::clamp(Position(rt, args, 1, size), 0.0, size);
         if (a > b) std::swap(a, b);
         return Str(s.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
     });
     machine.Method(proto, "slice", [](Runtime& rt, Object* self, Args& args) -> Value {
+        if (args.empty()) return {};
         const auto s = Self(rt, self);
         const double size = static_cast<double>(s.size());
-        const double a = Position(rt, Arg(args, 0), size, true, 0);
-        const double b = Position(rt, Arg(args, 1), size, true, size);
+        const double a = FromEnd(Position(rt, args, 0, 0), size);
+        const double b = FromEnd(Position(rt, args, 1, size), size);
         if (b <= a) return Value("");
         return Str(s.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
     });
     machine.Method(proto, "split", [](Runtime& rt, Object* self, Args& args) -> Value {
         const auto s = Self(rt, self);
         std::vector<Value> parts;
-        double limit =
-            args.size() > 1 && !args[1].IsUndefined() ? rt.ToNumber(args[1]) : 4294967295.0;
-        if (std::isnan(limit)) limit = 0;
-        if (limit < 0) limit = 4294967295.0;
-        if (args.empty() || args[0].IsUndefined()) {
+        // From SWF 6, no separator gives the whole string whatever the limit. SWF 5 splits at
+        // commas then, and does not split at all at an empty separator.
+        const bool noSeparator = args.empty() || args[0].IsUndefined();
+        if (noSeparator && rt.Version() >= 6) {
             parts.push_back(Str(s));
+            return Value(rt.NewArray(parts));
+        }
+        const double limit = Position(rt, args, 1, 4294967295.0);
+        const auto sep = noSeparator ? std::u16string(u",") : ToUtf16(rt.ToString(args[0]));
+        if (sep.empty() && rt.Version() < 6) {
+            parts.push_back(Str(s));
+        } else if (sep.empty()) {
+            for (char16_t c : s) parts.push_back(Str(std::u16string(1, c)));
         } else {
-            const auto sep = ToUtf16(rt.ToString(args[0]));
-            if (sep.empty()) {
-                for (char16_t c : s) parts.push_back(Str(std::u16string(1, c)));
-            } else {
-                std::size_t start = 0;
-                while (true) {
-                    const auto at = s.find(sep, start);
-                    if (at == std::u16string::npos) {
-                        parts.push_back(Str(s.substr(start)));
-                        break;
-                    }
-                    parts.push_back(Str(s.substr(start, at - start)));
-                    start = at + sep.size();
+            std::size_t start = 0;
+            while (true) {
+                const auto at = s.find(sep, start);
+                if (at == std::u16string::npos) {
+                    parts.push_back(Str(s.substr(start)));
+                    break;
                 }
+                parts.push_back(Str(s.substr(start, at - start)));
+                start = at + sep.size();
             }
         }
         if (static_cast<double>(parts.size()) > limit)
-            parts.resize(static_cast<std::size_t>(limit));
+            parts.resize(static_cast<std::size_t>(std::max(0.0, limit)));
         return Value(rt.NewArray(parts));
     });
     machine.Method(proto, "toUpperCase", [](Runtime& rt, Object* self, Args&) -> Value {
