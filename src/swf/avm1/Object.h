@@ -41,7 +41,16 @@ using Args = std::vector<Value>;
 // A built-in function: `self` is the object it was called on (null for a bare call).
 using NativeFunction = std::function<Value(Runtime& rt, Object* self, Args& args)>;
 
-enum class ObjectKind : unsigned char { Plain, Function, Array, Boxed, Clip, TextField, Super, Other };
+enum class ObjectKind : unsigned char {
+    Plain,
+    Function,
+    Array,
+    Boxed,
+    Clip,
+    TextField,
+    Super,
+    Other
+};
 
 class Object {
   public:
