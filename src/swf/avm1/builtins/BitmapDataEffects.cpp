@@ -103,12 +103,14 @@ Value CopyChannel(Runtime& rt, Object* self, Args& args) {
     const int from = ChannelShift(rt.ToInt32(args[3]));
     const int to = ChannelShift(rt.ToInt32(args[4]));
     if (to < 0) return Value(-1);
-    const std::unique_ptr<BitmapSurface> snapshot = src->Clone();
-    const CopyArea area = ClipCopy(*rect, px, py, *snapshot, *s);
+    // Copying within one bitmap reads the pixels as they were before the call.
+    const std::unique_ptr<BitmapSurface> snapshot = src == s ? src->Clone() : nullptr;
+    const BitmapSurface& source = snapshot ? *snapshot : *src;
+    const CopyArea area = ClipCopy(*rect, px, py, source, *s);
     for (int y = 0; y < area.h; ++y) {
         for (int x = 0; x < area.w; ++x) {
             const int sx = area.sx + x, sy = area.sy + y, dx = area.tx + x, dy = area.ty + y;
-            const std::uint32_t v = from < 0 ? 0 : (snapshot->Get(sx, sy) >> from) & 0xFF;
+            const std::uint32_t v = from < 0 ? 0 : (source.Get(sx, sy) >> from) & 0xFF;
             const std::uint32_t d = s->Get(dx, dy);
             s->Set(dx, dy, (d & ~(0xFFu << to)) | v << to);
         }
@@ -145,15 +147,17 @@ Value Threshold(Runtime& rt, Object* self, Args& args) {
     const std::uint32_t mask =
         args.size() > 6 ? static_cast<std::uint32_t>(rt.ToInt32(args[6])) : 0xFFFFFFFFu;
     const bool copySource = rt.ToBoolean(Arg(args, 7));
-    const std::unique_ptr<BitmapSurface> snapshot = src->Clone();
+    // Testing within one bitmap reads the pixels as they were before the call.
+    const std::unique_ptr<BitmapSurface> snapshot = src == s ? src->Clone() : nullptr;
+    const BitmapSurface& source = snapshot ? *snapshot : *src;
     int passed = 0;
-    const CopyArea area = ClipCopy(*rect, px, py, *snapshot, *s);
+    const CopyArea area = ClipCopy(*rect, px, py, source, *s);
     for (int y = 0; y < area.h; ++y) {
         for (int x = 0; x < area.w; ++x) {
             const int sx = area.sx + x, sy = area.sy + y, dx = area.tx + x, dy = area.ty + y;
             // The test sees the stored, premultiplied colour, and the words written keep their
             // alpha even in an opaque bitmap.
-            const std::uint32_t p = snapshot->Raw(sx, sy);
+            const std::uint32_t p = source.Raw(sx, sy);
             if (Passes(op, p & mask, threshold & mask)) {
                 s->SetWord(dx, dy, BitmapSurface::Premultiply(colour));
                 ++passed;

@@ -1,5 +1,6 @@
 #include "swf/avm1/builtins/LoadRequests.h"
 
+#include "swf/avm1/Builtins.h"
 #include "swf/avm1/Runtime.h"
 
 namespace swf::avm1 {
@@ -18,6 +19,45 @@ void FailDataLoad(Runtime& rt, Object* target, std::string_view what, const std:
         r.Set(target, "loaded", Value(false));
         r.CallMethod(Value(target), "onData", {Value()});
     });
+}
+
+void AddDataLoaderMethods(Runtime& machine, Object* proto, const std::string& className,
+                          const std::string& parseMethod) {
+    machine.Method(proto, "load", [className](Runtime& rt, Object* self, Args& args) -> Value {
+        if (args.empty()) return Value(false);
+        FailDataLoad(rt, self, className + ".load", rt.ToString(args[0]));
+        return Value(true);
+    });
+    machine.Method(proto, "sendAndLoad", [className](Runtime& rt, Object*, Args& args) -> Value {
+        if (args.empty()) return Value(false);
+        FailDataLoad(rt, Arg(args, 1).AsObject(), className + ".sendAndLoad", rt.ToString(args[0]));
+        return Value(true);
+    });
+    machine.Method(proto, "send", [className](Runtime& rt, Object*, Args& args) -> Value {
+        if (args.empty()) return Value(false);
+        RefuseLoad(rt, className + ".send", rt.ToString(args[0]));
+        return Value(true);
+    });
+    machine.Method(proto, "getBytesLoaded", [](Runtime& rt, Object* self, Args&) -> Value {
+        return rt.Get(self, "_bytesLoaded");
+    });
+    machine.Method(proto, "getBytesTotal", [](Runtime& rt, Object* self, Args&) -> Value {
+        return rt.Get(self, "_bytesTotal");
+    });
+    machine.Method(proto, "addRequestHeader", [](Runtime&, Object*, Args&) -> Value { return {}; });
+    machine.Method(proto, "onData", [parseMethod](Runtime& rt, Object* self, Args& args) -> Value {
+        if (!self) return {};
+        const Value text = Arg(args, 0);
+        if (text.IsUndefined()) {
+            rt.CallMethod(Value(self), "onLoad", {Value(false)});
+            return {};
+        }
+        rt.CallMethod(Value(self), parseMethod, {text});
+        rt.Set(self, "loaded", Value(true));
+        rt.CallMethod(Value(self), "onLoad", {Value(true)});
+        return {};
+    });
+    machine.Method(proto, "onLoad", [](Runtime&, Object*, Args&) -> Value { return {}; });
 }
 
 void AfterScripts(Runtime& rt, std::function<void(Runtime&)> work) {

@@ -84,42 +84,7 @@ void RegisterLoadVars(Runtime& machine) {
     machine.Method(proto, "toString", [](Runtime& rt, Object* self, Args&) -> Value {
         return self ? Value(Encode(rt, self)) : Value("");
     });
-    machine.Method(proto, "load", [](Runtime& rt, Object* self, Args& args) -> Value {
-        if (args.empty()) return Value(false);
-        FailDataLoad(rt, self, "LoadVars.load", rt.ToString(args[0]));
-        return Value(true);
-    });
-    machine.Method(proto, "sendAndLoad", [](Runtime& rt, Object*, Args& args) -> Value {
-        if (args.empty()) return Value(false);
-        FailDataLoad(rt, Arg(args, 1).AsObject(), "LoadVars.sendAndLoad", rt.ToString(args[0]));
-        return Value(true);
-    });
-    machine.Method(proto, "send", [](Runtime& rt, Object*, Args& args) -> Value {
-        if (args.empty()) return Value(false);
-        RefuseLoad(rt, "LoadVars.send", rt.ToString(args[0]));
-        return Value(true);
-    });
-    machine.Method(proto, "getBytesLoaded", [](Runtime& rt, Object* self, Args&) -> Value {
-        return rt.Get(self, "_bytesLoaded");
-    });
-    machine.Method(proto, "getBytesTotal", [](Runtime& rt, Object* self, Args&) -> Value {
-        return rt.Get(self, "_bytesTotal");
-    });
-    machine.Method(proto, "addRequestHeader", [](Runtime&, Object*, Args&) -> Value { return {}; });
-    // The player's own handlers: text that arrived is decoded, and onLoad hears how it went.
-    machine.Method(proto, "onData", [](Runtime& rt, Object* self, Args& args) -> Value {
-        if (!self) return {};
-        const Value text = Arg(args, 0);
-        if (text.IsUndefined()) {
-            rt.CallMethod(Value(self), "onLoad", {Value(false)});
-            return {};
-        }
-        rt.CallMethod(Value(self), "decode", {text});
-        rt.Set(self, "loaded", Value(true));
-        rt.CallMethod(Value(self), "onLoad", {Value(true)});
-        return {};
-    });
-    machine.Method(proto, "onLoad", [](Runtime&, Object*, Args&) -> Value { return {}; });
+    AddDataLoaderMethods(machine, proto, "LoadVars", "decode");
     proto->Define("contentType", Value("application/x-www-form-urlencoded"), flag::DontEnum);
     FunctionObject* ctor =
         machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return {}; }, proto);

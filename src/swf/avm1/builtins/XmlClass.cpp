@@ -32,42 +32,7 @@ void DefineMethods(Runtime& machine, Object* proto, Object* nodeProto) {
         return Value(
             static_cast<Object*>(NewXmlNode(rt, nodeProto, Value(XmlNode::kText), Arg(args, 0))));
     });
-    machine.Method(proto, "load", [](Runtime& rt, Object* self, Args& args) -> Value {
-        if (args.empty()) return Value(false);
-        FailDataLoad(rt, self, "XML.load", rt.ToString(args[0]));
-        return Value(true);
-    });
-    machine.Method(proto, "sendAndLoad", [](Runtime& rt, Object*, Args& args) -> Value {
-        if (args.empty()) return Value(false);
-        FailDataLoad(rt, Arg(args, 1).AsObject(), "XML.sendAndLoad", rt.ToString(args[0]));
-        return Value(true);
-    });
-    machine.Method(proto, "send", [](Runtime& rt, Object*, Args& args) -> Value {
-        if (args.empty()) return Value(false);
-        RefuseLoad(rt, "XML.send", rt.ToString(args[0]));
-        return Value(true);
-    });
-    machine.Method(proto, "getBytesLoaded", [](Runtime& rt, Object* self, Args&) -> Value {
-        return rt.Get(self, "_bytesLoaded");
-    });
-    machine.Method(proto, "getBytesTotal", [](Runtime& rt, Object* self, Args&) -> Value {
-        return rt.Get(self, "_bytesTotal");
-    });
-    machine.Method(proto, "addRequestHeader", [](Runtime&, Object*, Args&) -> Value { return {}; });
-    // The player's own handlers: text that arrived is parsed, and onLoad hears how it went.
-    machine.Method(proto, "onData", [](Runtime& rt, Object* self, Args& args) -> Value {
-        if (!self) return {};
-        const Value text = Arg(args, 0);
-        if (text.IsUndefined()) {
-            rt.CallMethod(Value(self), "onLoad", {Value(false)});
-            return {};
-        }
-        rt.CallMethod(Value(self), "parseXML", {text});
-        rt.Set(self, "loaded", Value(true));
-        rt.CallMethod(Value(self), "onLoad", {Value(true)});
-        return {};
-    });
-    machine.Method(proto, "onLoad", [](Runtime&, Object*, Args&) -> Value { return {}; });
+    AddDataLoaderMethods(machine, proto, "XML", "parseXML");
     proto->Define("contentType", Value("application/x-www-form-urlencoded"), flag::DontEnum);
     proto->Define("ignoreWhite", Value(false), flag::DontEnum);
 }
