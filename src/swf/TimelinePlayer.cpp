@@ -264,6 +264,8 @@ void TimelinePlayer::GotoClipFrame(DisplayObject* clip, std::uint32_t frame) {
     if (clip && !AsSprite(clip->character)) return;
     const Timeline& timeline = TimelineOf(clip);
     const auto count = static_cast<std::uint32_t>(timeline.frames.size());
+    // A frame past the end stops on the last one without running its actions.
+    const bool past = frame >= count;
     frame = std::min(frame, count - 1);
     DisplayList& list = clip ? clip->children : stage_;
     std::uint32_t& current = clip ? clip->currentFrame : frame_;
@@ -276,11 +278,11 @@ void TimelinePlayer::GotoClipFrame(DisplayObject* clip, std::uint32_t frame) {
         DisplayList previous;
         previous.swap(list);
         current = 0;
-        PlayTags(timeline, 0, list, &previous, nesting, clip, frame == 0);
+        PlayTags(timeline, 0, list, &previous, nesting, clip, frame == 0 && !past);
         KeepScriptPlaced(previous, list);
         while (current < frame) {
             ++current;
-            PlayTags(timeline, current, list, &previous, nesting, clip, current == frame);
+            PlayTags(timeline, current, list, &previous, nesting, clip, current == frame && !past);
             if (observer_) observer_->OnFrameEntered(timeline, timeline.frames[current]);
         }
         if (scripts_)
@@ -290,7 +292,7 @@ void TimelinePlayer::GotoClipFrame(DisplayObject* clip, std::uint32_t frame) {
     }
     while (current < frame) {
         ++current;
-        EnterFrame(timeline, current, list, nesting, clip, current == frame);
+        EnterFrame(timeline, current, list, nesting, clip, current == frame && !past);
     }
 }
 

@@ -74,8 +74,10 @@ struct FrameOfClip {
     ClipObject* clip;
     std::uint32_t frame;
 };
-// The frame a value names: a 1-based number, or a string holding a number or a label, either
-// after an optional "target:"; relative to the current target. Nothing when there is none.
+// The frame a value names: a whole 1-based number, or text holding one or a label, either after
+// an optional "target:"; relative to the current target. Nothing when there is none.
 std::optional<FrameOfClip> FrameFromValue(Activation& act, const Value& frame);
+// The same, as a clip's own gotoAndPlay/gotoAndStop reads it: relative to `clip`.
+std::optional<FrameOfClip> FrameOfClipFromValue(Runtime& rt, ClipObject& clip, const Value& frame);
 
 }  // namespace swf::avm1

@@ -289,30 +289,4 @@ ClipObject* TargetClip(Activation& act, const Value& target) {
     return o && o->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
 }
 
-std::optional<FrameOfClip> FrameFromValue(Activation& act, const Value& frame) {
-    Runtime& rt = act.rt;
-    ClipObject* clip = TimelineTarget(act);
-    if (!clip || !rt.host) return std::nullopt;
-    double n = 0;
-    if (frame.IsString()) {
-        std::string_view text = frame.string;
-        const std::size_t colon = text.rfind(':');
-        if (colon != std::string_view::npos) {
-            clip = TargetClip(act, Value(std::string(text.substr(0, colon))));
-            text = text.substr(colon + 1);
-            if (!clip) return std::nullopt;
-        }
-        n = StringToNumber(text, act.version);
-        if (std::isnan(n)) {
-            const auto labelled = rt.host->FrameOfLabel(*clip, text);
-            if (!labelled) return std::nullopt;
-            return FrameOfClip{clip, *labelled};
-        }
-    } else {
-        n = rt.ToNumber(frame);
-    }
-    if (!(n >= 1 && n < 4294967296.0)) return std::nullopt;
-    return FrameOfClip{clip, static_cast<std::uint32_t>(n) - 1};
-}
-
 }  // namespace swf::avm1

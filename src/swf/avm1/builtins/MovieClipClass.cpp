@@ -4,6 +4,7 @@
 #include "swf/DisplayTree.h"
 #include "swf/avm1/Builtins.h"
 #include "swf/avm1/Clip.h"
+#include "swf/avm1/Interpreter.h"
 
 namespace swf::avm1 {
 
@@ -13,24 +14,11 @@ ClipObject* AsClip(Object* self) {
     return self && self->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(self) : nullptr;
 }
 
-// gotoAndPlay/gotoAndStop: a 1-based number, or a label.
 void Goto(Runtime& rt, Object* self, Args& args, bool play) {
     ClipObject* clip = AsClip(self);
     if (!clip || !rt.host || args.empty()) return;
-    const Value& frame = args[0];
-    if (frame.IsString()) {
-        const double n = StringToNumber(frame.string, rt.Version());
-        if (std::isnan(n)) {
-            if (auto f = rt.host->FrameOfLabel(*clip, frame.string))
-                rt.host->GotoFrame(*clip, *f, play);
-            return;
-        }
-        if (n >= 1) rt.host->GotoFrame(*clip, static_cast<std::uint32_t>(n) - 1, play);
-        return;
-    }
-    const double n = rt.ToNumber(frame);
-    if (n >= 1 && n < 4294967296.0)
-        rt.host->GotoFrame(*clip, static_cast<std::uint32_t>(n) - 1, play);
+    if (const auto target = FrameOfClipFromValue(rt, *clip, args[0]))
+        rt.host->GotoFrame(*target->clip, target->frame, play);
 }
 
 }  // namespace

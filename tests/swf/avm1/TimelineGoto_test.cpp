@@ -1,0 +1,70 @@
+// Script gotos on the timeline: which frame a value names, and whose actions then run.
+#include <gtest/gtest.h>
+
+#include "ScriptTestMovie.h"
+
+namespace {
+
+using namespace tesmarin::test;
+using Lines = std::vector<std::string>;
+
+// Six root frames; frames 2 to 6 trace their number when their actions run. Frame 3 is
+// labelled "false", frame 4 "undefined" and frame 5 "4.8". Frame 1 runs `goto`, then traces
+// _currentframe.
+Bytes GotoMovie(const std::string& gotoListing) {
+    SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 6);
+    b.DoAction(Assemble(gotoListing + "; push \"\", 4; getProperty; trace"));
+    b.ShowFrame();
+    const char* labels[] = {"", "false", "undefined", "4.8", ""};
+    for (int frame = 2; frame <= 6; ++frame) {
+        if (*labels[frame - 2]) b.FrameLabel(labels[frame - 2]);
+        b.DoAction(Assemble("push \"frame " + std::to_string(frame) + "\"; trace"));
+        b.ShowFrame();
+    }
+    b.End();
+    return b.Build();
+}
+
+struct GotoCase {
+    const char* what;
+    std::string listing;
+    Lines traced;
+};
+
+// A whole number is a frame number, wrapping as a 32-bit integer; anything else names a frame
+// by its text: text holding a whole number is a frame number, other text a label, and a
+// String object stands for the text it holds. A goto past the last frame stops there without
+// running its actions; one that names no frame does nothing.
+TEST(TimelineGoto, ValueNamesFrameOrLabel) {
+    const GotoCase cases[] = {
+        {"number", "push 3; gotoFrame2 stop", {"3", "frame 3"}},
+        {"number with a fraction names a label", "push 4.8; gotoFrame2 stop", {"5", "frame 5"}},
+        {"fraction with no such label", "push 6.1; gotoFrame2 stop", {"1"}},
+        {"zero", "push 0; gotoFrame2 stop", {"1"}},
+        {"negative", "push -1; gotoFrame2 stop", {"1"}},
+        {"wraps at 2^32", "push 4294967298.0; gotoFrame2 stop", {"2", "frame 2"}},
+        {"text of a number", "push \"2\"; gotoFrame2 stop", {"2", "frame 2"}},
+        {"text of a fraction is a label", "push \"4.8\"; gotoFrame2 stop", {"5", "frame 5"}},
+        {"false is a label", "push false; gotoFrame2 stop", {"3", "frame 3"}},
+        {"undefined is a label", "push undefined; gotoFrame2 stop", {"4", "frame 4"}},
+        {"labels match in any case", "push \"UNDEFINED\"; gotoFrame2 stop", {"4", "frame 4"}},
+        {"String object",
+         "push \"2\", 1, \"String\"; newObject; gotoFrame2 stop",
+         {"2", "frame 2"}},
+        {"path and number", "push \"/:3\"; gotoFrame2 stop", {"3", "frame 3"}},
+        {"past the end", "push 99; gotoFrame2 stop", {"6"}},
+        {"text past the end", "push \"99\"; gotoFrame2 stop", {"6"}},
+        {"gotoFrame past the end", "gotoFrame 98", {"6"}},
+        {"method with a path",
+         "push \"/:5\", 1, \"_root\"; getVariable; push \"gotoAndStop\"; "
+         "callMethod; pop",
+         {"5", "frame 5"}},
+        {"method past the end",
+         "push 99, 1, \"_root\"; getVariable; push \"gotoAndStop\"; "
+         "callMethod; pop",
+         {"6"}},
+    };
+    for (const GotoCase& c : cases) EXPECT_EQ(TraceOf(GotoMovie(c.listing)), c.traced) << c.what;
+}
+
+}  // namespace
