@@ -185,7 +185,13 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
         return;
     }
     if (!cmd.character) return;
-    if (it != list.end()) Erase(list, it);
+    if (it != list.end()) {
+        // The reference player keeps what is there and says so in its log.
+        if (traceSink_)
+            traceSink_("Warning: Failed to place object at depth " + std::to_string(cmd.depth) +
+                       ".");
+        return;
+    }
     if (reusable) {
         const auto old = reusable->find(cmd.depth);
         if (old != reusable->end() && old->second.placedFrame == frame &&

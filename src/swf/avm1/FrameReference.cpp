@@ -20,7 +20,31 @@ std::optional<std::uint32_t> FrameIndex(double n) {
     return static_cast<std::uint32_t>(frame - 1);
 }
 
+// Frame k (1-based) counts as loaded when k - 1, wrapping as a 32-bit integer, is at most the
+// reference player's last frame index: every movie here is whole.
+bool IndexLoaded(double n) {
+    constexpr std::int32_t kLastFrameIndex = 16000;
+    const auto index =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(Runtime::ToInt32(n)) - 1u);
+    return index <= kLastFrameIndex;
+}
+
 }  // namespace
+
+bool FrameLoaded(Activation& act, const Value& frame) {
+    if (frame.IsNumber() && Whole(frame.number)) return IndexLoaded(frame.number);
+    std::string text = act.rt.ToString(frame);
+    std::string_view name = text;
+    if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos)
+        name = name.substr(colon + 1);
+    const double n = StringToNumber(name, act.version);
+    // A label, found or not, never holds the script up.
+    return std::isnan(n) || !Whole(n) || IndexLoaded(n);
+}
+
+bool FrameIndexLoaded(std::uint16_t index) {
+    return IndexLoaded(static_cast<double>(index) + 1);
+}
 
 std::optional<FrameOfClip> FrameFromValue(Activation& act, const Value& frame) {
     Runtime& rt = act.rt;

@@ -97,6 +97,7 @@ struct Runner {
     void Push(Payload& p);
     void Timeline(std::uint8_t code, Payload& p);
     void GotoValue(const Value& frame, bool play, std::uint16_t bias);
+    void SkipActions(std::size_t& pc, unsigned count, std::size_t end) const;
     Flow Try(std::size_t& pc, Payload& p);
     void NoteQuit(std::string_view url) const {
         if (ToLowerAscii(url) == "fscommand:quit") rt.quitRequested = true;
@@ -285,6 +286,14 @@ Flow Runner::With(std::size_t& pc, Payload& p, std::size_t end) {
     act.scope = saved;
     pc = next;
     return flow;
+}
+
+void Runner::SkipActions(std::size_t& pc, unsigned count, std::size_t end) const {
+    for (; count > 0 && pc < end; --count) {
+        const std::uint8_t code = bytes[pc++];
+        if (code >= 0x80) pc = pc + 2 > end ? end : pc + 2 + (bytes[pc] | (bytes[pc + 1] << 8));
+    }
+    pc = std::min(pc, end);
 }
 
 Flow Runner::Step(std::size_t& pc, std::size_t end) {
@@ -781,11 +790,17 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             act.constants = std::move(pool);
             break;
         }
-        case 0x8A:  // WaitForFrame: the whole movie is always loaded
+        case 0x8A: {  // WaitForFrame: skips actions when the frame is not loaded
+            const std::uint16_t frame = p.U16();
+            const std::uint8_t skip = p.U8();
+            if (!FrameIndexLoaded(frame)) SkipActions(pc, skip, end);
             break;
-        case 0x8D:
-            act.Pop();
+        }
+        case 0x8D: {  // WaitForFrame2
+            const std::uint8_t skip = p.U8();
+            if (!FrameLoaded(act, act.Pop())) SkipActions(pc, skip, end);
             break;
+        }
         case 0x8B: {  // SetTarget
             const std::string path = p.String();
             SetTarget(act, path.empty() ? nullptr : TargetClip(act, Value(path)), !path.empty());

@@ -77,7 +77,10 @@ struct FrameOfClip {
 // The frame a value names: a whole 1-based number, or text holding one or a label, either after
 // an optional "target:"; relative to the current target. Nothing when there is none.
 std::optional<FrameOfClip> FrameFromValue(Activation& act, const Value& frame);
-// The same, as a clip's own gotoAndPlay/gotoAndStop reads it: relative to `clip`.
+// Whether WaitForFrame2 finds the frame a value names loaded; WaitForFrame's 0-based index.
+bool FrameLoaded(Activation& act, const Value& frame);
+bool FrameIndexLoaded(std::uint16_t index);
+// The same as FrameFromValue, as a clip's own gotoAndPlay/gotoAndStop reads it: relative to `clip`.
 std::optional<FrameOfClip> FrameOfClipFromValue(Runtime& rt, ClipObject& clip, const Value& frame);
 
 }  // namespace swf::avm1

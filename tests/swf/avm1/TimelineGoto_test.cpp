@@ -68,3 +68,74 @@ TEST(TimelineGoto, ValueNamesFrameOrLabel) {
 }
 
 }  // namespace
+
+// WaitForFrame2 skips the actions that follow when its frame is not loaded. The movie is whole,
+// so every frame the reference player could hold counts as loaded: a frame index (wrapping as a
+// 32-bit integer) up to 16000, or any label, found or not.
+TEST(TimelineGoto, WaitForFrame2SkipsOnlyPastTheLastPossibleFrame) {
+    const std::pair<const char*, bool> cases[] = {
+        {"1", true},
+        {"0", true},
+        {"-43", true},
+        {"16001", true},
+        {"16002", false},
+        {"16002.5", true},
+        {"\"abc\"", true},
+        {"undefined", true},
+        {"2147483648.0", false},
+        {"2147483649.0", true},
+        {"\"16002\"", false},
+    };
+    for (const auto& [value, loaded] : cases) {
+        // The skip count of 2 covers the push and trace of "loaded".
+        Bytes code = Assemble("push " + std::string(value));
+        code.insert(code.end(), {0x8D, 1, 0, 2});
+        const Bytes rest = Assemble("push \"loaded\"; trace; push \"after\"; trace");
+        code.insert(code.end(), rest.begin(), rest.end());
+        SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 1);
+        b.DoAction(code);
+        b.ShowFrame();
+        b.End();
+        const Lines expected = loaded ? Lines{"loaded", "after"} : Lines{"after"};
+        EXPECT_EQ(TraceOf(b.Build()), expected) << value;
+    }
+}
+
+// WaitForFrame names a 0-based frame index in its record; the same limit holds.
+TEST(TimelineGoto, WaitForFrameSkipsPastTheLastPossibleFrame) {
+    for (const auto& [index, loaded] : {std::pair{16000, true}, std::pair{16001, false}}) {
+        Bytes code{
+            0x8A, 3, 0, static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8), 2};
+        const Bytes rest = Assemble("push \"loaded\"; trace; push \"after\"; trace");
+        code.insert(code.end(), rest.begin(), rest.end());
+        SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 1);
+        b.DoAction(code);
+        b.ShowFrame();
+        b.End();
+        const Lines expected = loaded ? Lines{"loaded", "after"} : Lines{"after"};
+        EXPECT_EQ(TraceOf(b.Build()), expected) << index;
+    }
+}
+
+// A placement onto a depth already taken keeps what is there, and the player says so.
+TEST(TimelineGoto, PlacingOnTakenDepthKeepsTheFirstObject) {
+    SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 1);
+    for (std::uint16_t id : {1, 2}) {
+        TagList sprite;
+        sprite.DoAction(Assemble("push \"sprite " + std::to_string(id) + "\"; trace"));
+        sprite.ShowFrame();
+        sprite.End();
+        b.DefineSprite(id, 1, sprite);
+    }
+    Placement first;
+    first.depth = 5;
+    first.character = 1;
+    b.PlaceObject2(first);
+    Placement second = first;
+    second.character = 2;
+    b.PlaceObject2(second);
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()),
+              (Lines{"Warning: Failed to place object at depth 5.", "sprite 1"}));
+}
