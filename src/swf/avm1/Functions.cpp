@@ -139,8 +139,8 @@ Value Runtime::RunFunction(FunctionObject& fn, const ScriptFunction& s, Object* 
         return a;
     };
     if (s.isFunction2) {
-        // Code may use registers past the count it declared; the reference lets it.
-        act.registers.resize(256);
+        // Registers past the count declared are the caller's; nothing is preloaded there.
+        act.registers.resize(s.registerCount);
         std::size_t r = 1;
         auto preload = [&](const Value& v) {
             if (r < act.registers.size()) act.registers[r] = v;
@@ -170,9 +170,9 @@ Value Runtime::RunFunction(FunctionObject& fn, const ScriptFunction& s, Object* 
         for (std::size_t i = 0; i < s.params.size(); ++i) {
             Value v = i < args.size() ? args[i] : Value();
             const std::uint8_t reg = s.params[i].first;
-            if (reg != 0 && reg < act.registers.size())
-                act.registers[reg] = std::move(v);
-            else if (reg == 0)
+            if (reg != 0) {
+                if (Value* slot = act.Register(reg)) *slot = std::move(v);
+            } else
                 locals->Define(s.params[i].second, std::move(v), 0);
         }
     } else {

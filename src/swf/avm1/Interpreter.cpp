@@ -135,7 +135,8 @@ void Runner::Push(Payload& p) {
                 break;
             case 4: {
                 const std::uint8_t r = p.U8();
-                act.Push(r < act.registers.size() ? act.registers[r] : Value());
+                const Value* reg = act.Register(r);
+                act.Push(reg ? *reg : Value());
                 break;
             }
             case 5:
@@ -237,8 +238,7 @@ Flow Runner::Try(std::size_t& pc, Payload& p) {
     } catch (ScriptThrow& thrown) {
         if (flags & 1) {
             if (flags & 4) {
-                if (catchRegister < act.registers.size())
-                    act.registers[catchRegister] = thrown.value;
+                if (Value* reg = act.Register(catchRegister)) *reg = thrown.value;
             } else {
                 DefineLocal(act, catchName, thrown.value);
             }
@@ -779,8 +779,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         }
         case 0x87: {  // StoreRegister
             const std::uint8_t r = p.U8();
-            if (r < act.registers.size())
-                act.registers[r] = act.stack.empty() ? Value() : act.stack.back();
+            if (Value* reg = act.Register(r)) *reg = act.stack.empty() ? Value() : act.stack.back();
             break;
         }
         case 0x88: {  // ConstantPool
@@ -856,6 +855,12 @@ Value Execute(Activation& act) {
     const auto& data = *act.code.bytes;
     const std::size_t end = std::min(act.code.end, data.size());
     Runner r{act, act.rt, data.data(), {}};
+    struct Running {
+        Runtime& rt;
+        Activation* outer;
+        ~Running() { rt.running = outer; }
+    } running{act.rt, act.rt.running};
+    act.rt.running = &act;
     std::size_t pc = act.code.begin;
     if (r.Block(pc, act.code.begin, end) == Flow::Return) return r.returned;
     return {};

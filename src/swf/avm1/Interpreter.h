@@ -21,7 +21,8 @@ struct Scope {
 };
 
 struct Activation {
-    Activation(Runtime& runtime, Code body) : rt(runtime), code(std::move(body)) {}
+    Activation(Runtime& runtime, Code body)
+        : rt(runtime), code(std::move(body)), stack(runtime.stack), caller(runtime.running) {}
 
     Runtime& rt;
     Code code;
@@ -36,8 +37,18 @@ struct Activation {
     // A script may assign to `this`; the value it then reads, for this code only.
     std::optional<Value> thisValue;
     FunctionObject* callee = nullptr;
-    std::vector<Value> stack;
+    // All code of a frame shares one operand stack: what one block leaves, the next finds.
+    std::vector<Value>& stack;
+    // The code running when this one started. A function's registers past the count it
+    // declared are its caller's.
+    Activation* caller;
     std::uint8_t version = 0;
+
+    Value* Register(std::size_t r) {
+        for (Activation* a = this; a; a = a->caller)
+            if (r < a->registers.size()) return &a->registers[r];
+        return nullptr;
+    }
 
     Value Pop() {
         if (stack.empty()) return {};

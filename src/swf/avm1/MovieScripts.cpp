@@ -148,6 +148,7 @@ void MovieScripts::RunInitActions(const Frame& frame) {
 void MovieScripts::Run(bool tick) {
     advancing_ = 0;
     rt_.ResetBudget();
+    rt_.stack.clear();
     rt_.clockMs = static_cast<double>(player_.TicksSinceReset()) * 1000.0 /
                   std::max(movie_->header.frameRate, 0.01);
     // Each clip's jobs of a tick (its enterFrame, then what its timeline's advance queued) run

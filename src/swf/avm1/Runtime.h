@@ -18,6 +18,7 @@ namespace swf::avm1 {
 
 class ClipObject;
 class ClipHost;
+struct Activation;
 
 // Thrown through native code to unwind a script: a script-level throw carries its value; an
 // abandoned script (budget, recursion) carries none.
@@ -116,6 +117,9 @@ class Runtime {
     Value Construct(const Value& constructor, Args& args);
     int callDepth = 0;
     int maxCallDepth = kMaxCallDepth;
+    // The operand stack every piece of code shares; emptied when a frame's scripts start.
+    std::vector<Value> stack;
+    Activation* running = nullptr;  // the innermost code running now
 
     // --- budget and clock
     void ResetBudget() { budget_ = kFrameBudget; }

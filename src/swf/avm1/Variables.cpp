@@ -141,9 +141,11 @@ Value LookupFunction(Activation& act, std::string_view name, Object*& self) {
         Object* o = ScopeObject(act, *s);
         if (!act.rt.Has(o, name)) continue;
         Value f = act.rt.Get(o, name);
-        // A clip's built-in method called by its bare name acts on that clip.
-        if (o->Kind() == ObjectKind::Clip && f.IsObject() && f.object->IsFunction() &&
-            !static_cast<FunctionObject*>(f.object)->script)
+        // A function found on a `with` object runs on it, and a clip's built-in method called
+        // by its bare name acts on that clip.
+        if (s->kind == Scope::Kind::With ||
+            (o->Kind() == ObjectKind::Clip && f.IsObject() && f.object->IsFunction() &&
+             !static_cast<FunctionObject*>(f.object)->script))
             self = o;
         return f;
     }

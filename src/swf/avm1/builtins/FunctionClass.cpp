@@ -3,15 +3,24 @@
 
 namespace swf::avm1 {
 
+namespace {
+
+// call and apply without an object run the function on _global.
+Value ThisFor(Runtime& rt, const Value& given) {
+    return given.IsNullish() ? Value(rt.global) : given;
+}
+
+}  // namespace
+
 void RegisterFunction(Runtime& machine) {
     Object* proto = machine.functionProto;
     machine.Method(proto, "call", [](Runtime& rt, Object* self, Args& args) -> Value {
-        const Value thisValue = Arg(args, 0);
+        const Value thisValue = ThisFor(rt, Arg(args, 0));
         Args rest(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
         return rt.Call(Value(self), thisValue, rest);
     });
     machine.Method(proto, "apply", [](Runtime& rt, Object* self, Args& args) -> Value {
-        const Value thisValue = Arg(args, 0);
+        const Value thisValue = ThisFor(rt, Arg(args, 0));
         Args list;
         if (Object* a = Arg(args, 1).AsObject()) {
             const double length = rt.ToNumber(rt.Get(a, "length"));

@@ -1,0 +1,77 @@
+// The machine state calls share (one operand stack per frame, registers past a function's own),
+// what `this` is in unusual calls, and the global names each movie version sees.
+#include <gtest/gtest.h>
+
+#include "ScriptTestMovie.h"
+
+namespace {
+
+using tesmarin::test::Assemble;
+using tesmarin::test::Bytes;
+using tesmarin::test::ScriptMovie;
+using tesmarin::test::SwfBuilder;
+using tesmarin::test::TraceOf;
+using Lines = std::vector<std::string>;
+
+// One frame per entry, each frame holding one action block per listing.
+Bytes BlocksMovie(std::uint8_t version, const std::vector<std::vector<std::string>>& frames) {
+    SwfBuilder b(version, {0, 2000, 0, 2000}, 12, static_cast<std::uint16_t>(frames.size()));
+    for (const auto& blocks : frames) {
+        for (const std::string& listing : blocks) b.DoAction(Assemble(listing));
+        b.ShowFrame();
+    }
+    b.End();
+    return b.Build();
+}
+
+TEST(ObjectsGlobals, OperandStackIsSharedWithinAFrame) {
+    // The second block finds what the first left; the next frame starts empty. A function's
+    // leftovers stay under its return value on the caller's stack.
+    const Bytes movie = BlocksMovie(
+        7, {{"push \"left by block 1\"", "trace",
+             "function f() { push \"left by f\" } push \"mine\", 0, \"f\"; callFunction; pop;"
+             "trace; trace; push \"for frame 2\""},
+            {"trace"}});
+    EXPECT_EQ(TraceOf(movie, 1), (Lines{"left by block 1", "left by f", "mine", "undefined"}));
+}
+
+TEST(ObjectsGlobals, Function2RegistersPastItsCountAreTheCallers) {
+    // f declares one register: preloading _root into r1 does not happen, r1 and r3 are the
+    // frame's, and storing into r3 changes the frame's register.
+    const std::string listing =
+        "push 5; storeRegister 1; pop; push 7; storeRegister 3; pop;"
+        "function2 f() regs=1 flags=0x40 { push r:1; trace; push r:3; trace;"
+        "  push 9; storeRegister 3; pop; push 10; storeRegister 0; pop }"
+        "push 0, \"f\"; callFunction; pop; push r:3; trace; push r:0; trace";
+    EXPECT_EQ(TraceOf(ScriptMovie(7, {listing})), (Lines{"5", "7", "9", "undefined"}));
+}
+
+TEST(ObjectsGlobals, ThisInUnusualCalls) {
+    struct Case {
+        const char* call;  // leaves the function's `this` on the stack
+        const char* expected;
+    };
+    // who() traces whether `this` is o, _global or the root timeline.
+    const std::string define =
+        "push \"o\", 0; initObject; setVariable;"
+        "push \"o\"; getVariable; push \"who\";"
+        "function () { push \"\", \"this\"; getVariable; push \"o\"; getVariable; strictEquals;"
+        "  add2;"
+        "  push \"this\"; getVariable; push \"_global\"; getVariable; strictEquals; add2;"
+        "  push \"this\"; getVariable; push \"_root\"; getVariable; strictEquals; add2; trace }"
+        "setMember; push \"who\"; push \"o\"; getVariable; push \"who\"; getMember; setVariable;";
+    const std::vector<Case> cases = {
+        // A function found on a `with` object runs on that object.
+        {"push \"o\"; getVariable; with { push 0, \"who\"; callFunction; pop }", "truefalsefalse"},
+        // Called by name from the timeline, it runs on the timeline.
+        {"push 0, \"who\"; callFunction; pop", "falsefalsetrue"},
+        // call and apply without an object run it on _global.
+        {"push undefined, 1, \"who\"; getVariable; push \"call\"; callMethod; pop",
+         "falsetruefalse"},
+        {"push null, 1, \"who\"; getVariable; push \"apply\"; callMethod; pop", "falsetruefalse"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TraceOf(ScriptMovie(7, {define + c.call})), (Lines{c.expected})) << c.call;
+}
+
+}  // namespace
