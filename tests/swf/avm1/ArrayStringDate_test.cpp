@@ -162,4 +162,35 @@ TEST(ArrayStringDate, SortOnReadsOwnFieldsAndTakesAFlagPerField) {
     });
 }
 
+TEST(ArrayStringDate, CaseMappingFollowsTheReferenceTables) {
+    struct Mapping {
+        std::string text, upper, lower;
+    };
+    const std::vector<Mapping> table = {
+        {"aZ\u00E9\u00C9", "AZ\u00C9\u00C9", "az\u00E9\u00E9"},
+        // Simple mappings only: one unit stays one unit.
+        {"\u00DF\u0149", "\u00DF\u0149", "\u00DF\u0149"},
+        {"\u00FF\u0131\u017F", "\u0178IS", "\u00FF\u0131\u017F"},
+        {"\u0130", "\u0130", "i"},
+        // Title-case digraphs.
+        {"\u01C5", "\u01C4", "\u01C6"},
+        // Greek by offset: final sigma and U+03A2 pair up; lunate sigma uppers to sigma.
+        {"\u03C2\u03A2\u03F2", "\u03A2\u03A2\u03A3", "\u03C2\u03C2\u03F2"},
+        // Georgian capitals lower to the everyday letters; those have no capitals.
+        {"\u10A0\u10D0", "\u10A0\u10D0", "\u10D0\u10D0"},
+        // Mappings added to Unicode after the reference's tables are not there.
+        {"\u0180\u0243\u2C65", "\u0180\u0243\u2C65", "\u0180\u0243\u2C65"},
+        {"\u04F7\u24D0\uFF41", "\u04F6\u24B6\uFF21", "\u04F7\u24D0\uFF41"},
+        // Units outside the Basic Multilingual Plane pass through.
+        {"\U0001F60B\U00010428", "\U0001F60B\U00010428", "\U0001F60B\U00010428"},
+    };
+    for (const Mapping& m : table) {
+        const std::string text = "push 0, \"" + m.text + "\";";
+        EXPECT_EQ(TraceOf(ScriptMovie(7, {text + "push \"toUpperCase\"; callMethod; trace;" + text +
+                                          "push \"toLowerCase\"; callMethod; trace;"})),
+                  Lines({m.upper, m.lower}))
+            << m.text;
+    }
+}
+
 }  // namespace
