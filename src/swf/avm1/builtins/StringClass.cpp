@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "swf/avm1/Builtins.h"
+#include "swf/avm1/CaseMapping.h"
 #include "swf/avm1/Strings.h"
 
 namespace swf::avm1 {
@@ -139,22 +140,10 @@ void RegisterString(Runtime& machine) {
         return Value(rt.NewArray(parts));
     });
     machine.Method(proto, "toUpperCase", [](Runtime& rt, Object* self, Args&) -> Value {
-        auto s = Self(rt, self);
-        for (char16_t& c : s)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char16_t>(c - 32);
-            else if ((c >= 0xE0 && c <= 0xFE && c != 0xF7))
-                c = static_cast<char16_t>(c - 32);
-        return Str(s);
+        return Str(ToUpperCase(Self(rt, self)));
     });
     machine.Method(proto, "toLowerCase", [](Runtime& rt, Object* self, Args&) -> Value {
-        auto s = Self(rt, self);
-        for (char16_t& c : s)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char16_t>(c + 32);
-            else if ((c >= 0xC0 && c <= 0xDE && c != 0xD7))
-                c = static_cast<char16_t>(c + 32);
-        return Str(s);
+        return Str(ToLowerCase(Self(rt, self)));
     });
     machine.Method(proto, "concat", [](Runtime& rt, Object* self, Args& args) -> Value {
         std::string s = ToUtf8(Self(rt, self));
