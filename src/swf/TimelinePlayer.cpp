@@ -131,7 +131,8 @@ void TimelinePlayer::PlayTags(const Timeline& timeline, std::uint32_t frame, Dis
                               bool withActions) {
     const Frame& tags = timeline.frames[frame];
     const bool scripted = scripts_ && withActions;
-    if (scripted) scripts_->FrameEntered(owner, tags);
+    // Sprites defined in a frame a goto passes over are initialised all the same.
+    if (scripts_) scripts_->FrameEntered(owner, tags);
     std::size_t action = 0;
     for (std::size_t i = 0; i < tags.commands.size(); ++i) {
         for (; scripted && action < tags.actions.size() && tags.actions[action].afterCommands <= i;
