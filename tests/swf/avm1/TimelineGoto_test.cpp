@@ -173,3 +173,40 @@ TEST(TimelineGoto, TimersDueTogetherFireBeforeTheScriptsTheyCause) {
             "push \"frame 2\"; trace"});
     EXPECT_EQ(TraceOf(movie, 0), (Lines{"a", "b", "frame 2"}));
 }
+
+// Going back to an earlier frame, an instance of the same character and ratio at a depth takes
+// the place of the one the frame placed there, whichever frame placed it, and keeps its name;
+// one of another ratio gives way to a new instance.
+TEST(TimelineGoto, GoingBackKeepsAnInstanceOfTheSameCharacterAndRatio) {
+    for (const std::uint16_t laterRatio : {0, 7}) {
+        SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 5);
+        TagList sprite;
+        sprite.DoAction(Assemble("push \"made\"; trace"));
+        sprite.ShowFrame();
+        sprite.End();
+        b.DefineSprite(1, 1, sprite);
+        b.ShowFrame();
+        Placement first;
+        first.depth = 1;
+        first.character = 1;
+        first.name = "first";
+        b.PlaceObject2(first);
+        b.ShowFrame();
+        b.RemoveObject2(1);
+        b.ShowFrame();
+        Placement second = first;
+        second.name = "second";
+        second.ratio = laterRatio;
+        b.PlaceObject2(second);
+        b.ShowFrame();
+        b.DoAction(
+            Assemble("gotoFrame 1; push \"first\"; getVariable; typeOf; trace;"
+                     "push \"second\"; getVariable; typeOf; trace; stop"));
+        b.ShowFrame();
+        b.End();
+        const Lines expected = laterRatio == 0
+                                   ? Lines{"made", "made", "undefined", "movieclip"}
+                                   : Lines{"made", "made", "movieclip", "undefined", "made"};
+        EXPECT_EQ(TraceOf(b.Build(), 4), expected) << laterRatio;
+    }
+}
