@@ -131,7 +131,8 @@ void TimelinePlayer::PlayTags(const Timeline& timeline, std::uint32_t frame, Dis
                               bool withActions) {
     const Frame& tags = timeline.frames[frame];
     const bool scripted = scripts_ && withActions;
-    if (scripted) scripts_->FrameEntered(owner, tags);
+    // Sprites defined in a frame a goto passes over are initialised all the same.
+    if (scripts_) scripts_->FrameEntered(owner, tags);
     std::size_t action = 0;
     for (std::size_t i = 0; i < tags.commands.size(); ++i) {
         for (; scripted && action < tags.actions.size() && tags.actions[action].afterCommands <= i;
@@ -194,8 +195,10 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
     }
     if (reusable) {
         const auto old = reusable->find(cmd.depth);
-        if (old != reusable->end() && old->second.placedFrame == frame &&
-            old->second.character == cmd.character) {
+        // The reference player takes an instance of the same character and ratio for the one
+        // the tag would place, whichever frame placed it.
+        if (old != reusable->end() && old->second.placedFrame != UINT32_MAX &&
+            old->second.character == cmd.character && old->second.ratio == cmd.ratio.value_or(0)) {
             // The node moves whole, so that scripts' pointers to it stay good.
             auto node = reusable->extract(old);
             DisplayObject& kept = node.mapped();
@@ -211,7 +214,9 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
             kept.visible = true;
             kept.cacheAsBitmap = false;
             kept.opaqueBackground.reset();
+            const std::string name = kept.name;  // it keeps its name
             ApplyProperties(cmd, kept);
+            kept.name = name;
             list.insert(std::move(node));
             return;
         }

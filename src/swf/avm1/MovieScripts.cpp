@@ -149,17 +149,20 @@ void MovieScripts::Run(bool tick) {
     advancing_ = 0;
     rt_.ResetBudget();
     rt_.stack.clear();
-    rt_.clockMs = static_cast<double>(player_.TicksSinceReset()) * 1000.0 /
-                  std::max(movie_->header.frameRate, 0.01);
+    rt_.clockMs = static_cast<double>(player_.TicksSinceReset()) * FrameMs();
     // Each clip's jobs of a tick (its enterFrame, then what its timeline's advance queued) run
     // newest clip first, the root's last.
     if (tick)
         std::stable_sort(queue_.begin(), queue_.end(),
                          [](const Job& a, const Job& b) { return a.order > b.order; });
-    if (tick)
-        RunTimers();
-    else
-        queue_.push_back(Job{root_, {}, "onLoad"});  // after the first frame's actions
+    if (!tick) queue_.push_back(Job{root_, {}, "onLoad"});  // after the first frame's actions
+    RunQueue();
+    // Timers run in the time before the next frame.
+    RunTimers(rt_.clockMs + FrameMs());
+    SyncTextFields();
+}
+
+void MovieScripts::RunQueue() {
     do {
         while (!queue_.empty() || !early_.empty() || !constructs_.empty()) {
             std::deque<Job>& from = !early_.empty()        ? early_
@@ -170,7 +173,6 @@ void MovieScripts::Run(bool tick) {
             RunJob(job);
         }
     } while (RunAfterScripts(rt_));
-    SyncTextFields();
 }
 
 void MovieScripts::RunJob(const Job& job) {
@@ -262,48 +264,6 @@ void MovieScripts::SwapDepths(ClipObject& clip, int depth) {
         other.mapped().depth = from;
         other.mapped().placedFrame = UINT32_MAX;
         list.insert(std::move(other));
-    }
-}
-
-int MovieScripts::AddTimer(Object* object, const Value& function, double ms, Args args, bool once) {
-    if (!(ms >= 0) || timers_.size() >= 10'000) return 0;
-    const int id = nextTimer_++;
-    timers_.push_back(Timer{id, object, function, ms, rt_.clockMs + ms, std::move(args), once});
-    return id;
-}
-
-void MovieScripts::ClearTimer(int id) {
-    std::erase_if(timers_, [id](const Timer& t) { return t.id == id; });
-}
-
-// Timers due by now fire in the order they fall due; a timer faster than the frame rate fires
-// at most once a frame, as the reference's does.
-void MovieScripts::RunTimers() {
-    std::vector<int> due;
-    for (const Timer& t : timers_)
-        if (t.due <= rt_.clockMs) due.push_back(t.id);
-    for (int id : due) {
-        auto it = std::find_if(timers_.begin(), timers_.end(),
-                               [id](const Timer& t) { return t.id == id; });
-        if (it == timers_.end()) continue;
-        Timer timer = *it;
-        if (timer.once)
-            timers_.erase(it);
-        else
-            it->due = std::max(it->due + std::max(it->interval, 1.0), rt_.clockMs);
-        try {
-            rt_.ResetBudget();
-            Args args = timer.args;
-            if (timer.object)
-                rt_.Call(rt_.Get(timer.object, rt_.ToString(timer.function)), Value(timer.object),
-                         args);
-            else
-                rt_.Call(timer.function, Value(), args);
-        } catch (const ScriptThrow&) {
-        } catch (const ScriptAbort& abort) {
-            rt_.Warn("a timer's script was abandoned: " + abort.reason);
-            rt_.callDepth = 0;
-        }
     }
 }
 

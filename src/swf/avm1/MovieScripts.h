@@ -3,6 +3,7 @@
 // events as the timelines play, and runs the queue once a tick's display changes are done.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -110,7 +111,11 @@ class MovieScripts : public TimelineScripts, public ClipHost {
         Args args;
         bool once;
     };
-    void RunTimers();
+    // Fires the timers due by `until`, each followed by the scripts it queued.
+    void RunTimers(double until);
+    void Fire(int id);
+    void RunQueue();
+    double FrameMs() const { return 1000.0 / std::max(movie_->header.frameRate, 0.01); }
     std::vector<Timer> timers_;
     int nextTimer_ = 1;
     CharacterPtr emptyClip_;

@@ -100,13 +100,15 @@ TEST(MovieClipScripts, OnEnterFrameRunsEveryTick) {
 namespace {
 
 TEST(MovieClipScripts, IntervalsRunOnTheMovieClock) {
-    // 12 frames a second: ticks at 83, 166, 250 and 333 ms; a 100 ms interval is due at
-    // 100, 200 and 300; a timeout of 0 fires on the first tick only.
+    // 12 frames a second: frames at 0, 83, 166, 250 and 333 ms, and timers run in the time
+    // before the next frame (416 ms); a 100 ms interval is due at 100, 200, 300 and 400; a
+    // timeout of 0 fires once, right after the first frame.
     const auto movie = ScriptMovie(
         7, {"function f() { push \"interval\"; trace } function g() { push \"timeout\"; trace }"
             "push 100, \"f\"; getVariable; push 2, \"setInterval\"; callFunction; pop;"
             "push 0, \"g\"; getVariable; push 2, \"setTimeout\"; callFunction; pop; stop"});
-    EXPECT_EQ(TraceOf(movie, 4), (Lines{"timeout", "interval", "interval", "interval"}));
+    EXPECT_EQ(TraceOf(movie, 4),
+              (Lines{"timeout", "interval", "interval", "interval", "interval"}));
 }
 
 TEST(MovieClipScripts, ScriptMadeClipsAndDepths) {

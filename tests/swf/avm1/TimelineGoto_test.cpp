@@ -139,3 +139,74 @@ TEST(TimelineGoto, PlacingOnTakenDepthKeepsTheFirstObject) {
     EXPECT_EQ(TraceOf(b.Build()),
               (Lines{"Warning: Failed to place object at depth 5.", "sprite 1"}));
 }
+
+// Timers fire in the time between one frame and the next, the first frame's too: a 1 ms interval
+// several times (every 10 ms, so up to 9 times in a frame at 12 frames a second), here until it
+// clears itself.
+TEST(TimelineGoto, FastIntervalFiresSeveralTimesBetweenFrames) {
+    const Bytes movie = ScriptMovie(
+        7, {"push \"i\", 0; setVariable;"
+            "function tick() { push \"tick \", \"i\"; getVariable; add2; trace;"
+            "  push \"i\", \"i\"; getVariable; increment; setVariable;"
+            "  push \"i\"; getVariable; push 3; equals2; not; if keep;"
+            "  push \"id\"; getVariable; push 1, \"clearInterval\"; callFunction; pop; keep: };"
+            "push \"id\", 1, \"tick\"; getVariable; push 2, \"setInterval\"; callFunction;"
+            "setVariable",
+            "push \"frame 2\"; trace; stop"});
+    EXPECT_EQ(TraceOf(movie, 0), (Lines{"tick 0", "tick 1", "tick 2"}));
+    EXPECT_EQ(TraceOf(movie, 1), (Lines{"tick 0", "tick 1", "tick 2", "frame 2"}));
+}
+
+// Timers due at the same time fire together; the scripts they cause (here the actions of the
+// frame a goto reaches) run after all of them.
+TEST(TimelineGoto, TimersDueTogetherFireBeforeTheScriptsTheyCause) {
+    const Bytes movie = ScriptMovie(
+        7, {"function a() { push \"a\"; trace; push 2, 1, \"_root\"; getVariable;"
+            "  push \"gotoAndStop\"; callMethod; pop;"
+            "  push \"ia\"; getVariable; push 1, \"clearInterval\"; callFunction; pop };"
+            "function b() { push \"b\"; trace;"
+            "  push \"ib\"; getVariable; push 1, \"clearInterval\"; callFunction; pop };"
+            "push \"ia\", 0.5, \"a\"; getVariable; push 2, \"setInterval\"; callFunction;"
+            "setVariable;"
+            "push \"ib\", 0.5, \"b\"; getVariable; push 2, \"setInterval\"; callFunction;"
+            "setVariable; stop",
+            "push \"frame 2\"; trace"});
+    EXPECT_EQ(TraceOf(movie, 0), (Lines{"a", "b", "frame 2"}));
+}
+
+// Going back to an earlier frame, an instance of the same character and ratio at a depth takes
+// the place of the one the frame placed there, whichever frame placed it, and keeps its name;
+// one of another ratio gives way to a new instance.
+TEST(TimelineGoto, GoingBackKeepsAnInstanceOfTheSameCharacterAndRatio) {
+    for (const std::uint16_t laterRatio : {0, 7}) {
+        SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 5);
+        TagList sprite;
+        sprite.DoAction(Assemble("push \"made\"; trace"));
+        sprite.ShowFrame();
+        sprite.End();
+        b.DefineSprite(1, 1, sprite);
+        b.ShowFrame();
+        Placement first;
+        first.depth = 1;
+        first.character = 1;
+        first.name = "first";
+        b.PlaceObject2(first);
+        b.ShowFrame();
+        b.RemoveObject2(1);
+        b.ShowFrame();
+        Placement second = first;
+        second.name = "second";
+        second.ratio = laterRatio;
+        b.PlaceObject2(second);
+        b.ShowFrame();
+        b.DoAction(
+            Assemble("gotoFrame 1; push \"first\"; getVariable; typeOf; trace;"
+                     "push \"second\"; getVariable; typeOf; trace; stop"));
+        b.ShowFrame();
+        b.End();
+        const Lines expected = laterRatio == 0
+                                   ? Lines{"made", "made", "undefined", "movieclip"}
+                                   : Lines{"made", "made", "movieclip", "undefined", "made"};
+        EXPECT_EQ(TraceOf(b.Build(), 4), expected) << laterRatio;
+    }
+}
