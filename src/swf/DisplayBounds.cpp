@@ -38,8 +38,13 @@ std::optional<Box> CharacterBounds(const DisplayObject& object) {
             return FromRect(static_cast<const MorphShapeCharacter*>(c)->BoundsAt(object.ratio));
         case CharacterKind::StaticText:
             return FromRect(static_cast<const TextCharacter*>(c)->Bounds());
-        case CharacterKind::EditText:
-            return FromRect(static_cast<const EditTextCharacter*>(c)->Definition().bounds);
+        case CharacterKind::EditText: {
+            // A field scripts changed covers what they made of it (moved edges, its own size).
+            const EditTextCharacter* text = object.scriptText
+                                                ? object.scriptText.get()
+                                                : static_cast<const EditTextCharacter*>(c);
+            return FromRect(text->Definition().bounds);
+        }
         default:
             return std::nullopt;
     }

@@ -93,6 +93,7 @@ void MovieScripts::Removing(DisplayObject& object) {
     for (auto& [depth, child] : object.children) Removing(child);
     ClipObject* clip = object.script;
     if (!clip) return;
+    if (rt_.leavingStage) rt_.leavingStage(rt_, *clip);
     QueueClipEvent(*clip, clipevent::Unload, "onUnload", false);
     for (auto& job : queue_)
         if (job.clip == clip && job.method && std::string_view(job.method) == "onUnload")

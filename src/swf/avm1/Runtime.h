@@ -147,6 +147,9 @@ class Runtime {
     // Work for after the frame's scripts (failed loads report then); see LoadRequests.h.
     std::vector<std::function<void(Runtime&)>> afterScripts;
 
+    // Told of each clip or field about to leave the stage, while it still has its place.
+    std::function<void(Runtime&, ClipObject&)> leavingStage;
+
   private:
     std::uint8_t version_;
     std::vector<std::unique_ptr<Object>> heap_;

@@ -96,10 +96,10 @@ TextFieldObject::TextFieldObject(Object* prototype, bool caseless, ClipHost* hos
 void TextFieldObject::InitFrom(const EditTextDefinition& definition) {
     def = definition;
     newFormat = AttrsOfDefinition(def, fonts_->embedded);
-    textColor = newFormat.color;
     borderColor = (std::uint32_t{def.borderColor.r} << 16) |
                   (std::uint32_t{def.borderColor.g} << 8) | def.borderColor.b;
     if (def.autoSize) autoSize = "left";
+    sizesByAlignment_ = def.autoSize;
     selectable = !def.noSelect;
     const std::u32string initial = DecodeMovieString(def.initialText, fonts_->swfVersion);
     if (def.html)
@@ -188,6 +188,10 @@ StyledText TextFieldObject::Styled() const {
 EditTextDefinition TextFieldObject::Shown() const {
     EditTextDefinition shown = def;
     shown.autoSize = autoSize != "none";
+    if (shown.autoSize && !sizesByAlignment_)
+        shown.autoSizeAnchor = autoSize == "right"    ? TextAlign::Right
+                               : autoSize == "center" ? TextAlign::Center
+                                                      : TextAlign::Left;
     shown.borderColor = Rgba{static_cast<std::uint8_t>(borderColor >> 16),
                              static_cast<std::uint8_t>(borderColor >> 8),
                              static_cast<std::uint8_t>(borderColor), 255};
@@ -200,7 +204,16 @@ EditTextDefinition TextFieldObject::Shown() const {
 void TextFieldObject::Relayout() {
     layout_ = LayOutEditText(Shown(), Styled(), fonts_->embedded);
     // A field that sizes itself keeps its new size.
+    const std::int32_t shift = layout_.bounds.xMin - def.bounds.xMin;
     def.bounds = layout_.bounds;
+    if (shift == 0 || !display) return;
+    // Growing from its right edge or centre moves the field itself (its _x), not its rectangle.
+    Matrix& m = display->matrix;
+    m.tx += m.a * shift;
+    m.ty += m.b * shift;
+    def.bounds.xMin -= shift;
+    def.bounds.xMax -= shift;
+    layout_ = LayOutEditText(Shown(), Styled(), fonts_->embedded);
 }
 
 void TextFieldObject::Changed() {

@@ -64,7 +64,7 @@ class TextFieldObject : public ClipObject {
     std::string autoSize = "none";
     std::string antiAliasType = "normal";
     std::string gridFitType = "pixel";
-    std::uint32_t borderColor = 0, backgroundColor = 0xFFFFFF, textColor = 0;
+    std::uint32_t borderColor = 0, backgroundColor = 0xFFFFFF;
     bool selectable = true, condenseWhite = false, mouseWheelEnabled = true;
     double sharpness = 0, thickness = 0;
     Value restrict = Value::Null();
@@ -81,6 +81,10 @@ class TextFieldObject : public ClipObject {
     // missing variable takes the field's text.
     void SyncFromVariable(Runtime& rt);
     void WriteVariable(Runtime& rt);
+    void SetAutoSize(std::string mode) {
+        autoSize = std::move(mode);
+        sizesByAlignment_ = false;
+    }
 
   private:
     StyledText Styled() const;
@@ -91,6 +95,9 @@ class TextFieldObject : public ClipObject {
     std::shared_ptr<const TextFieldFonts> fonts_;
     TextLayout layout_;
     std::string lastVariableText_;
+    // A field from the file that sizes itself keeps its paragraph's aligned edge in place,
+    // until a script sets autoSize.
+    bool sizesByAlignment_ = false;
 };
 
 // The full format of the first character of a definition's text.

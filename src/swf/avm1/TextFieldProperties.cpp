@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/DisplayBounds.h"
 #include "swf/DisplayTree.h"
 #include "swf/avm1/Runtime.h"
 #include "swf/avm1/Strings.h"
@@ -46,11 +47,12 @@ bool TextFieldObject::GetSpecial(Runtime& rt, std::string_view key, Value& out) 
     const Names n{rt, key};
     const Rect& b = def.bounds;
     if (n == "_width" || n == "_height") {
-        const bool wide = n == "_width";
-        const double size = wide ? b.xMax - b.xMin : b.yMax - b.yMin;
-        const Matrix& m = display ? display->matrix : Matrix{};
-        const double scale = wide ? std::hypot(m.a, m.b) : std::hypot(m.c, m.d);
-        out = Removed() ? Value() : Value(std::round(size * scale) / kTwips);
+        // The box holding the field's rectangle as its matrix turns and scales it.
+        const Box box = MapBox(Box{double(b.xMin), double(b.yMin), double(b.xMax), double(b.yMax)},
+                               display ? display->matrix : Matrix{});
+        const double size = n == "_width" ? std::round(box.xMax) - std::round(box.xMin)
+                                          : std::round(box.yMax) - std::round(box.yMin);
+        out = Removed() ? Value() : Value(size / kTwips);
         return true;
     }
     if (key[0] == '_') return ClipObject::GetSpecial(rt, key, out);
@@ -67,9 +69,7 @@ bool TextFieldObject::GetSpecial(Runtime& rt, std::string_view key, Value& out) 
     } else if (n == "textWidth") {
         out = Value(std::trunc(layout_.textWidth / kTwips));
     } else if (n == "textHeight") {
-        // The reference counts the last line's leading too.
-        const double leading = attrs.empty() ? newFormat.leading : attrs.back().leading;
-        out = Value(std::trunc(layout_.textHeight / kTwips + leading));
+        out = Value(std::trunc(layout_.textHeight / kTwips));
     } else if (n == "autoSize") {
         out = Value(autoSize);
     } else if (n == "border") {
@@ -81,7 +81,8 @@ bool TextFieldObject::GetSpecial(Runtime& rt, std::string_view key, Value& out) 
     } else if (n == "backgroundColor") {
         out = Colour(backgroundColor);
     } else if (n == "textColor") {
-        out = Colour(textColor);
+        // The colour new text takes, whatever colours setTextFormat gave the text.
+        out = Colour(newFormat.color);
     } else if (n == "wordWrap") {
         out = Value(def.wordWrap);
     } else if (n == "multiline") {
@@ -170,10 +171,10 @@ bool TextFieldObject::SetSpecial(Runtime& rt, std::string_view key, const Value&
         def.html = html;
     } else if (n == "autoSize") {
         if (v.type == Type::Boolean) {
-            autoSize = v.boolean ? "left" : "none";
+            SetAutoSize(v.boolean ? "left" : "none");
         } else {
             const std::string s = ToLowerAscii(rt.ToString(v));
-            autoSize = s == "left" || s == "right" || s == "center" ? s : "none";
+            SetAutoSize(s == "left" || s == "right" || s == "center" ? s : "none");
         }
         Changed();
     } else if (n == "border") {
@@ -187,9 +188,8 @@ bool TextFieldObject::SetSpecial(Runtime& rt, std::string_view key, const Value&
         backgroundColor = ToColour(rt, v);
         Changed();
     } else if (n == "textColor") {
-        textColor = ToColour(rt, v);
-        newFormat.color = textColor;
-        for (TextAttrs& a : attrs) a.color = textColor;
+        newFormat.color = ToColour(rt, v);
+        for (TextAttrs& a : attrs) a.color = newFormat.color;
         Changed();
     } else if (n == "wordWrap") {
         flag(def.wordWrap);

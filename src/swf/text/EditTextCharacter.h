@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct EditTextDefinition {
     bool wordWrap = false, multiline = false, password = false, readOnly = false;
     bool autoSize = false, noSelect = false, border = false, html = false, useOutlines = false;
     bool hasFont = false;
+    // The edge or centre a self-sizing field keeps in place; unset: its first paragraph's
+    // alignment decides.
+    std::optional<TextAlign> autoSizeAnchor;
     std::uint16_t fontId = 0;
     std::string fontClass;
     std::uint16_t height = 240;  // twips

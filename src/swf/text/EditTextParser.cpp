@@ -95,6 +95,7 @@ TextLayout LayOutEditText(const EditTextDefinition& def, const StyledText& style
     geometry.bounds = def.bounds;
     geometry.wordWrap = def.wordWrap;
     geometry.autoSize = def.autoSize;
+    geometry.anchor = def.autoSizeAnchor;
     geometry.password = def.password;
     return LayOutText(styled, geometry, [&](const CharFormat& f) { return finder(f); });
 }

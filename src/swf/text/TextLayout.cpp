@@ -74,6 +74,7 @@ class Layouter {
     double Bottom() const { return y_; }
     double Widest() const { return widest_; }
     double LastLeading() const { return lastLeading_; }
+    int Lines() const { return lines_; }
     const InkBox& Ink() const { return ink_; }
 
   private:
@@ -144,11 +145,12 @@ class Layouter {
         }
         std::size_t visibleEnd = end;  // trailing spaces take no room when aligning
         while (visibleEnd > start && IsBreakable(items_[visibleEnd - 1].c)) --visibleEnd;
-        double width = 0;
+        double width = 0, fullWidth = 0;
         int spaces = 0;
         for (std::size_t i = start; i < end; ++i) {
             ascent = std::max(ascent, items_[i].ascent);
             descent = std::max(descent, items_[i].descent);
+            fullWidth += items_[i].advance;
             if (i < visibleEnd) {
                 width += items_[i].advance;
                 spaces += items_[i].c == ' ';
@@ -193,9 +195,11 @@ class Layouter {
             }
             x += item.advance + (item.c == ' ' && i < visibleEnd ? extraPerSpace : 0);
         }
-        widest_ = std::max(widest_, lead + width + p.format.rightMargin);
+        // The text's width counts trailing spaces, though aligning ignores them.
+        widest_ = std::max(widest_, lead + fullWidth + p.format.rightMargin);
         y_ = baseline + descent + p.format.leading;
         lastLeading_ = p.format.leading;
+        ++lines_;
     }
 
   private:
@@ -207,6 +211,7 @@ class Layouter {
     double y_;
     double widest_ = 0;
     double lastLeading_ = 0;
+    int lines_ = 0;
     InkBox ink_;
 };
 
@@ -220,9 +225,18 @@ TextLayout LayOutText(const StyledText& text, const FieldGeometry& field,
     Layouter layouter(field, resolve, out, top);
     for (const Paragraph& p : text) layouter.Paragraph(p);
     out.textWidth = layouter.Widest();
-    out.textHeight = layouter.Bottom() - layouter.LastLeading() - top;
+    // Leading goes between lines; a single line keeps its own, as the reference measures it.
+    out.textHeight = layouter.Bottom() - (layouter.Lines() > 1 ? layouter.LastLeading() : 0) - top;
+    // A field with no text at all has no line to measure.
+    const bool noText = std::all_of(text.begin(), text.end(), [&](const Paragraph& p) {
+        return &p == &text.front() && std::all_of(p.spans.begin(), p.spans.end(),
+                                                  [](const auto& s) { return s.text.empty(); });
+    });
+    if (noText) out.textHeight = 0;
     if (field.autoSize) {
-        const TextAlign align = text.empty() ? TextAlign::Left : text.front().format.align;
+        const TextAlign align = field.anchor   ? *field.anchor
+                                : text.empty() ? TextAlign::Left
+                                               : text.front().format.align;
         Rect& b = out.bounds;
         if (!field.wordWrap) {
             const auto width =
@@ -236,7 +250,7 @@ TextLayout LayOutText(const StyledText& text, const FieldGeometry& field,
             b.xMin += shift;
             b.xMax = b.xMin + width;
         }
-        b.yMax = b.yMin + static_cast<std::int32_t>(std::lround(out.textHeight + 2 * kTextGutter));
+        b.yMax = b.yMin + static_cast<std::int32_t>(std::trunc(out.textHeight + 2 * kTextGutter));
     }
     const auto& ink = layouter.Ink();
     out.overflows = ink.xMin < out.bounds.xMin || ink.yMin < out.bounds.yMin ||

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "swf/text/FontFace.h"
@@ -31,7 +32,8 @@ struct FieldGeometry {
     Rect bounds;
     bool wordWrap = false;
     bool autoSize = false;  // bounds follow the text, anchored by the first paragraph's alignment
-    bool password = false;  // every character shown as '*'
+    std::optional<TextAlign> anchor;  // or, when set, by this
+    bool password = false;            // every character shown as '*'
 };
 
 struct TextLayout {

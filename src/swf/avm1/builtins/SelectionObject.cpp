@@ -1,6 +1,6 @@
 // Selection: which text field or clip has focus, and what part of a field is selected. No
 // input ever arrives, so focus moves only when a script moves it; a focused object that leaves
-// the stage loses it, which listeners hear about the next time focus is asked for.
+// the stage loses it there and then, so that listeners still see where it was.
 #include <memory>
 
 #include "swf/avm1/Builtins.h"
@@ -84,6 +84,9 @@ void RegisterSelectionFocus(Runtime& machine) {
     Object* selection = machine.Get(machine.global, "Selection").AsObject();
     if (!selection) return;
     auto focus = std::make_shared<Focus>();
+    machine.leavingStage = [focus, selection](Runtime& rt, ClipObject& leaving) {
+        if (focus->object == &leaving) MoveFocus(rt, selection, *focus, nullptr);
+    };
     machine.Method(selection, "getFocus", [focus](Runtime& rt, Object* self, Args&) -> Value {
         ClipObject* o = Current(rt, self, *focus);
         return o ? Value(o->TargetPath(true)) : Value::Null();

@@ -279,9 +279,9 @@ Object* RegisterTextFormat(Runtime& machine) {
                 TextFormatObject* format = AsFormat(self);
                 if (!format) return {};
                 const Value v = Convert(rt, kFields[f].kind, Arg(args, 0), true);
-                // An alignment the player does not know leaves the old one.
-                if (kFields[f].kind == Kind::Align && v.IsNullish() && !Arg(args, 0).IsNullish())
-                    return {};
+                // An alignment the player does not know, null and undefined included, leaves
+                // the old one.
+                if (kFields[f].kind == Kind::Align && v.IsNullish()) return {};
                 format->values[f] = v;
                 return {};
             });

@@ -1,0 +1,183 @@
+// Text field metrics as scripts read them: textWidth and textHeight, sizes that follow the text
+// (and the edge they keep), the box of a turned field, colours and alignments of formats, and
+// focus leaving a field that leaves the stage.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ScriptTestMovie.h"
+#include "support/SwfTextBuilder.h"
+#include "support/SwfVectorBuilder.h"
+
+namespace {
+
+using namespace tesmarin::test;
+using Lines = std::vector<std::string>;
+
+std::string Trace(const std::string& push) {
+    return push + "; trace; ";
+}
+std::string Member(const std::string& name, const std::string& member) {
+    return "push \"" + name + "\"; getVariable; push \"" + member + "\"; getMember";
+}
+std::string SetMember(const std::string& name, const std::string& member,
+                      const std::string& value) {
+    return "push \"" + name + "\"; getVariable; push \"" + member + "\", " + value +
+           "; setMember; ";
+}
+// `target.method(args...)`, its result left on the stack.
+std::string Call(const std::string& target, const std::string& method,
+                 const std::vector<std::string>& args = {}) {
+    std::ostringstream s;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) s << "push " << *it << "; ";
+    s << "push " << args.size() << ", \"" << target << "\"; getVariable; push \"" << method
+      << "\"; callMethod";
+    return s.str();
+}
+// `var tf = new TextFormat("Square", 20)`.
+const std::string kSquareFormat =
+    "push \"tf\", 20, \"Square\", 2, \"TextFormat\"; newObject; setVariable; ";
+
+// A font of two glyphs at 20 px: 'A', a 20 px wide advance, and a 10 px space; ascent 15 px and
+// descent 5 px, so a line is 20 px high.
+LayoutFontDef SquareFont() {
+    LayoutFontDef f;
+    f.id = 1;
+    f.name = "Square";
+    f.glyphs = {Polygon({{0, -10240}, {10240, -10240}, {10240, 0}, {0, 0}}, 1, -1), {}};
+    f.codes = {'A', ' '};
+    f.advances = {20480, 10240};
+    f.ascent = 15360;
+    f.descent = 5120;
+    return f;
+}
+
+// The font, then `script` on the first frame.
+Bytes FontMovie(const std::string& script) {
+    SwfBuilder b(8, {0, 4000, 0, 4000}, 12, 1);
+    const LayoutFontDef font = SquareFont();
+    b.Tag(LayoutFontCode(font), DefineLayoutFontBody(font));
+    b.DoAction(Assemble(script));
+    b.ShowFrame();
+    b.End();
+    return b.Build();
+}
+
+// A 1 x 1 px field "t" at the origin showing `text` in the square font.
+std::string SquareField(const std::string& setup, const std::string& text) {
+    return Call("_root", "createTextField", {"\"t\"", "1", "0", "0", "1", "1"}) + "; pop; " +
+           SetMember("t", "embedFonts", "true") + kSquareFormat + setup +
+           "push \"tf\"; getVariable; " +
+           "push 1, \"t\"; getVariable; push \"setNewTextFormat\"; callMethod; pop; " +
+           SetMember("t", "text", "\"" + text + "\"");
+}
+
+std::string TraceAll(const std::vector<std::string>& members) {
+    std::string s;
+    for (const std::string& m : members) s += Trace(Member("t", m));
+    return s;
+}
+
+TEST(TextFieldLayout, SizeFollowsTextWithTrailingSpacesAndKeepsItsAnchor) {
+    struct Case {
+        std::string autoSize, text;
+        Lines expected;  // _x, _width, _height, textWidth, textHeight
+    };
+    const std::vector<Case> cases = {
+        // Trailing spaces count in the text's width; the 2 px gutters add 4 px each way.
+        {"none", "A ", {"0", "1", "1", "30", "20"}},
+        {"left", "A ", {"0", "34", "24", "30", "20"}},
+        // Growing from the right edge or the centre moves the field.
+        {"right", "A", {"-23", "24", "24", "20", "20"}},
+        {"center", "A", {"-11.5", "24", "24", "20", "20"}},
+        // No text: no line either, only the gutters.
+        {"center", "", {"-1.5", "4", "4", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        const std::string script =
+            SquareField(SetMember("t", "autoSize", "\"" + c.autoSize + "\""), c.text) +
+            TraceAll({"_x", "_width", "_height", "textWidth", "textHeight"});
+        EXPECT_EQ(TraceOf(FontMovie(script)), c.expected) << c.autoSize << " '" << c.text << "'";
+    }
+}
+
+TEST(TextFieldLayout, LeadingGoesBetweenLinesButASingleLineKeepsIt) {
+    struct Case {
+        std::string text;
+        std::string textHeight;
+    };
+    const std::vector<Case> cases = {{"A", "25"}, {"A\rA", "45"}, {"A\rA\rA", "70"}};
+    for (const Case& c : cases) {
+        const std::string script =
+            SquareField(SetMember("t", "multiline", "true") + SetMember("tf", "leading", "5"),
+                        c.text) +
+            Trace(Member("t", "textHeight"));
+        EXPECT_EQ(TraceOf(FontMovie(script)), (Lines{c.textHeight})) << c.text;
+    }
+}
+
+TEST(TextFieldLayout, ParentBoundsFollowAFieldThatSizesItself) {
+    const std::string script =
+        "push \"mc\"; " + Call("_root", "createEmptyMovieClip", {"\"mc\"", "1"}) +
+        "; setVariable; " + Call("mc", "createTextField", {"\"t\"", "1", "50", "40", "100", "30"}) +
+        "; pop; push \"t\"; " + Member("mc", "t") + "; setVariable; " +
+        SetMember("t", "embedFonts", "true") + kSquareFormat + "push \"tf\"; getVariable; " +
+        "push 1, \"t\"; getVariable; push \"setNewTextFormat\"; callMethod; pop; " +
+        SetMember("t", "autoSize", "\"right\"") + SetMember("t", "text", "\"AAAAAAA\"") +
+        "push \"mc\"; getVariable; push 1, \"mc\"; getVariable; "
+        "push \"getBounds\"; callMethod; storeRegister 1; pop; " +
+        Trace("push r:1, \"xMin\"; getMember") + Trace("push r:1, \"xMax\"; getMember") +
+        Trace("push r:1, \"yMax\"; getMember");
+    // 140 px of text and 4 of gutters, grown leftwards from the right edge at 150; 24 px high.
+    EXPECT_EQ(TraceOf(FontMovie(script)), (Lines{"6", "150", "64"}));
+}
+
+TEST(TextFieldLayout, TurnedFieldReportsTheBoxAroundIt) {
+    const std::string script =
+        Call("_root", "createTextField", {"\"t\"", "1", "0", "0", "100", "30"}) + "; pop; " +
+        SetMember("t", "_rotation", "20") + TraceAll({"_width", "_height"}) +
+        SetMember("t", "_rotation", "90") + TraceAll({"_width", "_height"});
+    // 100 cos 20 + 30 sin 20 and 100 sin 20 + 30 cos 20, in whole twips.
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})), (Lines{"104.2", "62.4", "30", "100"}));
+}
+
+TEST(TextFieldLayout, TextColorIsTheColourOfNewText) {
+    const std::string grey = "push \"g\", 0, \"TextFormat\"; newObject; setVariable; " +
+                             SetMember("g", "color", "8421504");
+    const std::string script =
+        Call("_root", "createTextField", {"\"t\"", "1", "0", "0", "100", "30"}) + "; pop; " +
+        SetMember("t", "text", "\"abc\"") + grey + "push \"g\"; getVariable; " +
+        "push 1, \"t\"; getVariable; push \"setTextFormat\"; callMethod; pop; " +
+        Trace(Member("t", "textColor")) + "push \"g\"; getVariable; " +
+        "push 1, \"t\"; getVariable; push \"setNewTextFormat\"; callMethod; pop; " +
+        Trace(Member("t", "textColor"));
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})), (Lines{"0", "8421504"}));
+}
+
+TEST(TextFieldLayout, UnknownAlignmentsLeaveTheOldOne) {
+    std::string script = "push \"f\", 0, \"TextFormat\"; newObject; setVariable; " +
+                         SetMember("f", "align", "\"RIGHT\"") + Trace(Member("f", "align"));
+    for (const char* value : {"undefined", "null", "\"middle\""})
+        script += SetMember("f", "align", value) + Trace(Member("f", "align"));
+    script += SetMember("f", "align", "\"center\"") + Trace(Member("f", "align"));
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})),
+              (Lines{"right", "right", "right", "right", "center"}));
+}
+
+TEST(TextFieldLayout, RemovingTheFocusedClipTellsListenersWhereItWas) {
+    const std::string script =
+        "push \"l\", 0, \"Object\"; newObject; setVariable; "
+        "push \"l\"; getVariable; push \"onSetFocus\"; "
+        "function (a, b) { push \"from \", \"a\"; getVariable; add2; push \" to \"; add2; "
+        "push \"b\"; getVariable; add2; trace }; setMember; "
+        "push \"l\"; getVariable; push 1, \"Selection\"; getVariable; "
+        "push \"addListener\"; callMethod; pop; " +
+        Call("_root", "createEmptyMovieClip", {"\"clip\"", "2"}) + "; pop; " +
+        SetMember("clip", "focusEnabled", "true") + "push \"clip\"; getVariable; " +
+        "push 1, \"Selection\"; getVariable; push \"setFocus\"; callMethod; pop; " +
+        Call("clip", "removeMovieClip") + "; pop; " + Call("Selection", "getFocus") + "; trace";
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})),
+              (Lines{"from null to _level0.clip", "from _level0.clip to null", "null"}));
+}
+
+}  // namespace
