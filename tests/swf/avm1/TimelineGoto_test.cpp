@@ -210,3 +210,26 @@ TEST(TimelineGoto, GoingBackKeepsAnInstanceOfTheSameCharacterAndRatio) {
         EXPECT_EQ(TraceOf(b.Build(), 4), expected) << laterRatio;
     }
 }
+
+// A goto that passes over a frame still runs the DoInitAction of the sprites defined there, while
+// that frame's own actions are skipped.
+TEST(TimelineGoto, GotoPassingAFrameRunsItsInitActions) {
+    SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 3);
+    TagList sprite;
+    sprite.ShowFrame();
+    sprite.End();
+    b.DefineSprite(1, 1, sprite);
+    b.DoAction(Assemble("gotoFrame 2; stop"));
+    b.ShowFrame();
+    Bytes init{1, 0};
+    const Bytes code = Assemble("push \"init\"; trace");
+    init.insert(init.end(), code.begin(), code.end());
+    init.push_back(0);
+    b.Tag(59, init);
+    b.DoAction(Assemble("push \"frame 2\"; trace"));
+    b.ShowFrame();
+    b.DoAction(Assemble("push \"frame 3\"; trace"));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"init", "frame 3"}));
+}
