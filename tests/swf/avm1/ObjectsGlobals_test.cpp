@@ -74,4 +74,34 @@ TEST(ObjectsGlobals, ThisInUnusualCalls) {
         EXPECT_EQ(TraceOf(ScriptMovie(7, {define + c.call})), (Lines{c.expected})) << c.call;
 }
 
+TEST(ObjectsGlobals, GlobalNamesByVersion) {
+    struct Case {
+        const char* expression;             // a listing that leaves a value
+        std::vector<const char*> expected;  // traced by SWF 5, 6, 7 and 8
+    };
+    const std::vector<Case> cases = {
+        {"push \"Function\"; getVariable; typeOf",
+         {"undefined", "function", "function", "function"}},
+        {"push \"flash\"; getVariable; typeOf", {"undefined", "undefined", "undefined", "object"}},
+        {"push \"TextField\"; getVariable; push \"StyleSheet\"; getMember; typeOf",
+         {"undefined", "undefined", "function", "function"}},
+        {"push \"TextField\"; getVariable; push \"prototype\"; getMember; typeOf",
+         {"undefined", "object", "object", "object"}},
+        // Device and connection classes exist though nothing is behind them.
+        {"push \"Camera\"; getVariable; typeOf", {"function", "function", "function", "function"}},
+        {"push 0, \"LocalConnection\"; newObject; push \"connect\"; getMember; typeOf",
+         {"function", "function", "function", "function"}},
+        {"push \"System\"; getVariable; push \"IME\"; getMember; push \"KOREAN\"; getMember",
+         {"KOREAN", "KOREAN", "KOREAN", "KOREAN"}},
+        {"push \"AsBroadcaster\"; getVariable; typeOf",
+         {"function", "function", "function", "function"}},
+    };
+    const std::uint8_t versions[] = {5, 6, 7, 8};
+    for (const Case& c : cases)
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(TraceOf(ScriptMovie(versions[i], {std::string(c.expression) + "; trace"})),
+                      (Lines{c.expected[i]}))
+                << c.expression << " in SWF " << int(versions[i]);
+}
+
 }  // namespace
