@@ -8,8 +8,10 @@ namespace {
 
 using tesmarin::test::Assemble;
 using tesmarin::test::Bytes;
+using tesmarin::test::Placement;
 using tesmarin::test::ScriptMovie;
 using tesmarin::test::SwfBuilder;
+using tesmarin::test::TagList;
 using tesmarin::test::TraceOf;
 using Lines = std::vector<std::string>;
 
@@ -102,6 +104,51 @@ TEST(ObjectsGlobals, GlobalNamesByVersion) {
             EXPECT_EQ(TraceOf(ScriptMovie(versions[i], {std::string(c.expression) + "; trace"})),
                       (Lines{c.expected[i]}))
                 << c.expression << " in SWF " << int(versions[i]);
+}
+
+// Root places sprite 2 as "outer", which holds sprite 1 as "inner"; the root's variable v is 5.
+// Then it traces what `path` reads.
+Bytes NestedClipsReading(std::uint8_t version, const std::string& path) {
+    SwfBuilder b(version, {0, 2000, 0, 2000}, 12, 1);
+    TagList empty;
+    empty.ShowFrame();
+    empty.End();
+    b.DefineSprite(1, 1, empty);
+    TagList outer;
+    outer.PlaceObject2(Placement::New(1, 1).WithName("inner"));
+    outer.ShowFrame();
+    outer.End();
+    b.DefineSprite(2, 1, outer);
+    b.PlaceObject2(Placement::New(1, 2).WithName("outer"));
+    b.DoAction(Assemble("push \"v\", 5; setVariable; push \"" + path + "\"; getVariable; trace"));
+    b.ShowFrame();
+    b.End();
+    return b.Build();
+}
+
+TEST(ObjectsGlobals, PathsReadAsTheReferenceParsesThem) {
+    struct Case {
+        std::uint8_t version;
+        const char* path;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {7, "outer.inner._name", "inner"},
+        {7, "outer/inner", "_level0.outer.inner"},
+        // After a slash a dot belongs to the name: there is no clip "outer.inner".
+        {7, "_level0/outer.inner._name", "undefined"},
+        {7, "_level0.outer/inner._name", "inner"},
+        // An empty step names nothing.
+        {7, "outer//inner", "undefined"},
+        // SWF 4 has no clip values and no dots in paths.
+        {5, "outer", "_level0.outer"},
+        {4, "outer", "undefined"},
+        {4, "/:v", "5"},
+        {4, "/.v", "undefined"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TraceOf(NestedClipsReading(c.version, c.path)), (Lines{c.expected}))
+            << c.path << " in SWF " << int(c.version);
 }
 
 }  // namespace
