@@ -151,4 +151,32 @@ TEST(ObjectsGlobals, PathsReadAsTheReferenceParsesThem) {
             << c.path << " in SWF " << int(c.version);
 }
 
+TEST(ObjectsGlobals, WatchersSeeInheritedValuesAndThrowingOnesClearTheProperty) {
+    // p inherits v = "proto"; the watcher traces the old value, then returns or throws.
+    const std::string setup =
+        "push \"P\", 0; initObject; setVariable;"
+        "push \"P\"; getVariable; push \"v\", \"proto\"; setMember;"
+        "push \"p\", 0; initObject; setVariable;"
+        "push \"p\"; getVariable; push \"__proto__\"; push \"P\"; getVariable; setMember;";
+    const std::string returns =
+        "function (name, old, now) { push \"old \", \"old\"; getVariable; add2; trace;"
+        "  push \"now\"; getVariable; return }";
+    const std::string throws = "function (name, old, now) { push \"no\"; throw }";
+    const auto watch = [&](const std::string& watcher) {
+        return setup + watcher +
+               " push \"v\", 2, \"p\"; getVariable; push \"watch\"; callMethod; pop;";
+    };
+    EXPECT_EQ(TraceOf(ScriptMovie(
+                  7, {watch(returns) + "push \"p\"; getVariable; push \"v\", \"own\"; setMember;"
+                                       "push \"p\"; getVariable; push \"v\"; getMember; trace"})),
+              (Lines{"old proto", "own"}));
+    // The throw still sets v, to undefined, which hides the inherited value.
+    EXPECT_EQ(TraceOf(ScriptMovie(
+                  7, {watch(throws) +
+                      "try r:1 { push \"p\"; getVariable; push \"v\", \"own\"; setMember }"
+                      "catch { push \"caught\"; trace }"
+                      "push \"p\"; getVariable; push \"v\"; getMember; typeOf; trace"})),
+              (Lines{"caught", "undefined"}));
+}
+
 }  // namespace
