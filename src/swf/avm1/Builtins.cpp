@@ -37,6 +37,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterContextMenu(rt);
     RegisterBitmapData(rt);
     RegisterFilterClasses(rt);
+    RegisterGlobalNames(rt);
 }
 
 }  // namespace swf::avm1

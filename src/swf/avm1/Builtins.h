@@ -50,6 +50,8 @@ class XmlNode;
 XmlNode* NewXmlNode(Runtime& rt, Object* proto, const Value& type, const Value& text);
 void RegisterTextField(Runtime& rt);
 void RegisterContextMenu(Runtime& rt);
+// Last: the player's names no built-in above defines, and the versions that see them.
+void RegisterGlobalNames(Runtime& rt);
 
 // Helpers for built-ins.
 inline Value Arg(const Args& args, std::size_t i) {

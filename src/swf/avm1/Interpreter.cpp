@@ -417,7 +417,10 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         }
         case 0x1C: {
             const Value name = act.Pop();
-            act.Push(GetVariable(act, str(name)));
+            Value v = GetVariable(act, str(name));
+            // SWF 4 has no clip values: a name that finds a clip reads as undefined.
+            if (act.version < 5 && v.IsObject() && v.object->Kind() == ObjectKind::Clip) v = {};
+            act.Push(std::move(v));
             break;
         }
         case 0x1D: {

@@ -89,8 +89,9 @@ Value Runtime::CallWatcher(Object* object, std::string_view name, Value value) {
     const auto [callback, data] = it->second;
     PropertyCallGuard guard(*this, object, name);
     if (!guard.Entered()) return value;
-    // The watcher sees the stored value, never what a getter would give.
-    const Property* p = FindVisible(object, name);
+    // The watcher sees the stored value, never what a getter would give; an inherited one
+    // when the object has none of its own.
+    const Property* p = Lookup(object, name);
     Args args{Value(std::string(name)), p ? p->value : Value(), std::move(value), data};
     return Call(Value(callback), Value(object), args);
 }

@@ -101,7 +101,19 @@ void Runtime::Set(Object* object, std::string_view name, Value value) {
         object->proto = value.AsObject();
         return;
     }
-    if (!object->watchers.empty()) value = CallWatcher(object, name, std::move(value));
+    if (!object->watchers.empty()) {
+        try {
+            value = CallWatcher(object, name, std::move(value));
+        } catch (const ScriptThrow&) {
+            // A watcher that throws leaves the property undefined.
+            Store(object, name, Value());
+            throw;
+        }
+    }
+    Store(object, name, std::move(value));
+}
+
+void Runtime::Store(Object* object, std::string_view name, Value value) {
     if (object->SetSpecial(*this, name, value)) return;
     Object* owner = nullptr;
     Property* p = Lookup(object, name, &owner);

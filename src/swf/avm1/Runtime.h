@@ -151,6 +151,9 @@ class Runtime {
     std::function<void(Runtime&, ClipObject&)> leavingStage;
 
   private:
+    // Set after the watcher: setters, clip properties, then the own property.
+    void Store(Object* object, std::string_view name, Value value);
+
     std::uint8_t version_;
     std::vector<std::unique_ptr<Object>> heap_;
     std::uint64_t budget_ = kFrameBudget;

@@ -76,14 +76,16 @@ Object* Step(Activation& act, Object* from, std::string_view segment) {
 }
 
 // Splits "path:var" or "path.var" into the path and the variable; false for a plain name.
-bool SplitPath(std::string_view path, std::string_view& target, std::string_view& name) {
+// SWF 4 paths have no dots.
+bool SplitPath(const Activation& act, std::string_view path, std::string_view& target,
+               std::string_view& name) {
     const std::size_t colon = path.rfind(':');
     if (colon != std::string_view::npos) {
         target = path.substr(0, colon);
         name = path.substr(colon + 1);
         return true;
     }
-    const std::size_t dot = path.rfind('.');
+    const std::size_t dot = act.version < 5 ? std::string_view::npos : path.rfind('.');
     if (dot != std::string_view::npos && dot > 0 && path[dot - 1] != '.') {
         target = path.substr(0, dot);
         name = path.substr(dot + 1);
@@ -129,7 +131,7 @@ ClipObject* SetTargetValue(Activation& act, const Value& target, bool& named) {
 Value LookupFunction(Activation& act, std::string_view name, Object*& self) {
     self = nullptr;
     std::string_view targetPath, member;
-    if (SplitPath(name, targetPath, member)) {
+    if (SplitPath(act, name, targetPath, member)) {
         Object* target = ResolveTarget(act, targetPath);
         if (!target) return {};
         if (target->Kind() == ObjectKind::Clip) self = target;
@@ -170,8 +172,10 @@ Object* ResolveTarget(Activation& act, std::string_view path) {
         if (path.empty()) return at;
     }
     bool first = true;
+    // After a slash, a dot is part of a name until a colon.
+    bool slashed = act.version < 5;
     while (!path.empty() && at) {
-        std::size_t cut = path.find_first_of("/.");
+        std::size_t cut = path.find_first_of(slashed ? "/:" : "/:.");
         std::string_view segment = path.substr(0, cut);
         if (path.substr(0, 2) == "..") {
             segment = "..";
@@ -189,9 +193,12 @@ Object* ResolveTarget(Activation& act, std::string_view path) {
             }
         } else if (!segment.empty()) {
             at = Step(act, at, segment);
+        } else if (cut != std::string_view::npos && path[cut] == '/') {
+            return nullptr;  // "//" names nothing
         }
         first = false;
         if (cut == std::string_view::npos) break;
+        if (path[cut] != '.') slashed = path[cut] == '/' || act.version < 5;
         path.remove_prefix(cut + 1);
     }
     return at;
@@ -231,7 +238,7 @@ std::optional<Object*> DottedInScopes(Activation& act, std::string_view targetPa
 
 Value GetVariable(Activation& act, std::string_view path) {
     std::string_view targetPath, name;
-    if (!SplitPath(path, targetPath, name)) return LookupName(act, path);
+    if (!SplitPath(act, path, targetPath, name)) return LookupName(act, path);
     if (const auto found = DottedInScopes(act, targetPath, name, true))
         return *found ? act.rt.Get(*found, name) : Value();
     // A slash path without a colon names a clip, not a variable.
@@ -246,7 +253,7 @@ Value GetVariable(Activation& act, std::string_view path) {
 
 void SetVariable(Activation& act, std::string_view path, Value value) {
     std::string_view targetPath, name;
-    if (SplitPath(path, targetPath, name)) {
+    if (SplitPath(act, path, targetPath, name)) {
         const auto found = DottedInScopes(act, targetPath, name, false);
         if (Object* target = found ? *found : ResolveTarget(act, targetPath))
             act.rt.Set(target, name, value);
@@ -276,7 +283,7 @@ void DefineLocal(Activation& act, std::string_view name, Value value) {
 
 bool DeleteVariable(Activation& act, std::string_view name) {
     std::string_view targetPath, member;
-    if (SplitPath(name, targetPath, member)) {
+    if (SplitPath(act, name, targetPath, member)) {
         Object* target = ResolveTarget(act, targetPath);
         return target && target->DeleteOwn(member);
     }

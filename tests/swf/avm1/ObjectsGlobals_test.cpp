@@ -8,8 +8,10 @@ namespace {
 
 using tesmarin::test::Assemble;
 using tesmarin::test::Bytes;
+using tesmarin::test::Placement;
 using tesmarin::test::ScriptMovie;
 using tesmarin::test::SwfBuilder;
+using tesmarin::test::TagList;
 using tesmarin::test::TraceOf;
 using Lines = std::vector<std::string>;
 
@@ -72,6 +74,109 @@ TEST(ObjectsGlobals, ThisInUnusualCalls) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(TraceOf(ScriptMovie(7, {define + c.call})), (Lines{c.expected})) << c.call;
+}
+
+TEST(ObjectsGlobals, GlobalNamesByVersion) {
+    struct Case {
+        const char* expression;             // a listing that leaves a value
+        std::vector<const char*> expected;  // traced by SWF 5, 6, 7 and 8
+    };
+    const std::vector<Case> cases = {
+        {"push \"Function\"; getVariable; typeOf",
+         {"undefined", "function", "function", "function"}},
+        {"push \"flash\"; getVariable; typeOf", {"undefined", "undefined", "undefined", "object"}},
+        {"push \"TextField\"; getVariable; push \"StyleSheet\"; getMember; typeOf",
+         {"undefined", "undefined", "function", "function"}},
+        {"push \"TextField\"; getVariable; push \"prototype\"; getMember; typeOf",
+         {"undefined", "object", "object", "object"}},
+        // Device and connection classes exist though nothing is behind them.
+        {"push \"Camera\"; getVariable; typeOf", {"function", "function", "function", "function"}},
+        {"push 0, \"LocalConnection\"; newObject; push \"connect\"; getMember; typeOf",
+         {"function", "function", "function", "function"}},
+        {"push \"System\"; getVariable; push \"IME\"; getMember; push \"KOREAN\"; getMember",
+         {"KOREAN", "KOREAN", "KOREAN", "KOREAN"}},
+        {"push \"AsBroadcaster\"; getVariable; typeOf",
+         {"function", "function", "function", "function"}},
+    };
+    const std::uint8_t versions[] = {5, 6, 7, 8};
+    for (const Case& c : cases)
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(TraceOf(ScriptMovie(versions[i], {std::string(c.expression) + "; trace"})),
+                      (Lines{c.expected[i]}))
+                << c.expression << " in SWF " << int(versions[i]);
+}
+
+// Root places sprite 2 as "outer", which holds sprite 1 as "inner"; the root's variable v is 5.
+// Then it traces what `path` reads.
+Bytes NestedClipsReading(std::uint8_t version, const std::string& path) {
+    SwfBuilder b(version, {0, 2000, 0, 2000}, 12, 1);
+    TagList empty;
+    empty.ShowFrame();
+    empty.End();
+    b.DefineSprite(1, 1, empty);
+    TagList outer;
+    outer.PlaceObject2(Placement::New(1, 1).WithName("inner"));
+    outer.ShowFrame();
+    outer.End();
+    b.DefineSprite(2, 1, outer);
+    b.PlaceObject2(Placement::New(1, 2).WithName("outer"));
+    b.DoAction(Assemble("push \"v\", 5; setVariable; push \"" + path + "\"; getVariable; trace"));
+    b.ShowFrame();
+    b.End();
+    return b.Build();
+}
+
+TEST(ObjectsGlobals, PathsReadAsTheReferenceParsesThem) {
+    struct Case {
+        std::uint8_t version;
+        const char* path;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {7, "outer.inner._name", "inner"},
+        {7, "outer/inner", "_level0.outer.inner"},
+        // After a slash a dot belongs to the name: there is no clip "outer.inner".
+        {7, "_level0/outer.inner._name", "undefined"},
+        {7, "_level0.outer/inner._name", "inner"},
+        // An empty step names nothing.
+        {7, "outer//inner", "undefined"},
+        // SWF 4 has no clip values and no dots in paths.
+        {5, "outer", "_level0.outer"},
+        {4, "outer", "undefined"},
+        {4, "/:v", "5"},
+        {4, "/.v", "undefined"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TraceOf(NestedClipsReading(c.version, c.path)), (Lines{c.expected}))
+            << c.path << " in SWF " << int(c.version);
+}
+
+TEST(ObjectsGlobals, WatchersSeeInheritedValuesAndThrowingOnesClearTheProperty) {
+    // p inherits v = "proto"; the watcher traces the old value, then returns or throws.
+    const std::string setup =
+        "push \"P\", 0; initObject; setVariable;"
+        "push \"P\"; getVariable; push \"v\", \"proto\"; setMember;"
+        "push \"p\", 0; initObject; setVariable;"
+        "push \"p\"; getVariable; push \"__proto__\"; push \"P\"; getVariable; setMember;";
+    const std::string returns =
+        "function (name, old, now) { push \"old \", \"old\"; getVariable; add2; trace;"
+        "  push \"now\"; getVariable; return }";
+    const std::string throws = "function (name, old, now) { push \"no\"; throw }";
+    const auto watch = [&](const std::string& watcher) {
+        return setup + watcher +
+               " push \"v\", 2, \"p\"; getVariable; push \"watch\"; callMethod; pop;";
+    };
+    EXPECT_EQ(TraceOf(ScriptMovie(
+                  7, {watch(returns) + "push \"p\"; getVariable; push \"v\", \"own\"; setMember;"
+                                       "push \"p\"; getVariable; push \"v\"; getMember; trace"})),
+              (Lines{"old proto", "own"}));
+    // The throw still sets v, to undefined, which hides the inherited value.
+    EXPECT_EQ(TraceOf(ScriptMovie(
+                  7, {watch(throws) +
+                      "try r:1 { push \"p\"; getVariable; push \"v\", \"own\"; setMember }"
+                      "catch { push \"caught\"; trace }"
+                      "push \"p\"; getVariable; push \"v\"; getMember; typeOf; trace"})),
+              (Lines{"caught", "undefined"}));
 }
 
 }  // namespace

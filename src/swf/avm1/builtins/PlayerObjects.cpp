@@ -63,7 +63,9 @@ void MakeBroadcaster(Runtime& rt, Object* target, Object* broadcaster) {
 }
 
 Object* RegisterAsBroadcaster(Runtime& machine) {
-    Object* broadcaster = machine.NewObject();
+    // A function, though calling it does nothing; its methods are static.
+    Object* broadcaster = machine.NewFunction([](Runtime&, Object*, Args&) { return Value(); },
+                                              machine.NewObject());
     machine.Method(broadcaster, "addListener", AddListener);
     machine.Method(broadcaster, "removeListener", RemoveListener);
     machine.Method(broadcaster, "broadcastMessage", BroadcastMessage);
