@@ -162,6 +162,20 @@ TEST(ArrayStringDate, SortOnReadsOwnFieldsAndTakesAFlagPerField) {
     });
 }
 
+TEST(ArrayStringDate, HugeLengthsRunOutOfBudgetInsteadOfHanging) {
+    // new Array(4294967295).<method>(...); the frame's later script still runs.
+    for (const std::string& call :
+         {CallA("reverse", "", 0), CallA("unshift", "1", 1), CallA("sort", "", 0),
+          CallA("splice", "1, 1", 2), CallA("join", "", 0), CallA("slice", "", 0),
+          CallA("concat", "", 0), CallA("shift", "", 0), CallA("pop", "", 0)}) {
+        const std::string listing =
+            "push \"a\", 4294967295, 1, \"Array\"; newObject; setVariable;" + call + "pop;";
+        EXPECT_EQ(TraceOf(ScriptMovie(7, {listing, "push \"next\"; trace;"}), 1),
+                  Lines({"next"}))
+            << call;
+    }
+}
+
 TEST(ArrayStringDate, CaseMappingFollowsTheReferenceTables) {
     struct Mapping {
         std::string text, upper, lower;
