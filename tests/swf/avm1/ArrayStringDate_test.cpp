@@ -162,6 +162,46 @@ TEST(ArrayStringDate, SortOnReadsOwnFieldsAndTakesAFlagPerField) {
     });
 }
 
+TEST(ArrayStringDate, HugeLengthsRunOutOfBudgetInsteadOfHanging) {
+    // new Array(4294967295).<method>(...); the frame's later script still runs.
+    for (const std::string& call :
+         {CallA("reverse", "", 0), CallA("unshift", "1", 1), CallA("sort", "", 0),
+          CallA("splice", "1, 1", 2), CallA("join", "", 0), CallA("slice", "", 0),
+          CallA("concat", "", 0), CallA("shift", "", 0), CallA("pop", "", 0)}) {
+        const std::string listing =
+            "push \"a\", 4294967295, 1, \"Array\"; newObject; setVariable;" + call + "pop;";
+        EXPECT_EQ(TraceOf(ScriptMovie(7, {listing, "push \"next\"; trace;"}), 1), Lines({"next"}))
+            << call;
+    }
+}
+
+TEST(ArrayStringDate, DateSettersKeepInvalidDatesAndTheTimeRange) {
+    // d = new Date(<time>); trace(d.<setter>(<arguments>)); local time is UTC here.
+    auto set = [](const std::string& time, const std::string& setter, const std::string& lastFirst,
+                  int count) {
+        return "push \"d\", " + time + ", 1, \"Date\"; newObject; setVariable;" +
+               (lastFirst.empty() ? "push " : "push " + lastFirst + ", ") + std::to_string(count) +
+               ", \"d\"; getVariable; push \"" + setter + "\"; callMethod; trace;";
+    };
+    RunCases({
+        // 2020-07-15T20:19:47.653Z
+        {set("1594844387653", "setFullYear", "2001", 1), {"995228387653"}},
+        {set("1594844387653", "setMonth", "", 0), {"1579119587653"}},
+        {set("1594844387653", "setUTCMonth", "0, NaN", 2), {"1577823587653"}},
+        {set("1594844387653", "setDate", "", 0), {"NaN"}},
+        {set("1594844387653", "setMonth", "Infinity", 1), {"NaN"}},
+        {set("1594844387653", "setHours", "NaN", 1), {"NaN"}},
+        // An invalid date stays invalid, whatever the setter.
+        {set("NaN", "setFullYear", "2000", 1), {"NaN"}},
+        {set("NaN", "setUTCFullYear", "31, 11, 2000", 3), {"NaN"}},
+        // Results beyond 8.64e15 ms either side of 1970 are invalid.
+        {set("8.64e15", "setHours", "23", 1), {"NaN"}},
+        {set("8.64e15", "setHours", "0", 1), {"8.64e+15"}},
+        {set("-8.64e15", "setUTCMinutes", "0", 1), {"-8.64e+15"}},
+        {set("1594844387653", "setFullYear", "123456789", 1), {"NaN"}},
+    });
+}
+
 TEST(ArrayStringDate, CaseMappingFollowsTheReferenceTables) {
     struct Mapping {
         std::string text, upper, lower;

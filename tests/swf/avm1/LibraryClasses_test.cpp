@@ -66,8 +66,9 @@ TEST(LibraryClasses, DateSettersAndInvalidDates) {
                {"push 0, 1, \"Date\"; newObject; storeRegister 1; pop; push 30, 0;" +
                     CallOn(1, "setMonth", 2) + "pop; push r:1; trace",
                 {"Fri Jan 30 00:00:00 GMT+0000 1970"}},
-               // A setter without arguments, or a NaN field, leaves an invalid date.
-               {"push 0, 1, \"Date\"; newObject; storeRegister 1; pop;" + CallOn(1, "setMonth", 0) +
+               // A setter without arguments, or a NaN field, leaves an invalid date (the month
+               // setters alone read a missing month as January).
+               {"push 0, 1, \"Date\"; newObject; storeRegister 1; pop;" + CallOn(1, "setDate", 0) +
                     "trace; push r:1; trace;" + CallOn(1, "getHours", 0) + "trace",
                 {"NaN", "Invalid Date", "NaN"}},
                {"push 2000, 1, \"Date\"; newObject; storeRegister 1; pop; push 99;" +

@@ -8,10 +8,20 @@ namespace swf::avm1 {
 
 namespace {
 
+// The length of an array a method is about to walk element by element. Each element costs at
+// least one unit of the frame's action budget, so a longer one could never be finished: the
+// script is abandoned at once instead of after minutes of work.
+std::size_t WalkedLength(Runtime& rt, Object* a) {
+    const std::size_t n = ArrayLength(rt, a);
+    if (n > Runtime::kFrameBudget) throw ScriptAbort{"an array is too long to walk in one frame"};
+    return n;
+}
+
 std::string Join(Runtime& rt, Object* a, const std::string& separator) {
     std::string out;
-    const std::size_t n = ArrayLength(rt, a);
+    const std::size_t n = WalkedLength(rt, a);
     for (std::size_t i = 0; i < n; ++i) {
+        rt.Spend();
         if (i) out += separator;
         const Value v = rt.Get(a, std::to_string(i));
         if (!v.IsUndefined())
@@ -43,9 +53,10 @@ void SetArrayLength(Runtime& rt, Object* a, std::size_t n) {
 // delete, and a read-only slot keeps its value. The middle element of reverse stays put.
 Value Reverse(Runtime& rt, Object* self, Args&) {
     if (!self) return {};
-    const std::size_t n = ArrayLength(rt, self);
+    const std::size_t n = WalkedLength(rt, self);
     for (std::size_t lo = 0, hi = n; lo + 1 < hi; ++lo) {
         --hi;
+        rt.Spend();
         const Value low = ArrayElement(rt, self, lo), high = ArrayElement(rt, self, hi);
         self->DeleteOwn(std::to_string(lo));
         self->DeleteOwn(std::to_string(hi));
@@ -57,8 +68,9 @@ Value Reverse(Runtime& rt, Object* self, Args&) {
 
 Value Unshift(Runtime& rt, Object* self, Args& args) {
     if (!self) return {};
-    const std::size_t n = ArrayLength(rt, self), k = args.size();
+    const std::size_t n = WalkedLength(rt, self), k = args.size();
     for (std::size_t i = n; i-- > 0;) {
+        rt.Spend();
         const Value v = ArrayElement(rt, self, i);
         self->DeleteOwn(std::to_string(i));
         rt.Set(self, std::to_string(i + k), v);
@@ -102,7 +114,9 @@ std::size_t ArrayLength(Runtime& rt, Object* a) {
     return n > 0 && n < 1e9 ? static_cast<std::size_t>(n) : 0;
 }
 
-// Arrays keep their elements' stored values even under a getter added on top.
+// Arrays keep their elements' stored values even under a getter added on top. Every element
+// visited counts against the frame's action budget, so that a length in the billions ends the
+// script rather than the conversion.
 Value ArrayElement(Runtime& rt, Object* a, std::size_t i) {
     const std::string key = std::to_string(i);
     if (a->Kind() == ObjectKind::Array)
@@ -112,9 +126,12 @@ Value ArrayElement(Runtime& rt, Object* a, std::size_t i) {
 
 std::vector<Value> ArrayItems(Runtime& rt, Object* a) {
     std::vector<Value> items;
-    const std::size_t n = ArrayLength(rt, a);
-    items.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) items.push_back(ArrayElement(rt, a, i));
+    const std::size_t n = WalkedLength(rt, a);
+    items.reserve(std::min<std::size_t>(n, 4096));
+    for (std::size_t i = 0; i < n; ++i) {
+        rt.Spend();
+        items.push_back(ArrayElement(rt, a, i));
+    }
     return items;
 }
 

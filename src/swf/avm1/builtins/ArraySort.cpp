@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "swf/avm1/CaseMapping.h"
 #include "swf/avm1/Strings.h"
@@ -41,17 +42,23 @@ int Compare(Runtime& rt, const Value& a, const Value& b, int flags) {
 
 using Comparer = std::function<int(const Value&, const Value&)>;
 
-// Sorts the indices `order[lo..hi]` of `items`: the pivot is the range's first element and is
-// always the comparer's first operand. `equal` records whether any two elements compared equal.
-void QuickSort(const std::vector<Value>& items, std::vector<std::size_t>& order, std::ptrdiff_t lo,
-               std::ptrdiff_t hi, const Comparer& cmp, bool& equal) {
-    while (lo < hi) {
-        const Value& pivot = items[order[static_cast<std::size_t>(lo)]];
-        auto at = [&](std::ptrdiff_t k) -> const Value& {
-            return items[order[static_cast<std::size_t>(k)]];
-        };
+// Sorts the indices `order` of `items`: the pivot is each range's first element and always
+// the comparer's first operand, and the left part is done before the right one (ranges wait
+// on a list of our own, so that no input runs the native stack deep). `equal` records
+// whether any two elements compared equal. Every comparison counts against the budget.
+void QuickSort(Runtime& rt, const std::vector<Value>& items, std::vector<std::size_t>& order,
+               const Comparer& cmp, bool& equal) {
+    std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> ranges;
+    ranges.emplace_back(0, static_cast<std::ptrdiff_t>(order.size()) - 1);
+    auto at = [&](std::ptrdiff_t k) -> std::size_t& { return order[static_cast<std::size_t>(k)]; };
+    while (!ranges.empty()) {
+        const auto [lo, hi] = ranges.back();
+        ranges.pop_back();
+        if (lo >= hi) continue;
+        const Value& pivot = items[at(lo)];
         auto compare = [&](std::ptrdiff_t k) {
-            const int c = cmp(pivot, at(k));
+            rt.Spend();
+            const int c = cmp(pivot, items[at(k)]);
             if (c == 0) equal = true;
             return c;
         };
@@ -60,16 +67,16 @@ void QuickSort(const std::vector<Value>& items, std::vector<std::size_t>& order,
             while (i < j && compare(i) > 0) ++i;
             while (j > lo && compare(j) <= 0) --j;
             if (i >= j) break;
-            std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
+            std::swap(at(i), at(j));
         }
-        std::swap(order[static_cast<std::size_t>(lo)], order[static_cast<std::size_t>(j)]);
-        QuickSort(items, order, lo, j - 1, cmp, equal);
-        lo = j + 1;
+        std::swap(at(lo), at(j));
+        ranges.emplace_back(j + 1, hi);
+        ranges.emplace_back(lo, j - 1);
     }
 }
 
 // The sorted order as indices into `items`, or nothing when UNIQUESORT met equal elements.
-std::optional<std::vector<std::size_t>> SortOrder(const std::vector<Value>& items,
+std::optional<std::vector<std::size_t>> SortOrder(Runtime& rt, const std::vector<Value>& items,
                                                   const Comparer& cmp, int flags) {
     std::vector<std::size_t> order(items.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -79,7 +86,7 @@ std::optional<std::vector<std::size_t>> SortOrder(const std::vector<Value>& item
         return descending ? -c : c;
     };
     bool equal = false;
-    QuickSort(items, order, 0, static_cast<std::ptrdiff_t>(items.size()) - 1, directed, equal);
+    QuickSort(rt, items, order, directed, equal);
     if ((flags & sortflag::UniqueSort) && equal) return std::nullopt;
     return order;
 }
@@ -135,7 +142,7 @@ Value SortArray(Runtime& rt, Object* self, Args& args) {
     } else {
         cmp = [&](const Value& a, const Value& b) { return Compare(rt, a, b, flags); };
     }
-    return FinishSort(rt, self, items, SortOrder(items, cmp, flags), flags);
+    return FinishSort(rt, self, items, SortOrder(rt, items, cmp, flags), flags);
 }
 
 // sortOn(field or fields[, flags or one flags per field]): a list of flags counts only when it
@@ -169,7 +176,8 @@ Value SortArrayOn(Runtime& rt, Object* self, Args& args) {
         }
         return 0;
     };
-    return FinishSort(rt, self, items, SortOrder(items, cmp, flags & ~sortflag::Descending), flags);
+    return FinishSort(rt, self, items, SortOrder(rt, items, cmp, flags & ~sortflag::Descending),
+                      flags);
 }
 
 }  // namespace swf::avm1

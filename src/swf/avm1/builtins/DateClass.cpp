@@ -1,6 +1,7 @@
 // Date: a time value in milliseconds since 1970 (UTC) with the calendar arithmetic of the
 // ECMAScript Date. A converter must give the same frames every run, so "now" is a fixed instant
 // plus the movie's own clock, and local time is UTC (offset 0) unless the runtime says otherwise.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@ constexpr double kMsPerDay = 86400000.0;
 constexpr double kMsPerHour = 3600000.0;
 constexpr double kMsPerMinute = 60000.0;
 constexpr double kMsPerSecond = 1000.0;
+constexpr double kMaxTime = 8.64e15;  // the range of time values, either side of 1970
 constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -152,38 +154,32 @@ void Getter(Runtime& machine, Object* proto, const char* name, bool utc, FieldGe
 
 // Setters replace some calendar fields of the local or UTC time: `first` is the index of the
 // first field they take (year 0, month 1, date 2, hours 3, minutes 4, seconds 5, ms 6) and
-// `count` how many at most. No argument at all makes the date invalid.
+// `count` how many at most. An invalid date stays invalid, a result out of the time range is
+// invalid, and no argument at all is one that is not a number; only the month setters read a
+// month that is not a number as January.
 void Setter(Runtime& machine, Object* proto, const char* name, bool utc, int first, int count,
             bool shortYear = false) {
-    machine.Method(proto, name,
-                   [utc, first, count, shortYear](Runtime& rt, Object* self, Args& args) -> Value {
-                       DateObject* d = ThisDate(self);
-                       if (!d) return {};
-                       const double offset = utc ? 0 : LocalClock(rt).offsetMs;
-                       double t = d->time;
-                       if (std::isnan(t)) {
-                           // Only the year can revive an invalid date.
-                           if (first != 0) return Value(NAN);
-                           t = 0;
-                       } else {
-                           t += offset;
-                       }
-                       const Fields f = Split(t);
-                       double v[7] = {f.year, f.month, f.date, f.hours, f.minutes, f.seconds, f.ms};
-                       if (args.empty()) {
-                           d->time = NAN;
-                           return Value(NAN);
-                       }
-                       for (int i = 0; i < count && i < static_cast<int>(args.size()); ++i)
-                           v[first + i] = rt.ToNumber(args[static_cast<std::size_t>(i)]);
-                       if (shortYear && std::isfinite(v[0]) && v[0] >= 0 && v[0] <= 99)
-                           v[0] = 1900 + std::trunc(v[0]);
-                       double result =
-                           MakeDate(MakeDay(v[0], v[1], v[2]), MakeTime(v[3], v[4], v[5], v[6]));
-                       if (!std::isnan(result)) result -= offset;
-                       d->time = result;
-                       return Value(result);
-                   });
+    machine.Method(
+        proto, name,
+        [utc, first, count, shortYear](Runtime& rt, Object* self, Args& args) -> Value {
+            DateObject* d = ThisDate(self);
+            if (!d) return {};
+            if (std::isnan(d->time)) return Value(NAN);
+            const double offset = utc ? 0 : LocalClock(rt).offsetMs;
+            const Fields f = Split(d->time + offset);
+            double v[7] = {f.year, f.month, f.date, f.hours, f.minutes, f.seconds, f.ms};
+            const int given = std::max(1, std::min(count, static_cast<int>(args.size())));
+            for (int i = 0; i < given; ++i)
+                v[first + i] = rt.ToNumber(Arg(args, static_cast<std::size_t>(i)));
+            if (first == 1 && std::isnan(v[1])) v[1] = 0;
+            if (shortYear && std::isfinite(v[0]) && v[0] >= 0 && v[0] <= 99)
+                v[0] = 1900 + std::trunc(v[0]);
+            double result = MakeDate(MakeDay(v[0], v[1], v[2]), MakeTime(v[3], v[4], v[5], v[6]));
+            if (!std::isnan(result)) result -= offset;
+            if (std::fabs(result) > kMaxTime) result = NAN;
+            d->time = result;
+            return Value(result);
+        });
 }
 
 Value Construct(Runtime& rt, const Value& protoValue, Args& args) {
