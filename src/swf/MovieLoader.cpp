@@ -247,6 +247,15 @@ class Loader {
                 }
                 return;
             }
+            case tag::CsmTextSettings: {
+                const std::uint16_t id = body.U16();
+                const auto it = movie_.dictionary.find(id);
+                if (body.Failed() || it == movie_.dictionary.end()) return;
+                if (auto text = std::const_pointer_cast<Character>(it->second);
+                    auto* field = dynamic_cast<EditTextCharacter*>(text.get()))
+                    field->ReadTextSettings(body);
+                return;
+            }
             case tag::DefineEditText:
                 if (auto field = ParseDefineEditText(body, movie_.header.version,
                                                      EmbeddedFonts(movie_.dictionary)))

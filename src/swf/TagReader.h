@@ -26,6 +26,7 @@ constexpr std::uint16_t End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4
 constexpr std::uint16_t FreeCharacter = 3;
 constexpr std::uint16_t VideoFrame = 61;
 constexpr std::uint16_t DefineScalingGrid = 78;
+constexpr std::uint16_t CsmTextSettings = 74;
 }  // namespace tag
 
 struct TagRecord {

@@ -101,6 +101,10 @@ void TextFieldObject::InitFrom(const EditTextDefinition& definition) {
     if (def.autoSize) autoSize = "left";
     sizesByAlignment_ = def.autoSize;
     selectable = !def.noSelect;
+    antiAliasType = def.advancedAntiAlias ? "advanced" : "normal";
+    gridFitType = def.gridFit == 0 ? "none" : def.gridFit == 2 ? "subpixel" : "pixel";
+    thickness = def.thickness;
+    sharpness = def.sharpness;
     const std::u32string initial = DecodeMovieString(def.initialText, fonts_->swfVersion);
     if (def.html)
         SetHtmlText(initial);
@@ -263,12 +267,14 @@ void TextFieldObject::SyncFromVariable(Runtime& rt) {
     Object* owner = VariableOwner(rt, member);
     if (!owner || member.empty()) return;
     if (!rt.Has(owner, member)) {
-        WriteVariable(rt);
+        // An empty field leaves a missing variable missing.
+        if (!text.empty()) WriteVariable(rt);
         return;
     }
     const Value v = rt.Get(owner, member);
     const std::string shown = v.IsUndefined() ? std::string() : rt.ToString(v);
-    if (shown == lastVariableText_ && shown == PlainText()) return;
+    // Only a variable changed since the field last saw it sets the field's text.
+    if (lastVariableText_ && shown == *lastVariableText_) return;
     lastVariableText_ = shown;
     const std::u32string decoded = DecodeMovieString(shown, 6);
     if (def.html)
@@ -283,8 +289,10 @@ void TextFieldObject::WriteVariable(Runtime& rt) {
     std::string member;
     Object* owner = VariableOwner(rt, member);
     if (!owner || member.empty()) return;
-    lastVariableText_ = def.html ? HtmlText() : PlainText();
-    rt.Set(owner, member, Value(lastVariableText_));
+    rt.Set(owner, member, Value(def.html ? HtmlText() : PlainText()));
+    // A read-only variable keeps its value, and the field its own text.
+    const Value now = rt.Get(owner, member);
+    lastVariableText_ = now.IsUndefined() ? std::string() : rt.ToString(now);
 }
 
 }  // namespace swf::avm1

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,7 @@ class TextFieldObject : public ClipObject {
 
     std::shared_ptr<const TextFieldFonts> fonts_;
     TextLayout layout_;
-    std::string lastVariableText_;
+    std::optional<std::string> lastVariableText_;
     // A field from the file that sizes itself keeps its paragraph's aligned edge in place,
     // until a script sets autoSize.
     bool sizesByAlignment_ = false;

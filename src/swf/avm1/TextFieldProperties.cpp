@@ -209,9 +209,9 @@ bool TextFieldObject::SetSpecial(Runtime& rt, std::string_view key, const Value&
         const std::string s = rt.ToString(v);
         if (s == "none" || s == "pixel" || s == "subpixel") gridFitType = s;
     } else if (n == "sharpness") {
-        sharpness = std::clamp(rt.ToNumber(v), -400.0, 400.0);
+        sharpness = rt.ToNumber(v);
     } else if (n == "thickness") {
-        thickness = std::clamp(rt.ToNumber(v), -200.0, 200.0);
+        thickness = rt.ToNumber(v);
     } else if (n == "selectable") {
         selectable = rt.ToBoolean(v);
     } else if (n == "type") {

@@ -37,6 +37,11 @@ struct EditTextDefinition {
     bool background = false;
     Rgba borderColor{0, 0, 0, 255};
     Rgba backgroundColor{255, 255, 255, 255};
+    // Text settings a later tag may give the field (what scripts read as antiAliasType,
+    // gridFitType, thickness and sharpness).
+    bool advancedAntiAlias = false;
+    std::uint8_t gridFit = 1;  // none, pixel, subpixel
+    double thickness = 0, sharpness = 0;
 };
 
 class EditTextCharacter : public Character {
@@ -46,6 +51,8 @@ class EditTextCharacter : public Character {
     CharacterKind Kind() const override { return CharacterKind::EditText; }
 
     const EditTextDefinition& Definition() const { return definition_; }
+    // Reads the body of a text-settings tag after its character id.
+    void ReadTextSettings(BitReader& in);
     const TextLayout& Layout() const { return layout_; }
     bool HasBorder() const { return definition_.border; }
     bool HasBackground() const { return definition_.background; }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <map>
 
@@ -87,6 +88,17 @@ TextLayout LayOut(const EditTextDefinition& def, int swfVersion,
 }
 
 }  // namespace
+
+void EditTextCharacter::ReadTextSettings(BitReader& in) {
+    const std::uint8_t flags = in.U8();
+    const float thickness = std::bit_cast<float>(in.U32());
+    const float sharpness = std::bit_cast<float>(in.U32());
+    if (in.Failed()) return;
+    definition_.advancedAntiAlias = (flags >> 6) == 1;
+    definition_.gridFit = std::min<std::uint8_t>((flags >> 3) & 7, 2);
+    definition_.thickness = thickness;
+    definition_.sharpness = sharpness;
+}
 
 TextLayout LayOutEditText(const EditTextDefinition& def, const StyledText& styled,
                           const std::vector<std::shared_ptr<const FontCharacter>>& fonts) {

@@ -3,6 +3,7 @@
 // focus leaving a field that leaves the stage.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "ScriptTestMovie.h"
@@ -178,6 +179,55 @@ TEST(TextFieldLayout, RemovingTheFocusedClipTellsListenersWhereItWas) {
         Call("clip", "removeMovieClip") + "; pop; " + Call("Selection", "getFocus") + "; trace";
     EXPECT_EQ(TraceOf(ScriptMovie(8, {script})),
               (Lines{"from null to _level0.clip", "from _level0.clip to null", "null"}));
+}
+
+// A field "field" bound to the variable `v`, with `text` if any and the text-settings tag
+// `settings` if any, then `script` on the first frame.
+Bytes FieldMovie(std::optional<std::string> text, std::optional<Bytes> settings,
+                 const std::string& script) {
+    SwfBuilder b(8, {0, 2000, 0, 2000}, 12, 1);
+    EditTextDef field;
+    field.id = 1;
+    field.bounds = {0, 2000, 0, 400};
+    field.variableName = "v";
+    field.text = std::move(text);
+    b.Tag(37, DefineEditTextBody(field));
+    if (settings) b.Tag(74, *settings);
+    b.PlaceObject2(Placement::New(1, 1).WithName("field"));
+    b.DoAction(Assemble(script));
+    b.ShowFrame();
+    b.End();
+    return b.Build();
+}
+
+TEST(TextFieldLayout, TextSettingsTagGivesAntiAliasingGridFitThicknessAndSharpness) {
+    // Field 1: advanced anti-aliasing (1 << 6), subpixel grid fitting (2 << 3), thickness 150.5,
+    // sharpness -300, as little-endian floats.
+    const Bytes settings = {1, 0, 0x50, 0x00, 0x80, 0x16, 0x43, 0x00, 0x00, 0x96, 0xC3, 0};
+    const std::string script =
+        Trace(Member("field", "antiAliasType")) + Trace(Member("field", "gridFitType")) +
+        Trace(Member("field", "thickness")) + Trace(Member("field", "sharpness")) +
+        // Scripts may set any number, beyond what the player draws with.
+        SetMember("field", "sharpness", "-539") + Trace(Member("field", "sharpness"));
+    EXPECT_EQ(TraceOf(FieldMovie("x", settings, script)),
+              (Lines{"advanced", "subpixel", "150.5", "-300", "-539"}));
+    EXPECT_EQ(TraceOf(FieldMovie(
+                  "x", std::nullopt,
+                  Trace(Member("field", "antiAliasType")) + Trace(Member("field", "gridFitType")))),
+              (Lines{"normal", "pixel"}));
+}
+
+TEST(TextFieldLayout, BoundVariablesAreMadeOnlyByTextAndKeptWhenReadOnly) {
+    const std::string typeOfV = "push \"v\"; getVariable; typeOf; trace; ";
+    EXPECT_EQ(TraceOf(FieldMovie(std::nullopt, std::nullopt, typeOfV)), (Lines{"undefined"}));
+    EXPECT_EQ(TraceOf(FieldMovie("init", std::nullopt, typeOfV)), (Lines{"string"}));
+    // A read-only variable keeps its value; the field shows what was set all the same.
+    const std::string script =
+        "push 4, \"v\", \"_root\"; getVariable; push 3, "
+        "\"ASSetPropFlags\"; callFunction; pop; " +
+        SetMember("field", "text", "\"new\"") + "push \"v\"; getVariable; trace; " +
+        Trace(Member("field", "text"));
+    EXPECT_EQ(TraceOf(FieldMovie("init", std::nullopt, script)), (Lines{"init", "new"}));
 }
 
 }  // namespace
