@@ -155,3 +155,21 @@ TEST(HostSound, DurationPositionAndCompletionFollowTheMovieClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Player objects with fixed answers: nothing is ever printed, and the file is whole from the
+// start.
+TEST(HostObjects, PrintJobAndWhatClipsKnowOfTheirFile) {
+    const Bytes movie = ScriptMovie(
+        6, {"push 0, \"PrintJob\"; newObject; trace;"
+            "push \"PrintJob\"; getVariable; push \"prototype\"; getMember; trace;"
+            "push 0, \"PrintJob\"; newObject; push \"pageWidth\"; getMember; trace;"
+            "push 0, \"_root\"; getVariable; push \"getSWFVersion\"; callMethod; trace;"
+            "push 0, \"_root\"; getVariable; push \"getBytesTotal\"; callMethod; trace;"
+            "push 0, \"_root\"; getVariable; push \"getBytesLoaded\"; callMethod; trace"});
+    const std::string length = std::to_string(movie.size());
+    EXPECT_EQ(TraceOf(movie), (Lines{"[type Object]", "[type Object]", "0", "6", length, length}));
+}
+
+}  // namespace
