@@ -88,6 +88,7 @@ class TimelinePlayer {
     // Attaches an observer (or detaches with null) and replays up to the current frame so that
     // it starts in step. The observer must outlive its attachment.
     void SetObserver(PlaybackObserver* observer);
+    PlaybackObserver* Observer() const { return observer_; }
 
     // Where trace() output of the movie's scripts goes (nowhere by default). Takes effect from
     // the next reset, and now.

@@ -4,12 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "swf/avm1/Object.h"
+
+namespace swf {
+class MovieSound;
+class SoundCharacter;
+}  // namespace swf
 
 namespace swf {
 struct DisplayObject;
@@ -123,6 +129,12 @@ class ClipHost {
     // A point in pixels from the clip's coordinates to the stage's, or back with `toLocal`.
     // False for a removed clip, or one squashed flat when going back.
     virtual bool MapPoint(ClipObject&, double&, double&, bool) { return false; }
+    // The sound the movie exports under `name` (in any case), or null.
+    virtual std::shared_ptr<const SoundCharacter> ExportedSound(std::string_view) {
+        return nullptr;
+    }
+    // The mixer that hears this playback, or null when nothing plays sound (tracing).
+    virtual MovieSound* Mixer() { return nullptr; }
 };
 
 }  // namespace swf::avm1

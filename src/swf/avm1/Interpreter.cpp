@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "swf/avm1/Functions.h"
+#include "swf/avm1/ScriptSounds.h"
 #include "swf/avm1/Strings.h"
 
 namespace swf::avm1 {
@@ -329,7 +330,9 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             Timeline(code, p);
             break;
         case 0x08:  // ToggleQuality
+            break;
         case 0x09:  // StopSounds
+            if (rt.sounds) rt.sounds->StopAll(rt);
             break;
         case 0x0A: {  // Add (numbers)
             const Value right = act.Pop();

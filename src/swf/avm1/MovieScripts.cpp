@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "swf/DrawingShape.h"
+#include "swf/avm1/ScriptSounds.h"
 #include "swf/avm1/Strings.h"
 #include "swf/avm1/builtins/LoadRequests.h"
 
@@ -46,6 +47,7 @@ MovieScripts::MovieScripts(TimelinePlayer& player, std::shared_ptr<const Movie> 
     };
     root_ = rt_.Make<ClipObject>(rt_.movieClipProto, rt_.Caseless(), this);
     rt_.root = root_;
+    rt_.movieBytes = movie_->header.fileLength;
     rt_.stageWidth = (movie_->header.stage.xMax - movie_->header.stage.xMin) / 20.0;
     rt_.stageHeight = (movie_->header.stage.yMax - movie_->header.stage.yMin) / 20.0;
 }
@@ -156,7 +158,11 @@ void MovieScripts::Run(bool tick) {
     if (tick)
         std::stable_sort(queue_.begin(), queue_.end(),
                          [](const Job& a, const Job& b) { return a.order > b.order; });
-    if (!tick) queue_.push_back(Job{root_, {}, "onLoad"});  // after the first frame's actions
+    if (tick) {
+        if (rt_.sounds) rt_.sounds->Tick(rt_);
+    } else {
+        queue_.push_back(Job{root_, {}, "onLoad"});  // after the first frame's actions
+    }
     RunQueue();
     // Timers run in the time before the next frame.
     RunTimers(rt_.clockMs + FrameMs());

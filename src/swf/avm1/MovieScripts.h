@@ -64,6 +64,8 @@ class MovieScripts : public TimelineScripts, public ClipHost {
                                 std::int32_t h) override;
     bool Bounds(ClipObject& clip, ClipObject* space, double (&out)[4]) override;
     bool MapPoint(ClipObject& clip, double& x, double& y, bool toLocal) override;
+    std::shared_ptr<const SoundCharacter> ExportedSound(std::string_view name) override;
+    MovieSound* Mixer() override;
 
   private:
     struct Job {

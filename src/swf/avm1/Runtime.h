@@ -19,6 +19,7 @@ namespace swf::avm1 {
 class ClipObject;
 class ClipHost;
 struct Activation;
+class ScriptSounds;
 
 // Thrown through native code to unwind a script: a script-level throw carries its value; an
 // abandoned script (budget, recursion) carries none.
@@ -134,6 +135,7 @@ class Runtime {
     double dateOriginMs = 981173106000.0;
     int dateZoneOffsetMinutes = 0;
     double stageWidth = 0, stageHeight = 0;  // pixels, from the movie header
+    double movieBytes = 0;                   // the file's length, as its header gives it
     double Random();                         // [0, 1), deterministic
 
     // Code runners: frame actions on the timeline of `clip`; a function's body.
@@ -143,6 +145,9 @@ class Runtime {
 
     // Every root-level clip known to scripts (_root, _level0).
     ClipObject* root = nullptr;
+
+    // Sounds the Sound object plays; made with its class.
+    std::shared_ptr<ScriptSounds> sounds;
 
     // Work for after the frame's scripts (failed loads report then); see LoadRequests.h.
     std::vector<std::function<void(Runtime&)>> afterScripts;

@@ -28,6 +28,26 @@ std::int32_t Level(const std::vector<EnvelopePoint>& points, std::uint64_t posit
     return value(points.back());
 }
 
+// A mix as factors: out left = in left * ll + in right * lr, out right = in right * rr + in
+// left * rl. Percentages outside 0..100 are held to it, so that no script can turn a sound
+// upside down or drive it past full scale.
+struct Gains {
+    double ll = 1, lr = 0, rl = 0, rr = 1;
+};
+
+Gains GainsOf(const MovieSound::Mix& mix) {
+    auto unit = [](std::int32_t percent) { return std::clamp(percent, 0, 100) / 100.0; };
+    const double volume = unit(mix.volume);
+    return {unit(mix.ll) * volume, unit(mix.lr) * volume, unit(mix.rl) * volume,
+            unit(mix.rr) * volume};
+}
+
+// `inner` heard through `outer`.
+Gains Chain(const Gains& outer, const Gains& inner) {
+    return {outer.ll * inner.ll + outer.lr * inner.rl, outer.ll * inner.lr + outer.lr * inner.rr,
+            outer.rl * inner.ll + outer.rr * inner.rl, outer.rl * inner.lr + outer.rr * inner.rr};
+}
+
 }  // namespace
 
 bool MovieHasSound(const Movie& movie) {
@@ -60,6 +80,7 @@ void MovieSound::OnReset() {
     tick_ = 0;
     voices_.clear();
     streams_.clear();
+    mixes_.clear();
 }
 
 void MovieSound::OnTick() {
@@ -84,16 +105,30 @@ bool MovieSound::Audible(const StreamVoice& voice) const {
     return voice.timeline == &movie_->root || voice.entered == tick_;
 }
 
-void MovieSound::Stop(const SoundCharacter* sound) {
-    if (sound == nullptr) {
+void MovieSound::Start(const SoundStart& start, const void* group) {
+    // The caller's start does not outlive the call: its envelope is not kept.
+    SoundStart flat = start;
+    flat.envelope.clear();
+    StartSound(flat, group);
+}
+
+void MovieSound::Stop(const SoundCharacter* sound, const void* group) {
+    if (sound == nullptr && group == nullptr) {
         voices_.clear();
         streams_.clear();
         return;
     }
-    std::erase_if(voices_, [sound](const Voice& v) { return v.sound.get() == sound; });
+    std::erase_if(voices_, [sound, group](const Voice& v) {
+        return (!sound || v.sound.get() == sound) && (!group || v.group == group);
+    });
 }
 
-void MovieSound::StartSound(const SoundStart& start) {
+void MovieSound::SetMix(const void* group, const Mix& mix) {
+    std::erase_if(mixes_, [group](const auto& entry) { return entry.first == group; });
+    mixes_.emplace_back(group, mix);
+}
+
+void MovieSound::StartSound(const SoundStart& start, const void* group) {
     // A sound named by export is looked up now: the names may come after the tag that starts it.
     const std::shared_ptr<const SoundCharacter> sound =
         start.sound ? start.sound : ExportedSound(*movie_, start.exportedName);
@@ -111,7 +146,9 @@ void MovieSound::StartSound(const SoundStart& start) {
     voice.out = std::min<std::uint64_t>(start.outPoint.value_or(size), size);
     voice.in = std::min<std::uint64_t>(start.inPoint.value_or(0), voice.out);
     voice.length = (voice.out - voice.in) * std::max<std::uint16_t>(start.loops, 1);
-    voice.envelope = &start.envelope;
+    static const std::vector<EnvelopePoint> kFlat;
+    voice.envelope = start.envelope.empty() ? &kFlat : &start.envelope;
+    voice.group = group;
     if (voice.length > 0) voices_.push_back(voice);
 }
 
@@ -141,21 +178,39 @@ void MovieSound::MixFrame(std::vector<std::int16_t>& out) const {
     const std::uint64_t from = IntervalStart(tick_);
     const std::size_t count = FrameSampleCount();
     std::vector<std::int32_t> sum(count * kChannels, 0);
+    const auto mixOf = [this](const void* group) -> const Mix* {
+        for (const auto& [owner, mix] : mixes_)
+            if (owner == group) return &mix;
+        return nullptr;
+    };
+    const Mix* globalMix = mixOf(nullptr);
+    const Gains global = globalMix ? GainsOf(*globalMix) : Gains{};
+    const bool plain = !globalMix;
+    auto add = [&sum](std::size_t i, std::int32_t left, std::int32_t right, const Gains* g) {
+        if (!g) {
+            sum[2 * i] += left;
+            sum[2 * i + 1] += right;
+            return;
+        }
+        sum[2 * i] += static_cast<std::int32_t>(std::lround(left * g->ll + right * g->lr));
+        sum[2 * i + 1] += static_cast<std::int32_t>(std::lround(right * g->rr + left * g->rl));
+    };
     for (const Voice& v : voices_) {
         const auto& samples = v.sound->Samples().samples;
         const std::uint64_t loopLength = v.out - v.in;
+        const Mix* own = v.group ? mixOf(v.group) : nullptr;
+        const Gains gains = own ? Chain(global, GainsOf(*own)) : global;
+        const Gains* heard = plain && !own ? nullptr : &gains;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint64_t played = from + i - v.start;
             if (played >= v.length) break;
             const std::size_t at = static_cast<std::size_t>(v.in + played % loopLength);
-            const std::int32_t left = samples[2 * at], right = samples[2 * at + 1];
-            if (v.envelope->empty()) {
-                sum[2 * i] += left;
-                sum[2 * i + 1] += right;
-            } else {
-                sum[2 * i] += left * Level(*v.envelope, played, false) / kFullLevel;
-                sum[2 * i + 1] += right * Level(*v.envelope, played, true) / kFullLevel;
+            std::int32_t left = samples[2 * at], right = samples[2 * at + 1];
+            if (!v.envelope->empty()) {
+                left = left * Level(*v.envelope, played, false) / kFullLevel;
+                right = right * Level(*v.envelope, played, true) / kFullLevel;
             }
+            add(i, left, right, heard);
         }
     }
     for (const StreamVoice& stream : streams_) {
@@ -164,8 +219,7 @@ void MovieSound::MixFrame(std::vector<std::int16_t>& out) const {
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint64_t at = stream.offset + (from + i - stream.start);
             if (at >= stream.end) break;
-            sum[2 * i] += samples[2 * at];
-            sum[2 * i + 1] += samples[2 * at + 1];
+            add(i, samples[2 * at], samples[2 * at + 1], plain ? nullptr : &global);
         }
     }
     out.resize(sum.size());

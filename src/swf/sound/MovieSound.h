@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "swf/Movie.h"
@@ -44,12 +45,22 @@ class MovieSound : public PlaybackObserver {
     // Sounds still audible (event sounds and streams).
     std::size_t ActiveVoices() const { return voices_.size() + streams_.size(); }
 
-    // For scripts (the Sound object: attachSound with ExportedSound, start, stop, and
-    // stopAllSounds): starts an event sound at the current tick as a StartSound tag would,
-    // and stops every voice of `sound`, or every event sound and stream when it is null.
-    // Volume and pan per sound are not kept yet.
-    void Start(const SoundStart& start) { StartSound(start); }
-    void Stop(const SoundCharacter* sound);
+    // For scripts (the Sound object). A script's voices belong to a group: the clip its Sound
+    // object was made for, or null for the global Sound object.
+    // How a group's voices are heard, in percent: a volume, and how much of each input channel
+    // each output plays (left out = left in * ll + right in * lr, right out = right in * rr +
+    // left in * rl). The global group's mix applies to every sound of the movie on top.
+    struct Mix {
+        std::int32_t volume = 100;
+        std::int32_t ll = 100, lr = 0, rl = 0, rr = 100;
+    };
+    // Starts an event sound at the current tick as a StartSound tag would, without an envelope.
+    void Start(const SoundStart& start, const void* group = nullptr);
+    // Stops the voices of `sound` (null: of any sound) started for `group`; a null group means
+    // every voice, and with a null sound every stream too (stopAllSounds).
+    void Stop(const SoundCharacter* sound, const void* group = nullptr);
+    // From the current tick on, `group` is heard through `mix`.
+    void SetMix(const void* group, const Mix& mix);
 
   private:
     struct Voice {
@@ -58,6 +69,7 @@ class MovieSound : public PlaybackObserver {
         std::uint64_t in = 0, out = 0;
         std::uint64_t length = 0;  // samples played in all, loops included
         const std::vector<EnvelopePoint>* envelope = nullptr;  // owned by the movie
+        const void* group = nullptr;                           // a script's, or null
     };
     struct StreamVoice {
         const Timeline* timeline = nullptr;  // the root's or a sprite's
@@ -69,7 +81,7 @@ class MovieSound : public PlaybackObserver {
     };
 
     std::uint64_t IntervalStart(std::uint64_t tick) const;
-    void StartSound(const SoundStart& start);
+    void StartSound(const SoundStart& start, const void* group = nullptr);
     void PlayStreamBlock(const Timeline& timeline, std::uint32_t block);
     bool Audible(const StreamVoice& voice) const;
 
@@ -78,6 +90,7 @@ class MovieSound : public PlaybackObserver {
     std::uint64_t tick_ = 0;
     std::vector<Voice> voices_;
     std::vector<StreamVoice> streams_;
+    std::vector<std::pair<const void*, Mix>> mixes_;  // groups' mixes other than the default
 };
 
 }  // namespace swf

@@ -40,6 +40,10 @@ const PcmTrack& SoundCharacter::Samples() const {
     return samples_;
 }
 
+double SoundCharacter::DurationMs() const {
+    return static_cast<double>(sampleCount_) * 2000.0 / format_.DoubleRate();
+}
+
 const SoundStream::Decoded& SoundStream::Decode() const {
     std::call_once(decoded_, [this] { result_ = DecodeStream(format, blocks); });
     return result_;
@@ -48,13 +52,13 @@ const SoundStream::Decoded& SoundStream::Decode() const {
 std::shared_ptr<SoundCharacter> ParseDefineSound(BitReader& body) {
     const std::uint16_t id = body.U16();
     const SoundFormat format = ReadFormatByte(body.U8());
-    body.U32();  // sample count: the decoder finds it out
+    const std::uint32_t sampleCount = body.U32();
     const std::int16_t seek = format.codec == SoundFormat::Mp3 ? body.S16() : 0;
     if (body.Failed()) return nullptr;
     const auto rest = body.Rest();
-    return std::make_shared<SoundCharacter>(id, format,
-                                            std::vector<std::uint8_t>(rest.begin(), rest.end()),
-                                            static_cast<std::uint32_t>(std::max<int>(seek, 0)));
+    return std::make_shared<SoundCharacter>(
+        id, format, std::vector<std::uint8_t>(rest.begin(), rest.end()),
+        static_cast<std::uint32_t>(std::max<int>(seek, 0)), sampleCount);
 }
 
 std::optional<SoundStart> ParseStartSound(

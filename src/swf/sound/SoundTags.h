@@ -46,17 +46,25 @@ struct PcmTrack {
 class SoundCharacter : public Character {
   public:
     SoundCharacter(std::uint16_t id, SoundFormat format, std::vector<std::uint8_t> data,
-                   std::uint32_t skipSamples = 0)
-        : Character(id), format_(format), data_(std::move(data)), skip_(skipSamples) {}
+                   std::uint32_t skipSamples = 0, std::uint32_t sampleCount = 0)
+        : Character(id),
+          format_(format),
+          data_(std::move(data)),
+          skip_(skipSamples),
+          sampleCount_(sampleCount) {}
     CharacterKind Kind() const override { return CharacterKind::Sound; }
     const SoundFormat& Format() const { return format_; }
     // Decoded on first use; a sound that cannot be decoded is silent.
     const PcmTrack& Samples() const;
+    // How long the file says the sound lasts, in milliseconds (its sample count at its rate),
+    // without decoding it.
+    double DurationMs() const;
 
   private:
     SoundFormat format_;
     std::vector<std::uint8_t> data_;
     std::uint32_t skip_;  // MP3: the encoder's delay, in source samples, dropped from the start
+    std::uint32_t sampleCount_;  // per channel, at the stored rate
     mutable std::once_flag decoded_;
     mutable PcmTrack samples_;
 };

@@ -168,9 +168,13 @@ void RegisterMovieClip(Runtime& machine) {
     machine.Method(proto, "globalToLocal", mapPoint(true));
     machine.Method(proto, "getBounds", bounds);
     machine.Method(proto, "getRect", bounds);
-    auto bytes = [](Runtime&, Object* self, Args&) -> Value {
-        return AsClip(self) ? Value(1.0) : Value();
+    // The whole file is there from the start: every clip of it reports the file's length.
+    auto bytes = [](Runtime& rt, Object* self, Args&) -> Value {
+        return AsClip(self) ? Value(rt.movieBytes) : Value();
     };
+    machine.Method(proto, "getSWFVersion", [](Runtime& rt, Object* self, Args&) -> Value {
+        return AsClip(self) ? Value(static_cast<double>(rt.Version())) : Value();
+    });
     machine.Method(proto, "getBytesLoaded", bytes);
     machine.Method(proto, "getBytesTotal", bytes);
     FunctionObject* ctor =

@@ -1,11 +1,13 @@
 // PrintJob: nothing is ever printed during a conversion. The page and paper sizes and the
-// orientation read as 0, as before a print job starts, and scripts cannot change them.
+// orientation read as 0, as before a print job starts, and scripts cannot change them. The
+// prototype stands alone, without Object's methods: a print job prints as "[type Object]".
 #include "swf/avm1/Builtins.h"
 
 namespace swf::avm1 {
 
 void RegisterPrintJob(Runtime& machine) {
     Object* proto = machine.NewObject();
+    proto->proto = nullptr;
     // Made in reverse of the order a for-in loop lists them.
     for (const char* name :
          {"paperHeight", "paperWidth", "pageHeight", "pageWidth", "orientation"}) {
