@@ -190,6 +190,20 @@ TEST(ClipLifecycle, RemovedClipWaitsForItsUnload) {
     EXPECT_EQ(TraceOf(byTimeline, 2), (Lines{"unload", "-16386", "undefined"}));
 }
 
+// A reference to a removed clip names whatever clip now has its target path, and nothing
+// while none has.
+TEST(ClipLifecycle, ReferenceToRemovedClipFollowsItsPath) {
+    const auto movie = SymbolMovie(
+        "", {Actions(Call("_root", "createEmptyMovieClip", {"\"a\"", "1"}) +
+                     "push \"ref\"; stackSwap; setVariable;" + Call("ref", "removeMovieClip") +
+                     "pop;" + Call("ref", "getDepth") + "trace;" +
+                     Call("_root", "createEmptyMovieClip", {"\"a\"", "2"}) + "pop;" +
+                     Call("ref", "getDepth") + "trace; push \"ref\"; getVariable;" +
+                     "push \"v\", 5; setMember; push \"a\"; getVariable; push \"v\"; " +
+                     "getMember; trace")});
+    EXPECT_EQ(TraceOf(movie), (Lines{"undefined", "2", "5"}));
+}
+
 // Clips of a registered symbol are instances of the class: placed by the timeline, the
 // constructor runs after the construct events; made by attachMovie, at once, after the
 // initial properties.
