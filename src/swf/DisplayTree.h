@@ -23,7 +23,7 @@ class ClipObject;
 }
 
 struct DisplayObject {
-    std::uint16_t depth = 0;
+    std::int32_t depth = 0;  // the file's depth; scripts place far beyond 16 bits
     CharacterPtr character;
     Matrix matrix;
     ColorTransform colorTransform;
@@ -36,7 +36,7 @@ struct DisplayObject {
     std::optional<Rgba> opaqueBackground;  // a cached clip's background colour
     std::vector<std::shared_ptr<const Filter>> filters;
     // Children of a placed sprite, by depth, and its own playhead.
-    std::map<std::uint16_t, DisplayObject> children;
+    std::map<std::int32_t, DisplayObject> children;
     std::uint32_t currentFrame = 0;
     bool playing = true;  // false once a frame's stop() action has halted the playhead
     // Frame of the parent's timeline whose tag placed this character; a timeline looping back
@@ -46,6 +46,8 @@ struct DisplayObject {
     avm1::ClipObject* script = nullptr;
     // A script set its position, scale, rotation or colour: the timeline no longer moves it.
     bool scriptTransformed = false;
+    // Removed, but kept at a negative depth until its unload handlers have run.
+    bool unloading = false;
     std::uint8_t nesting = 0;  // sprites between it and the root
     // Clip event actions the placing tag gave.
     std::shared_ptr<const std::vector<ClipEventAction>> clipActions;
@@ -56,6 +58,6 @@ struct DisplayObject {
     std::shared_ptr<const EditTextCharacter> scriptText;
 };
 
-using DisplayList = std::map<std::uint16_t, DisplayObject>;
+using DisplayList = std::map<std::int32_t, DisplayObject>;
 
 }  // namespace swf

@@ -173,6 +173,8 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
     }
     if (cmd.move && it != list.end()) {
         DisplayObject& object = it->second;
+        // An instance scripts placed, or moved with swapDepths, no longer follows the timeline.
+        if (object.placedFrame == UINT32_MAX) return;
         if (cmd.character && cmd.character != object.character) {
             if (scripts_)
                 for (auto& [depth, child] : object.children) Removing(child);
@@ -307,8 +309,9 @@ void TimelinePlayer::GotoClipFrame(DisplayObject* clip, std::uint32_t frame) {
     }
 }
 
-DisplayObject* TimelinePlayer::PlaceByScript(DisplayObject* parent, std::uint16_t depth,
-                                             CharacterPtr character) {
+DisplayObject* TimelinePlayer::PlaceByScript(
+    DisplayObject* parent, std::int32_t depth, CharacterPtr character, std::string name,
+    std::shared_ptr<const std::vector<ClipEventAction>> clipActions) {
     DisplayList& list = ListOf(parent);
     const int nesting = parent ? parent->nesting : 0;
     if (objects_ >= kMaxObjects || nesting + 1 > kMaxNesting) return nullptr;
@@ -317,6 +320,8 @@ DisplayObject* TimelinePlayer::PlaceByScript(DisplayObject* parent, std::uint16_
     object.depth = depth;
     object.character = std::move(character);
     object.placedFrame = UINT32_MAX;  // never carried over as a timeline's own
+    object.name = std::move(name);
+    object.clipActions = std::move(clipActions);
     object.nesting = static_cast<std::uint8_t>(nesting + 1);
     ++objects_;
     if (scripts_) scripts_->Placed(object, parent);
@@ -324,7 +329,7 @@ DisplayObject* TimelinePlayer::PlaceByScript(DisplayObject* parent, std::uint16_
     return &object;
 }
 
-void TimelinePlayer::RemoveByScript(DisplayObject* parent, std::uint16_t depth) {
+void TimelinePlayer::RemoveByScript(DisplayObject* parent, std::int32_t depth) {
     DisplayList& list = ListOf(parent);
     if (auto it = list.find(depth); it != list.end()) Erase(list, it);
 }
@@ -346,10 +351,41 @@ void TimelinePlayer::Removing(DisplayObject& object) {
     if (scripts_) scripts_->Removing(object);
 }
 
+// An instance with unload handlers moves out of the timeline's way, to the negative depth
+// mirroring its own, and stays there, still seen by scripts, until its handlers have run.
 void TimelinePlayer::Erase(DisplayList& list, DisplayList::iterator it) {
+    if (scripts_ && !it->second.unloading && scripts_->HoldForUnload(it->second)) {
+        const std::int32_t held = -it->second.depth - 1;
+        if (auto old = list.find(held); old != list.end()) Erase(list, old);
+        auto node = list.extract(it);
+        node.key() = held;
+        node.mapped().depth = held;
+        node.mapped().placedFrame = UINT32_MAX;
+        node.mapped().unloading = true;
+        list.insert(std::move(node));
+        ++unloading_;
+        return;
+    }
     if (scripts_) Removing(it->second);
     objects_ -= std::min(objects_, 1 + CountTree(it->second.children));
     list.erase(it);
+}
+
+void TimelinePlayer::DropUnloaded() {
+    if (unloading_ == 0) return;
+    unloading_ = 0;
+    DropUnloaded(stage_);
+}
+
+void TimelinePlayer::DropUnloaded(DisplayList& list) {
+    for (auto it = list.begin(); it != list.end();) {
+        if (it->second.unloading) {
+            Erase(list, it++);
+        } else {
+            DropUnloaded(it->second.children);
+            ++it;
+        }
+    }
 }
 
 std::size_t TimelinePlayer::CountTree(const DisplayList& list) const {

@@ -42,6 +42,9 @@ class TimelineScripts {
     virtual void Placed(DisplayObject& object, DisplayObject* parent) = 0;
     // An instance (and with it its children) is about to leave the display list.
     virtual void Removing(DisplayObject& object) = 0;
+    // An instance is to be removed: true when it has unload handlers, which the scripts have
+    // queued; it then stays on the list until DropUnloaded.
+    virtual bool HoldForUnload(DisplayObject& object) = 0;
     // A frame of `owner`'s timeline (null: the root's) is entered; its tags follow.
     virtual void FrameEntered(DisplayObject* owner, const Frame& frame) = 0;
     // One of that frame's action blocks is reached, after the display commands before it.
@@ -104,10 +107,14 @@ class TimelinePlayer {
     void SetRootPlaying(bool playing) { rootPlaying_ = playing; }
     const Timeline& TimelineOf(const DisplayObject* clip) const;
     std::uint32_t RootFrame() const { return frame_; }
-    // Places a sprite by script (attachMovie, duplicateMovieClip, createEmptyMovieClip).
-    DisplayObject* PlaceByScript(DisplayObject* parent, std::uint16_t depth,
-                                 CharacterPtr character);
-    void RemoveByScript(DisplayObject* parent, std::uint16_t depth);
+    // Places a sprite by script (attachMovie, duplicateMovieClip, createEmptyMovieClip), named
+    // and given its clip events before the scripts hear of it.
+    DisplayObject* PlaceByScript(
+        DisplayObject* parent, std::int32_t depth, CharacterPtr character, std::string name,
+        std::shared_ptr<const std::vector<ClipEventAction>> clipActions = nullptr);
+    void RemoveByScript(DisplayObject* parent, std::int32_t depth);
+    // Removes for good the instances held until their unload handlers ran.
+    void DropUnloaded();
     DisplayList& ListOf(DisplayObject* clip) { return clip ? clip->children : stage_; }
     // What scripts drew into the root, under its display list; null until they draw.
     std::shared_ptr<DrawingShape> stageDrawing;
@@ -131,12 +138,14 @@ class TimelinePlayer {
     void AdvanceSprite(DisplayObject& sprite, int nesting);
     void Erase(DisplayList& list, DisplayList::iterator it);
     std::size_t CountTree(const DisplayList& list) const;
+    void DropUnloaded(DisplayList& list);
 
     std::shared_ptr<const Movie> movie_;
     DisplayList stage_;
     std::uint32_t frame_ = 0;
     std::uint64_t ticks_ = 0;
     std::size_t objects_ = 0;
+    std::size_t unloading_ = 0;  // instances held for their unload handlers
     PlaybackObserver* observer_ = nullptr;
     bool rootPlaying_ = true;
     // The state was reached from the first frame by steps of one root frame each.

@@ -49,6 +49,14 @@ class ClipObject : public Object {
     ClipHost* host_;
 };
 
+// Scripts count depths from -16384 (the file's depth 0) up to kHighestDepth; the display list
+// keeps the file's.
+constexpr int kDepthOffset = 16384;
+constexpr int kHighestDepth = 2130690044;
+inline bool ValidScriptDepth(std::int64_t depth) {
+    return depth >= -kDepthOffset && depth <= kHighestDepth;
+}
+
 // Clip properties by their GetProperty/SetProperty index.
 enum class ClipProperty : int {
     X,
@@ -117,6 +125,9 @@ class ClipHost {
                                         std::int32_t, std::int32_t, std::int32_t) {
         return nullptr;
     }
+    // Object.registerClass: clips of the exported symbol `symbol` are made as instances of
+    // `constructor` from now on (null: as plain clips again).
+    virtual void RegisterClass(std::string_view, Object*) {}
     // What scripts draw into the clip, made on first use; null for a removed clip.
     virtual DrawingShape* Drawing(ClipObject&) { return nullptr; }
     // The clip's colour transform: red, green, blue, alpha multipliers in 1/256 units, then

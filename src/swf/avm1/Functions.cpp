@@ -85,8 +85,12 @@ void SetTarget(Activation& act, ClipObject* clip, bool named) {
 
 void CallFrame(Activation& act, const Value& frame) {
     Runtime& rt = act.rt;
-    if (!act.target || !rt.host || act.target->Removed()) return;
+    if (!act.target || !rt.host) return;
+    // A removed target hands the call to the code's own clip, or once that is gone the root's.
+    ClipObject* const target = act.target;
+    if (target->Removed()) act.target = static_cast<ClipObject*>(LiveTarget(act));
     const auto called = FrameFromValue(act, frame);
+    act.target = target;
     if (!called) return;
     for (const Code& code : rt.host->FrameCode(*called->clip, called->frame))
         rt.RunFrameCode(code, called->clip);

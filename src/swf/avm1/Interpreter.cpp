@@ -467,8 +467,9 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             const double depth = num(act.Pop());
             const std::string name = str(act.Pop());
             ClipObject* source = TargetClip(act, act.Pop());
-            if (source && rt.host && std::isfinite(depth))
-                rt.host->Duplicate(*source, name, static_cast<int>(depth) - 16384);
+            // The depth is the file's, 16384 above the one scripts count.
+            if (source && rt.host && depth >= 0 && depth <= kHighestDepth + kDepthOffset)
+                rt.host->Duplicate(*source, name, static_cast<int>(depth) - kDepthOffset);
             break;
         }
         case 0x25: {  // RemoveSprite
@@ -677,14 +678,14 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         }
         case 0x4E: {  // GetMember
             const Value name = act.Pop();
-            const Value object = act.Pop();
+            const Value object = FollowClip(rt, act.Pop());
             act.Push(rt.GetMember(object, str(name)));
             break;
         }
         case 0x4F: {  // SetMember
             Value value = act.Pop();
             const std::string name = str(act.Pop());
-            const Value object = act.Pop();
+            const Value object = FollowClip(rt, act.Pop());
             if (object.IsObject()) rt.Set(object.object, name, std::move(value));
             break;
         }
@@ -696,7 +697,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             break;
         case 0x52: {  // CallMethod
             const Value name = act.Pop();
-            const Value object = act.Pop();
+            const Value object = FollowClip(rt, act.Pop());
             Args args = PopArgs(act);
             act.Push(CallMethodValue(act, object, name, args));
             return object.IsUndefined() ? Flow::Continue : AfterCall();

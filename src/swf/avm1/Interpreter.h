@@ -78,6 +78,9 @@ ClipObject* SetTargetValue(Activation& act, const Value& target, bool& named);
 Value LookupFunction(Activation& act, std::string_view name, Object*& self);
 // The object a target path names, or null.
 Object* ResolveTarget(Activation& act, std::string_view path);
+// `v`, or when it is a clip that has left the stage, the clip now at its target path
+// (undefined when there is none).
+Value FollowClip(Runtime& rt, const Value& v);
 // The clip a target value names (a clip, or a path relative to the current target).
 ClipObject* TargetClip(Activation& act, const Value& target);
 // A 0-based frame of a clip, as goto and call name it.

@@ -75,33 +75,34 @@ void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
     clip->display = &object;
     clip->parent = parent ? parent->script : root_;
     clip->serial = ++serials_;
-    if (object.name.empty()) object.name = "instance" + std::to_string(++instances_);
+    // Instances the timeline places unnamed get "instanceN", counted across the whole movie.
+    if (object.name.empty() && object.placedFrame != UINT32_MAX)
+        object.name = "instance" + std::to_string(++instances_);
     clip->name = object.name;
     object.script = clip;
+    // A clip a script makes is of its symbol's class at once (the method that made it runs
+    // the constructor); one the timeline places takes it on before its first events, so that
+    // the frame's init actions may register it.
+    const bool byScript = object.placedFrame == UINT32_MAX;
+    if (byScript) BindClass(*clip);
     // Initialize and construct run before the scripts of the frame that placed the clip: the
     // initialize events of all clips placed, then their construct events.
     std::deque<Job> later;
     later.swap(queue_);
+    if (!byScript) early_.push_back(Job{clip, {}, nullptr, false, 0, Job::Step::BindClass});
     QueueClipEvent(*clip, clipevent::Initialize, nullptr, false);
     for (auto& job : queue_) early_.push_back(std::move(job));
     queue_.clear();
     QueueClipEvent(*clip, clipevent::Construct, nullptr, false);
     for (auto& job : queue_) constructs_.push_back(std::move(job));
+    // A registered class's constructor follows the construct events.
+    if (!byScript) constructs_.push_back(Job{clip, {}, nullptr, false, 0, Job::Step::Construct});
     queue_.swap(later);
     QueueClipEvent(*clip, clipevent::Load, "onLoad", false);
 }
 
 void MovieScripts::Removing(DisplayObject& object) {
-    for (auto& [depth, child] : object.children) Removing(child);
-    ClipObject* clip = object.script;
-    if (!clip) return;
-    if (rt_.leavingStage) rt_.leavingStage(rt_, *clip);
-    QueueClipEvent(*clip, clipevent::Unload, "onUnload", false);
-    for (auto& job : queue_)
-        if (job.clip == clip && job.method && std::string_view(job.method) == "onUnload")
-            job.evenIfRemoved = true;
-    clip->display = nullptr;
-    object.script = nullptr;
+    QueueUnloads(object, true, true);
 }
 
 void MovieScripts::QueueClipEvent(ClipObject& clip, std::uint32_t event, const char* method,
@@ -138,13 +139,13 @@ void MovieScripts::ActionReached(DisplayObject* owner, const ActionBlock& block)
 }
 
 void MovieScripts::RunInitActions(const Frame& frame) {
-    // Ahead of everything queued, in the order of the file.
-    auto at = queue_.begin();
+    // Ahead of the frame's actions and of the events of the clips it places (which may take on
+    // a class the init actions register), in the order of the file.
     for (const auto& [sprite, block] : frame.initActions) {
         if (std::find(initialised_.begin(), initialised_.end(), sprite) != initialised_.end())
             continue;
         initialised_.push_back(sprite);
-        at = std::next(queue_.insert(at, Job{root_, CodeOf(block), nullptr}));
+        early_.push_back(Job{root_, CodeOf(block), nullptr});
     }
 }
 
@@ -166,6 +167,7 @@ void MovieScripts::Run(bool tick) {
     RunQueue();
     // Timers run in the time before the next frame.
     RunTimers(rt_.clockMs + FrameMs());
+    player_.DropUnloaded();
     SyncTextFields();
 }
 
@@ -184,9 +186,16 @@ void MovieScripts::RunQueue() {
 
 void MovieScripts::RunJob(const Job& job) {
     ClipObject* clip = job.clip;
-    if (!clip || (!Alive(*clip) && !job.evenIfRemoved)) return;
+    if (!clip || (!job.evenIfRemoved && (!Alive(*clip) || Held(*clip)))) return;
     try {
-        if (job.method) {
+        if (job.step == Job::Step::BindClass) {
+            BindClass(*clip);
+        } else if (job.step == Job::Step::Construct) {
+            if (const Property* constructor = clip->FindOwn("__constructor__")) {
+                Args none;
+                rt_.Call(constructor->value, Value(static_cast<Object*>(clip)), none);
+            }
+        } else if (job.method) {
             const Value handler = rt_.Get(clip, job.method);
             if (handler.IsObject() && handler.object->IsFunction()) {
                 Args none;
@@ -210,8 +219,7 @@ void MovieScripts::RunJob(const Job& job) {
 
 ClipObject* MovieScripts::CreateChild(ClipObject& parent, std::string_view symbol,
                                       std::string_view name, int depth) {
-    if (!Alive(parent) || depth < -16384 || depth > 2130690045) return nullptr;
-    if (depth + 16384 > 65535) return nullptr;
+    if (!Alive(parent) || !ValidScriptDepth(depth)) return nullptr;
     CharacterPtr character;
     if (symbol.empty()) {
         if (!emptyClip_)
@@ -231,33 +239,31 @@ ClipObject* MovieScripts::CreateChild(ClipObject& parent, std::string_view symbo
             return nullptr;
         character = it->second;
     }
-    DisplayObject* object = player_.PlaceByScript(
-        Display(parent), static_cast<std::uint16_t>(depth + 16384), std::move(character));
-    if (!object || !object->script) return nullptr;
-    object->name = object->script->name = std::string(name);
-    return object->script;
+    DisplayObject* object = player_.PlaceByScript(Display(parent), depth + kDepthOffset,
+                                                  std::move(character), std::string(name));
+    return object ? object->script : nullptr;
 }
 
 int MovieScripts::NextHighestDepth(ClipObject& parent) {
     if (!Alive(parent)) return 0;
     const DisplayList& list = player_.ListOf(Display(parent));
     if (list.empty()) return 0;
-    return std::max(0, static_cast<int>(list.rbegin()->first) - 16384 + 1);
+    return std::max(0, list.rbegin()->first - kDepthOffset + 1);
 }
 
 ClipObject* MovieScripts::InstanceAtDepth(ClipObject& parent, int depth) {
-    if (!Alive(parent) || depth < -16384 || depth + 16384 > 65535) return nullptr;
+    if (!Alive(parent) || !ValidScriptDepth(depth)) return nullptr;
     DisplayList& list = player_.ListOf(Display(parent));
-    const auto it = list.find(static_cast<std::uint16_t>(depth + 16384));
+    const auto it = list.find(depth + kDepthOffset);
     return it == list.end() ? nullptr : it->second.script;
 }
 
 void MovieScripts::SwapDepths(ClipObject& clip, int depth) {
     DisplayObject* d = Display(clip);
-    if (!d || !clip.parent || depth < -16384 || depth + 16384 > 65535) return;
+    if (!d || !clip.parent || !ValidScriptDepth(depth)) return;
     DisplayList& list = player_.ListOf(Display(*clip.parent));
-    const auto from = static_cast<std::uint16_t>(d->depth);
-    const auto to = static_cast<std::uint16_t>(depth + 16384);
+    const std::int32_t from = d->depth;
+    const std::int32_t to = depth + kDepthOffset;
     if (from == to) return;
     auto mine = list.extract(from);
     if (mine.empty()) return;
@@ -449,23 +455,20 @@ std::vector<Code> MovieScripts::FrameCode(ClipObject& clip, std::uint32_t frame)
 
 ClipObject* MovieScripts::Duplicate(ClipObject& clip, std::string_view name, int depth) {
     DisplayObject* d = Display(clip);
-    if (!d || depth < -16384 || depth > 1048575) return nullptr;
+    if (!d || !ValidScriptDepth(depth)) return nullptr;
     ClipObject* parent = clip.parent;
     DisplayObject* parentDisplay = parent ? Display(*parent) : nullptr;
     if (parent && parent->parent && !parentDisplay) return nullptr;
-    const auto storedDepth = static_cast<std::uint16_t>(depth + 16384);
     const Matrix matrix = d->matrix;
     const ColorTransform color = d->colorTransform;
-    const auto actions = d->clipActions;
     // A copy takes its own copy of what scripts drew into the original.
     const auto drawing = d->drawing ? std::make_shared<DrawingShape>(*d->drawing) : nullptr;
-    DisplayObject* copy = player_.PlaceByScript(parentDisplay, storedDepth, d->character);
+    DisplayObject* copy = player_.PlaceByScript(parentDisplay, depth + kDepthOffset, d->character,
+                                                std::string(name), d->clipActions);
     if (!copy || !copy->script) return nullptr;
     copy->matrix = matrix;
     copy->colorTransform = color;
-    copy->clipActions = actions;
     copy->drawing = drawing;
-    copy->name = copy->script->name = std::string(name);
     return copy->script;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     // TimelineScripts
     void Placed(DisplayObject& object, DisplayObject* parent) override;
     void Removing(DisplayObject& object) override;
+    bool HoldForUnload(DisplayObject& object) override;
     void FrameEntered(DisplayObject* owner, const Frame& frame) override;
     void ActionReached(DisplayObject* owner, const ActionBlock& block) override;
     void Run(bool tick) override;
@@ -59,6 +61,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     ClipObject* InstanceAtDepth(ClipObject& parent, int depth) override;
     void SwapDepths(ClipObject& clip, int depth) override;
     DrawingShape* Drawing(ClipObject& clip) override;
+    void RegisterClass(std::string_view symbol, Object* constructor) override;
     ClipObject* CreateTextField(ClipObject& parent, std::string_view name, int depth,
                                 std::int32_t x, std::int32_t y, std::int32_t w,
                                 std::int32_t h) override;
@@ -76,10 +79,17 @@ class MovieScripts : public TimelineScripts, public ClipHost {
         // The clip whose timeline's advance queued it; a tick's scripts run newest clip first,
         // the root's last.
         std::uint64_t order = 0;
+        // Instead: the clip takes on its symbol's registered class, or runs its constructor.
+        enum class Step : std::uint8_t { None, BindClass, Construct } step = Step::None;
     };
 
     Code CodeOf(const ActionBlock& block) const;
     void QueueClipEvent(ClipObject& clip, std::uint32_t event, const char* method, bool front);
+    Object* ClassOf(const DisplayObject& object) const;
+    void BindClass(ClipObject& clip);
+    bool HasUnloadHandler(ClipObject& clip);
+    bool Held(const ClipObject& clip) const;
+    void QueueUnloads(DisplayObject& object, bool events, bool detach);
     void RunJob(const Job& job);
     void RunInitActions(const Frame& frame);
     void PlaceTextField(DisplayObject& object, DisplayObject* parent);
@@ -104,6 +114,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     std::vector<std::uint16_t> initialised_;  // sprites whose DoInitAction ran
     std::uint64_t instances_ = 0;             // unnamed instances, for their default names
     std::uint64_t serials_ = 0;
+    std::map<std::string, Object*> classes_;  // registered classes by lower-case symbol name
 
     struct Timer {
         int id;

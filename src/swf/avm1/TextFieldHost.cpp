@@ -22,7 +22,8 @@ void MovieScripts::PlaceTextField(DisplayObject& object, DisplayObject* parent) 
                                             textFonts_);
     field->display = &object;
     field->parent = parent ? parent->script : root_;
-    if (object.name.empty()) object.name = "instance" + std::to_string(++instances_);
+    if (object.name.empty() && object.placedFrame != UINT32_MAX)
+        object.name = "instance" + std::to_string(++instances_);
     field->name = object.name;
     field->id = character->Id();
     field->InitFrom(character->Definition());
@@ -50,16 +51,15 @@ void MovieScripts::SyncTextFields() {
 ClipObject* MovieScripts::CreateTextField(ClipObject& parent, std::string_view name, int depth,
                                           std::int32_t x, std::int32_t y, std::int32_t w,
                                           std::int32_t h) {
-    if (!Alive(parent) || depth < -16384 || depth + 16384 > 65535) return nullptr;
+    if (!Alive(parent) || !ValidScriptDepth(depth)) return nullptr;
     EditTextDefinition def;
     def.bounds = Rect{0, w, 0, h};
     def.readOnly = true;
     auto character =
         std::make_shared<EditTextCharacter>(0, def, LayOutEditText(def, StyledText{}, {}));
-    DisplayObject* object = player_.PlaceByScript(
-        Display(parent), static_cast<std::uint16_t>(depth + 16384), std::move(character));
+    DisplayObject* object = player_.PlaceByScript(Display(parent), depth + kDepthOffset,
+                                                  std::move(character), std::string(name));
     if (!object || !object->script) return nullptr;
-    object->name = object->script->name = std::string(name);
     object->matrix.tx = x;
     object->matrix.ty = y;
     object->scriptTransformed = true;

@@ -1,4 +1,5 @@
 // MovieClip.prototype: playhead control, depth, duplication and removal.
+#include <algorithm>
 #include <cmath>
 
 #include "swf/DisplayTree.h"
@@ -19,6 +20,39 @@ void Goto(Runtime& rt, Object* self, Args& args, bool play) {
     if (!clip || !rt.host || args.empty()) return;
     if (const auto target = FrameOfClipFromValue(rt, *clip, args[0]))
         rt.host->GotoFrame(*target->clip, target->frame, play);
+}
+
+// The clip a slash or dot path names from `from` ("../a", "/a/b", "_root.a"), or null.
+ClipObject* ClipAtPath(Runtime& rt, ClipObject& from, std::string_view path) {
+    ClipObject* at = &from;
+    if (!path.empty() && path[0] == '/') {
+        at = static_cast<ClipObject*>(rt.root);
+        path.remove_prefix(1);
+    }
+    while (at && !path.empty()) {
+        const std::size_t cut = path.find_first_of("/.");
+        std::string_view segment = path.substr(0, cut);
+        std::size_t next = cut == std::string_view::npos ? path.size() : cut + 1;
+        if (path.substr(0, 2) == "..") {
+            segment = "..";
+            next = std::min(path.size(), std::size_t{3});
+        }
+        if (segment == "..")
+            at = at->parent;
+        else if (!segment.empty())
+            at = AsClip(rt.Get(at, std::string(segment)).AsObject());
+        path.remove_prefix(next);
+    }
+    return at;
+}
+
+// A clip a script made of a registered class runs its constructor once its initial
+// properties are set.
+void Construct(Runtime& rt, ClipObject& clip) {
+    if (const Property* constructor = clip.FindOwn("__constructor__")) {
+        Args none;
+        rt.Call(constructor->value, Value(static_cast<Object*>(&clip)), none);
+    }
 }
 
 }  // namespace
@@ -73,13 +107,15 @@ void RegisterMovieClip(Runtime& machine) {
     machine.Method(proto, "duplicateMovieClip", [](Runtime& rt, Object* self, Args& args) -> Value {
         ClipObject* c = AsClip(self);
         if (!c || !rt.host || args.size() < 2) return {};
+        const std::string name = rt.ToString(args[0]);
         const double depth = rt.ToNumber(args[1]);
         if (!std::isfinite(depth)) return {};
-        ClipObject* copy = rt.host->Duplicate(*c, rt.ToString(args[0]), Runtime::ToInt32(depth));
+        ClipObject* copy = rt.host->Duplicate(*c, name, Runtime::ToInt32(depth));
         if (copy && args.size() > 2)
             if (Object* init = args[2].AsObject())
                 for (const std::string& key : init->OwnKeys(true))
                     rt.Set(copy, key, rt.Get(init, key));
+        if (copy) Construct(rt, *copy);
         return copy ? Value(static_cast<Object*>(copy)) : Value();
     });
     machine.Method(
@@ -104,6 +140,7 @@ void RegisterMovieClip(Runtime& machine) {
             if (Object* init = args[3].AsObject())
                 for (const std::string& key : init->OwnKeys(true))
                     rt.Set(made, key, rt.Get(init, key));
+        if (made) Construct(rt, *made);
         return made ? Value(static_cast<Object*>(made)) : Value();
     });
     machine.Method(proto, "getNextHighestDepth", [](Runtime& rt, Object* self, Args&) -> Value {
@@ -121,15 +158,16 @@ void RegisterMovieClip(Runtime& machine) {
     });
     machine.Method(proto, "swapDepths", [](Runtime& rt, Object* self, Args& args) -> Value {
         ClipObject* c = AsClip(self);
-        if (!c || !rt.host || args.empty()) return {};
-        if (Object* o = args[0].AsObject(); o && o->Kind() == ObjectKind::Clip) {
-            auto* other = static_cast<ClipObject*>(o);
+        if (!c || !rt.host || args.empty() || args[0].IsUndefined()) return {};
+        // A clip, or a path to one from this clip, names the depth to trade places with.
+        ClipObject* other = AsClip(args[0].AsObject());
+        if (!other && args[0].IsString()) other = ClipAtPath(rt, *c, rt.ToString(args[0]));
+        if (other) {
             if (other->display && other->parent == c->parent)
-                rt.host->SwapDepths(*c, static_cast<int>(other->display->depth) - 16384);
+                rt.host->SwapDepths(*c, other->display->depth - kDepthOffset);
             return {};
         }
-        const double depth = rt.ToNumber(args[0]);
-        if (std::isfinite(depth)) rt.host->SwapDepths(*c, Runtime::ToInt32(depth));
+        rt.host->SwapDepths(*c, Runtime::ToInt32(rt.ToNumber(args[0])));
         return {};
     });
     // getBounds and getRect (no strokes are told apart: both give the same box).

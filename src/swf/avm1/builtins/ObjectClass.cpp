@@ -1,5 +1,6 @@
 // Object: the root prototype's methods, addProperty, watch, registerClass and ASSetPropFlags.
 #include "swf/avm1/Builtins.h"
+#include "swf/avm1/Clip.h"
 #include "swf/avm1/Strings.h"
 
 namespace swf::avm1 {
@@ -106,12 +107,7 @@ void RegisterObject(Runtime& machine) {
     ctor->construct = ctor->native;
     machine.Method(ctor, "registerClass", [](Runtime& rt, Object*, Args& args) -> Value {
         if (args.size() < 2) return Value(false);
-        Object* registry = rt.Get(rt.global, "__classRegistry").AsObject();
-        if (!registry) {
-            registry = rt.NewObject();
-            rt.global->Define("__classRegistry", Value(registry), flag::DontEnum);
-        }
-        rt.Set(registry, rt.ToString(args[0]), args[1]);
+        if (rt.host) rt.host->RegisterClass(rt.ToString(args[0]), args[1].AsObject());
         return Value(true);
     });
     machine.global->Define("Object", Value(ctor), flag::DontEnum);
