@@ -207,4 +207,19 @@ TEST(ObjectsGlobals, DeletingByPath) {
             << c.path;
 }
 
+TEST(ObjectsGlobals, TargetPathOfDisplayObjectsOnly) {
+    const std::string makeField =
+        "push 20, 100, 0, 0, 1, \"field\", 6, \"this\"; getVariable;"
+        "push \"createTextField\"; callMethod; pop;";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"push \"field\"; getVariable", "_level0.field"},
+        {"push \"field\"", "undefined"},
+        {"push 0; initObject", "undefined"},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(TraceOf(ScriptMovie(7, {makeField + value + "; targetPath; trace"})),
+                  (Lines{expected}))
+            << value;
+}
+
 }  // namespace
