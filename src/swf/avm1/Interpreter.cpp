@@ -606,8 +606,8 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x45: {  // TargetPath
             const Value v = act.Pop();
             // Text fields are display objects with paths too.
-            if (v.IsObject() && (v.object->Kind() == ObjectKind::Clip ||
-                                 v.object->Kind() == ObjectKind::TextField))
+            if (v.IsObject() &&
+                (v.object->Kind() == ObjectKind::Clip || v.object->Kind() == ObjectKind::TextField))
                 act.Push(Value(static_cast<ClipObject*>(v.object)->TargetPath(true)));
             else
                 act.Push(Value());
