@@ -618,7 +618,9 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             break;
         case 0x45: {  // TargetPath
             const Value v = act.Pop();
-            if (v.IsObject() && v.object->Kind() == ObjectKind::Clip)
+            // Text fields are display objects with paths too.
+            if (v.IsObject() &&
+                (v.object->Kind() == ObjectKind::Clip || v.object->Kind() == ObjectKind::TextField))
                 act.Push(Value(static_cast<ClipObject*>(v.object)->TargetPath(true)));
             else
                 act.Push(Value());

@@ -75,12 +75,15 @@ Object* Step(Activation& act, Object* from, std::string_view segment) {
     return act.rt.Get(from, segment).AsObject();
 }
 
-// Splits "path:var" or "path.var" into the path and the variable; false for a plain name.
-// SWF 4 paths have no dots.
+// Splits "path:var" or "path.var" into the path and the variable at the last colon or dot;
+// false for a plain name. SWF 4 paths have no dots.
 bool SplitPath(const Activation& act, std::string_view path, std::string_view& target,
                std::string_view& name) {
     const std::size_t colon = path.rfind(':');
-    if (colon != std::string_view::npos) {
+    const std::size_t lastDot = act.version < 5 ? std::string_view::npos : path.rfind('.');
+    const bool dotLast = colon != std::string_view::npos && lastDot != std::string_view::npos &&
+                         lastDot > colon + 1 && path[lastDot - 1] != '.';
+    if (colon != std::string_view::npos && !dotLast) {
         target = path.substr(0, colon);
         name = path.substr(colon + 1);
         return true;
@@ -285,6 +288,14 @@ bool DeleteVariable(Activation& act, std::string_view name) {
     std::string_view targetPath, member;
     if (SplitPath(act, name, targetPath, member)) {
         Object* target = ResolveTarget(act, targetPath);
+        if (!target) {
+            // The player's log says so when the path leads to a primitive.
+            const Value v = GetVariable(act, targetPath);
+            if (!v.IsNullish() && !v.IsObject() && act.rt.trace)
+                act.rt.trace(
+                    "Parameters of primitive types are no longer coerced into the required "
+                    "type - Object.");
+        }
         return target && target->DeleteOwn(member);
     }
     for (Scope* s = act.scope.get(); s; s = s->parent.get()) {

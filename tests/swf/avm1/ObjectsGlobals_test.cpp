@@ -179,4 +179,47 @@ TEST(ObjectsGlobals, WatchersSeeInheritedValuesAndThrowingOnesClearTheProperty) 
               (Lines{"caught", "undefined"}));
 }
 
+TEST(ObjectsGlobals, DeletingByPath) {
+    struct Case {
+        const char* path;
+        Lines expected;  // what delete traces, then whether o.c.f is left
+    };
+    // o.c.f exists; o.t is the string "text".
+    const std::string setup =
+        "push \"o\", 0; initObject; setVariable; push \"o\"; getVariable; push \"c\", 0;"
+        "initObject; setMember; push \"o\"; getVariable; push \"t\", \"text\"; setMember;"
+        "push \"o.c.f\", 1; setVariable;";
+    const std::vector<Case> cases = {
+        {"o.c.f", {"true", "undefined"}},
+        {"o:c.f", {"true", "undefined"}},
+        {"o.c:f", {"true", "undefined"}},
+        // A path through a primitive deletes nothing, and the player's log says why.
+        {"o.t.f",
+         {"Parameters of primitive types are no longer coerced into the required type - Object.",
+          "false", "1"}},
+        {"o.x.f", {"false", "1"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            TraceOf(ScriptMovie(7, {setup + "push \"" + c.path +
+                                    "\"; delete2; trace; push \"o.c.f\"; getVariable; trace"})),
+            c.expected)
+            << c.path;
+}
+
+TEST(ObjectsGlobals, TargetPathOfDisplayObjectsOnly) {
+    const std::string makeField =
+        "push 20, 100, 0, 0, 1, \"field\", 6, \"this\"; getVariable;"
+        "push \"createTextField\"; callMethod; pop;";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"push \"field\"; getVariable", "_level0.field"},
+        {"push \"field\"", "undefined"},
+        {"push 0; initObject", "undefined"},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(TraceOf(ScriptMovie(7, {makeField + value + "; targetPath; trace"})),
+                  (Lines{expected}))
+            << value;
+}
+
 }  // namespace
