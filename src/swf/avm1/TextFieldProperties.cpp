@@ -55,6 +55,13 @@ bool TextFieldObject::GetSpecial(Runtime& rt, std::string_view key, Value& out) 
         out = Removed() ? Value() : Value(size / kTwips);
         return true;
     }
+    if ((n == "_x" || n == "_y") && display && !Removed()) {
+        // A field's position is its rectangle's top-left corner, not its origin.
+        const bool x = n == "_x";
+        out =
+            Value(((x ? display->matrix.tx : display->matrix.ty) + (x ? b.xMin : b.yMin)) / kTwips);
+        return true;
+    }
     if (key[0] == '_') return ClipObject::GetSpecial(rt, key, out);
     if (n == "text") {
         SyncFromVariable(rt);
@@ -140,7 +147,8 @@ bool TextFieldObject::SetSpecial(Runtime& rt, std::string_view key, const Value&
         } else if (n == "_height") {
             b.yMax = b.yMin + static_cast<std::int32_t>(std::fabs(twips));
         } else if (display) {
-            (n == "_x" ? display->matrix.tx : display->matrix.ty) = twips;
+            (n == "_x" ? display->matrix.tx : display->matrix.ty) =
+                twips - (n == "_x" ? b.xMin : b.yMin);
             display->scriptTransformed = true;
             return true;
         }

@@ -73,10 +73,13 @@ std::string SquareField(const std::string& setup, const std::string& text) {
            SetMember("t", "text", "\"" + text + "\"");
 }
 
-std::string TraceAll(const std::vector<std::string>& members) {
+std::string TraceAll(const std::string& name, const std::vector<std::string>& members) {
     std::string s;
-    for (const std::string& m : members) s += Trace(Member("t", m));
+    for (const std::string& m : members) s += Trace(Member(name, m));
     return s;
+}
+std::string TraceAll(const std::vector<std::string>& members) {
+    return TraceAll("t", members);
 }
 
 TEST(TextFieldLayout, SizeFollowsTextWithTrailingSpacesAndKeepsItsAnchor) {
@@ -228,6 +231,22 @@ TEST(TextFieldLayout, BoundVariablesAreMadeOnlyByTextAndKeptWhenReadOnly) {
         SetMember("field", "text", "\"new\"") + "push \"v\"; getVariable; trace; " +
         Trace(Member("field", "text"));
     EXPECT_EQ(TraceOf(FieldMovie("init", std::nullopt, script)), (Lines{"init", "new"}));
+}
+
+TEST(TextFieldLayout, PositionIsTheRectanglesCorner) {
+    // A field whose rectangle starts 2 px left of and above its origin, placed at (50, 30).
+    SwfBuilder b(8, {0, 2000, 0, 2000}, 12, 1);
+    EditTextDef field;
+    field.id = 1;
+    field.bounds = {-40, 2000, -40, 400};
+    field.text = "x";
+    b.Tag(37, DefineEditTextBody(field));
+    b.PlaceObject2(Placement::New(1, 1).WithName("field").At(1000, 600));
+    b.DoAction(Assemble(TraceAll("field", {"_x", "_y"}) + SetMember("field", "_x", "10") +
+                        TraceAll("field", {"_x", "_width"})));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"48", "28", "10", "102"}));
 }
 
 }  // namespace
