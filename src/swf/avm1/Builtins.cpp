@@ -32,6 +32,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterPrintJob(rt);
     RegisterExternalInterface(rt);
     RegisterSound(rt);
+    RegisterLocalConnection(rt);
     RegisterFileReferenceList(rt);
     RegisterTextField(rt);
     RegisterContextMenu(rt);

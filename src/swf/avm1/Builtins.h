@@ -43,6 +43,7 @@ void RegisterMovieClipLoader(Runtime& rt);
 void RegisterPrintJob(Runtime& rt);
 void RegisterExternalInterface(Runtime& rt);
 void RegisterSound(Runtime& rt);
+void RegisterLocalConnection(Runtime& rt);
 void RegisterFileReferenceList(Runtime& rt);
 
 class XmlNode;

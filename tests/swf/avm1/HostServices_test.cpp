@@ -173,3 +173,34 @@ TEST(HostObjects, PrintJobAndWhatClipsKnowOfTheirFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Messages between LocalConnections of one movie: delivered after the frame's scripts to the
+// channel's holder at that time, the sender's onStatus first.
+TEST(HostObjects, LocalConnectionWithinTheMovie) {
+    const std::string setup =
+        "push \"r\", 0, \"LocalConnection\"; newObject; setVariable;"
+        "push \"s\", 0, \"LocalConnection\"; newObject; setVariable;"
+        "push \"r\"; getVariable; push \"test\"; function (a, b) { push \"test \", \"a\"; "
+        "getVariable; add2; push \" \"; add2; push \"b\"; getVariable; add2; trace }; setMember;"
+        "push \"s\"; getVariable; push \"onStatus\"; function (info) { push \"info\"; "
+        "getVariable; push \"level\"; getMember; trace }; setMember;";
+    const std::string t = "trace; ";
+    const std::string first =
+        setup + Call("r", "connect", "\"Chan\"", 1) + t + Call("s", "connect", "\"chan\"", 1) + t +
+        Call("s", "connect", "\"localhost:x\"", 1) + t +
+        Call("s", "send", "2, 1, \"test\", \"LOCALHOST:chan\"", 4) + t +
+        Call("s", "send", "\"close\", \"chan\"", 2) + t + Call("s", "send", "\"test\", 0", 2) + t +
+        Call("s", "send", "\"test\", \"other:chan\"", 2) + t;
+    // Sent before the receiver moves to another name in the same frame, and sent to that name
+    // before it connects: nobody is there either time.
+    const std::string second = Call("s", "send", "\"test\", \"chan\"", 2) + t + Call("r", "close") +
+                               "pop; " + Call("s", "send", "\"test\", \"elsewhere\"", 2) + t +
+                               Call("r", "connect", "\"elsewhere\"", 1) + t;
+    EXPECT_EQ(TraceOf(ScriptMovie(7, {first, second}), 1),
+              (Lines{"true", "false", "false", "true", "false", "false", "true", "status",
+                     "test 1 2", "error", "true", "true", "true", "error", "error"}));
+}
+
+}  // namespace
