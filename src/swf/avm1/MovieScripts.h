@@ -63,6 +63,11 @@ class MovieScripts : public TimelineScripts, public ClipHost {
                                 std::int32_t h) override;
     bool Bounds(ClipObject& clip, ClipObject* space, double (&out)[4]) override;
     bool MapPoint(ClipObject& clip, double& x, double& y, bool toLocal) override;
+    bool GetMatrix(ClipObject& clip, bool toStage, Matrix& out) override;
+    void SetMatrix(ClipObject& clip, const Matrix& m) override;
+    void StartDrag(ClipObject& clip) override;
+    std::optional<bool> HitTest(ClipObject& clip, double x, double y, bool shape) override;
+    std::optional<bool> HitTest(ClipObject& clip, ClipObject& other) override;
 
   private:
     struct Job {
@@ -87,6 +92,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     // width or height scripts read and write.
     std::optional<Box> OwnBounds(ClipObject& clip);
     Matrix ToStage(ClipObject& clip);
+    Matrix& MatrixOf(ClipObject& clip);  // its own matrix, the root's included
     Value Size(ClipObject& clip, bool height);
     void SetSize(ClipObject& clip, bool height, double pixels);
 
@@ -94,6 +100,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     std::shared_ptr<const Movie> movie_;
     Runtime rt_;
     ClipObject* root_ = nullptr;
+    bool rootVisible_ = true;
     std::deque<Job> queue_;
     std::deque<Job> early_;       // initialize events of clips just placed, then
     std::deque<Job> constructs_;  // their construct events, before any other script
