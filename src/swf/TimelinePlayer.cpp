@@ -58,6 +58,8 @@ void TimelinePlayer::Reset() {
     // The display list goes first: its objects point into the script heap.
     stage_.clear();
     stageDrawing.reset();
+    rootMatrix = Matrix{};
+    rootColorTransform = ColorTransform{};
     scripts_.reset();
     if (movie_->hasScripts)
         scripts_ = std::make_unique<avm1::MovieScripts>(*this, movie_, traceSink_);

@@ -118,6 +118,9 @@ class TimelinePlayer {
     DisplayList& ListOf(DisplayObject* clip) { return clip ? clip->children : stage_; }
     // What scripts drew into the root, under its display list; null until they draw.
     std::shared_ptr<DrawingShape> stageDrawing;
+    // The root's own position, scale, rotation and colour as scripts set them.
+    Matrix rootMatrix;
+    ColorTransform rootColorTransform;
 
   private:
     void EnterFrame(const Timeline& timeline, std::uint32_t frame, DisplayList& list, int nesting,

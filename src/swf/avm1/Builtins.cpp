@@ -20,10 +20,12 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterMath(rt);
     RegisterMovieClip(rt);
     RegisterMovieClipDrawing(rt);
+    RegisterMovieClipPointer(rt);
     RegisterError(rt);
     RegisterTimers(rt);
     RegisterDate(rt);
     RegisterGeometry(rt);
+    RegisterTransform(rt);
     RegisterPlayerObjects(rt);
     RegisterColor(rt);
     RegisterXml(rt, RegisterXmlNode(rt));

@@ -29,6 +29,8 @@ void RegisterNumberAndBoolean(Runtime& rt);
 void RegisterMath(Runtime& rt);
 void RegisterMovieClip(Runtime& rt);
 void RegisterMovieClipDrawing(Runtime& rt);
+void RegisterMovieClipPointer(Runtime& rt);
+void RegisterTransform(Runtime& rt);
 void RegisterError(Runtime& rt);
 void RegisterTimers(Runtime& rt);
 void RegisterDate(Runtime& rt);

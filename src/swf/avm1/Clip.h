@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "swf/Geometry.h"
 #include "swf/avm1/Object.h"
 
 namespace swf {
@@ -44,6 +45,13 @@ class ClipObject : public Object {
     ClipObject* parent = nullptr;      // null for the root
     std::string name;
     std::uint64_t serial = 0;  // order of creation; later clips get their enterFrame first
+    // Scale and rotation as a script last set them, read back as they were set (signs and
+    // all) while the clip's matrix is still the one they made.
+    struct SetByScript {
+        Matrix matrix;
+        double xscale, yscale, rotation;
+    };
+    std::optional<SetByScript> setByScript;
 
   private:
     ClipHost* host_;
@@ -146,6 +154,18 @@ class ClipHost {
     }
     // The mixer that hears this playback, or null when nothing plays sound (tracing).
     virtual MovieSound* Mixer() { return nullptr; }
+    // The clip's matrix in twips, or with `toStage` the one that takes it to the stage. False
+    // for a removed clip.
+    virtual bool GetMatrix(ClipObject&, bool, Matrix&) { return false; }
+    virtual void SetMatrix(ClipObject&, const Matrix&) {}
+    // The pointer drags the clip: its timeline no longer moves it. No pointer ever moves here,
+    // so nothing else changes.
+    virtual void StartDrag(ClipObject&) {}
+    // Whether the point (x, y), in pixels of the root's coordinates, is inside the clip's
+    // bounds or, with `shape`, on what it draws. Nothing for a removed clip.
+    virtual std::optional<bool> HitTest(ClipObject&, double, double, bool) { return std::nullopt; }
+    // Whether the two clips' bounds on the stage overlap. Nothing when either is removed.
+    virtual std::optional<bool> HitTest(ClipObject&, ClipObject&) { return std::nullopt; }
 };
 
 }  // namespace swf::avm1

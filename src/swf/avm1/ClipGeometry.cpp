@@ -1,8 +1,9 @@
-// Clip geometry for scripts: _width and _height, getBounds. Sizes come from the engine's own
-// shape bounds through the clips' matrices.
+// Clip geometry for scripts: _width and _height, getBounds, hitTest. Sizes come from the engine's
+// own shape bounds through the clips' matrices.
 #include <cmath>
 
 #include "swf/avm1/MovieScripts.h"
+#include "swf/render/Paint.h"
 
 namespace swf::avm1 {
 
@@ -27,14 +28,30 @@ Matrix MovieScripts::ToStage(ClipObject& clip) {
     Matrix m;
     for (ClipObject* c = &clip; c && c->parent; c = c->parent)
         if (c->display) m = c->display->matrix * m;
-    return m;
+    return player_.rootMatrix * m;
+}
+
+Matrix& MovieScripts::MatrixOf(ClipObject& clip) {
+    DisplayObject* d = Display(clip);
+    return d ? d->matrix : player_.rootMatrix;
+}
+
+bool MovieScripts::GetMatrix(ClipObject& clip, bool toStage, Matrix& out) {
+    if (!Alive(clip)) return false;
+    out = toStage ? ToStage(clip) : MatrixOf(clip);
+    return true;
+}
+
+void MovieScripts::SetMatrix(ClipObject& clip, const Matrix& m) {
+    if (!Alive(clip)) return;
+    MatrixOf(clip) = m;
+    if (DisplayObject* d = Display(clip)) d->scriptTransformed = true;
 }
 
 Value MovieScripts::Size(ClipObject& clip, bool height) {
     const auto own = OwnBounds(clip);
     if (!own) return Value(0.0);
-    DisplayObject* d = Display(clip);
-    const Box box = d ? MapBox(*own, d->matrix) : *own;
+    const Box box = MapBox(*own, MatrixOf(clip));
     // Bounds are whole twips in the reference.
     const double twips = height ? std::round(box.yMax) - std::round(box.yMin)
                                 : std::round(box.xMax) - std::round(box.xMin);
@@ -42,13 +59,12 @@ Value MovieScripts::Size(ClipObject& clip, bool height) {
 }
 
 void MovieScripts::SetSize(ClipObject& clip, bool height, double pixels) {
-    DisplayObject* d = Display(clip);
     const auto own = OwnBounds(clip);
-    if (!d || !own) return;
+    if (!own) return;
     const double local = height ? own->yMax - own->yMin : own->xMax - own->xMin;
     if (local <= 0) return;
     // The new scale along that axis keeps the axis's direction (rotation and skew stay).
-    Matrix& m = d->matrix;
+    Matrix& m = MatrixOf(clip);
     const double scale = pixels * kTwipsPerPixel / local;
     if (height) {
         const double old = ScaleOf(m.c, m.d);
@@ -70,22 +86,6 @@ void MovieScripts::SetSize(ClipObject& clip, bool height, double pixels) {
         }
     }
 }
-
-namespace {
-
-bool Invert(const Matrix& s, Matrix& out) {
-    const double det = s.a * s.d - s.b * s.c;
-    if (det == 0) return false;
-    out = Matrix{s.d / det,
-                 -s.b / det,
-                 -s.c / det,
-                 s.a / det,
-                 (s.c * s.ty - s.d * s.tx) / det,
-                 (s.b * s.tx - s.a * s.ty) / det};
-    return true;
-}
-
-}  // namespace
 
 bool MovieScripts::MapPoint(ClipObject& clip, double& x, double& y, bool toLocal) {
     if (!Alive(clip)) return false;
@@ -117,6 +117,39 @@ bool MovieScripts::Bounds(ClipObject& clip, ClipObject* space, double (&out)[4])
     out[2] = std::round(box.yMin) / kTwipsPerPixel;
     out[3] = std::round(box.yMax) / kTwipsPerPixel;
     return true;
+}
+
+void MovieScripts::StartDrag(ClipObject& clip) {
+    if (DisplayObject* d = Display(clip)) d->scriptTransformed = true;
+}
+
+std::optional<bool> MovieScripts::HitTest(ClipObject& clip, double x, double y, bool shape) {
+    if (!Alive(clip)) return std::nullopt;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    // The point is in the root's coordinates.
+    const Matrix& root = player_.rootMatrix;
+    const double tx = x * kTwipsPerPixel, ty = y * kTwipsPerPixel;
+    const double sx = root.MapX(tx, ty), sy = root.MapY(tx, ty);
+    const Matrix toStage = ToStage(clip);
+    if (!shape) {
+        const auto own = OwnBounds(clip);
+        if (!own) return false;
+        const Box box = MapBox(*own, toStage);
+        return sx >= box.xMin && sx <= box.xMax && sy >= box.yMin && sy <= box.yMax;
+    }
+    Matrix inverse;
+    if (!Invert(toStage, inverse)) return false;
+    const double lx = inverse.MapX(sx, sy), ly = inverse.MapY(sx, sy);
+    if (DisplayObject* d = Display(clip)) return HitsShape(*d, lx, ly);
+    return ListHitsShape(player_.Stage(), player_.stageDrawing.get(), lx, ly);
+}
+
+std::optional<bool> MovieScripts::HitTest(ClipObject& clip, ClipObject& other) {
+    if (!Alive(clip) || !Alive(other)) return std::nullopt;
+    const auto a = OwnBounds(clip), b = OwnBounds(other);
+    if (!a || !b) return false;
+    const Box p = MapBox(*a, ToStage(clip)), q = MapBox(*b, ToStage(other));
+    return p.xMin <= q.xMax && q.xMin <= p.xMax && p.yMin <= q.yMax && q.yMin <= p.yMax;
 }
 
 }  // namespace swf::avm1

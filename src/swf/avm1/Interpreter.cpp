@@ -490,8 +490,9 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             if (rt.trace) rt.trace(text);
             break;
         }
-        case 0x27: {  // StartDrag: no pointer ever moves
-            act.Pop();
+        case 0x27: {  // StartDrag: no pointer ever moves, but the timeline lets go of the clip
+            if (ClipObject* clip = TargetClip(act, act.Pop()); clip && rt.host)
+                rt.host->StartDrag(*clip);
             act.Pop();
             if (rt.ToBoolean(act.Pop()))
                 for (int i = 0; i < 4; ++i) act.Pop();

@@ -34,6 +34,13 @@ void SetTransform(Matrix& m, double scaleX, double scaleY, double degrees) {
     m.d = scaleY * std::cos(yRotation);
 }
 
+// Twips of a position: a number past what the display holds becomes its lowest value, as the
+// reference's conversion does.
+double PositionTwips(double pixels) {
+    const double twips = std::round(pixels * kTwipsPerPixel);
+    return twips >= -2147483648.0 && twips <= 2147483647.0 ? twips : -2147483648.0;
+}
+
 }  // namespace
 
 MovieScripts::MovieScripts(TimelinePlayer& player, std::shared_ptr<const Movie> movie,
@@ -283,17 +290,19 @@ void MovieScripts::SwapDepths(ClipObject& clip, int depth) {
 Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
     if (!Alive(clip)) return {};
     DisplayObject* d = Display(clip);
-    static const Matrix kIdentity;
-    static const ColorTransform kNeutral;
-    const Matrix& m = d ? d->matrix : kIdentity;
+    const Matrix& m = MatrixOf(clip);
     switch (property) {
         case ClipProperty::X:
             return Value(m.tx / kTwipsPerPixel);
         case ClipProperty::Y:
             return Value(m.ty / kTwipsPerPixel);
         case ClipProperty::XScale:
+            if (clip.setByScript && clip.setByScript->matrix == m)
+                return Value(clip.setByScript->xscale);
             return Value(ScaleX(m) * 100);
         case ClipProperty::YScale:
+            if (clip.setByScript && clip.setByScript->matrix == m)
+                return Value(clip.setByScript->yscale);
             return Value(ScaleY(m) * 100);
         case ClipProperty::CurrentFrame:
             if (d && player_.TimelineOf(d).declaredFrames == 0) return Value(0.0);
@@ -303,13 +312,16 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
             if (d) return Value(static_cast<double>(player_.TimelineOf(d).declaredFrames));
             return Value(static_cast<double>(TotalFrames(clip)));
         case ClipProperty::Alpha:
-            return Value((d ? d->colorTransform : kNeutral).aMult * 100.0 / 256.0);
+            return Value((d ? d->colorTransform : player_.rootColorTransform).aMult * 100.0 /
+                         256.0);
         case ClipProperty::Visible:
-            return Value(d ? d->visible : true);
+            return Value(d ? d->visible : rootVisible_);
         case ClipProperty::Width:
         case ClipProperty::Height:
             return Size(clip, property == ClipProperty::Height);
         case ClipProperty::Rotation:
+            if (clip.setByScript && clip.setByScript->matrix == m)
+                return Value(clip.setByScript->rotation);
             return Value(RotationDegrees(m));
         case ClipProperty::Target:
             return Value(clip.TargetPath(false));
@@ -335,36 +347,64 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
 }
 
 void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Value& v) {
+    if (!Alive(clip)) return;
     DisplayObject* d = Display(clip);
-    if (!d) return;
     const double n = rt_.ToNumber(v);
-    Matrix& m = d->matrix;
+    Matrix& m = MatrixOf(clip);
+    // The root keeps its own matrix, colour and visibility; the rest of its properties stay
+    // as they are.
+    if (!d && property != ClipProperty::X && property != ClipProperty::Y &&
+        property != ClipProperty::XScale && property != ClipProperty::YScale &&
+        property != ClipProperty::Rotation && property != ClipProperty::Width &&
+        property != ClipProperty::Height && property != ClipProperty::Alpha &&
+        property != ClipProperty::Visible)
+        return;
+    // A value that is not a number changes nothing.
+    if (std::isnan(n) && property != ClipProperty::Name) return;
     const bool finite = std::isfinite(n);
     switch (property) {
         case ClipProperty::X:
-            if (finite) m.tx = std::round(n * kTwipsPerPixel);
+            m.tx = PositionTwips(n);
             break;
         case ClipProperty::Y:
-            if (finite) m.ty = std::round(n * kTwipsPerPixel);
+            m.ty = PositionTwips(n);
             break;
         case ClipProperty::XScale:
-            if (finite) SetTransform(m, n / 100, ScaleY(m), RotationDegrees(m));
-            break;
         case ClipProperty::YScale:
-            if (finite) SetTransform(m, ScaleX(m), n / 100, RotationDegrees(m));
+        case ClipProperty::Rotation: {
+            auto set = clip.setByScript && clip.setByScript->matrix == m
+                           ? *clip.setByScript
+                           : ClipObject::SetByScript{m, ScaleX(m) * 100, ScaleY(m) * 100,
+                                                     RotationDegrees(m)};
+            if (property == ClipProperty::XScale) set.xscale = n;
+            if (property == ClipProperty::YScale) set.yscale = n;
+            if (property == ClipProperty::Rotation) {
+                double r = std::fmod(n, 360.0);
+                if (r > 180) r -= 360;
+                if (r < -180) r += 360;
+                set.rotation = r;
+            }
+            Matrix next = m;
+            SetTransform(next, set.xscale / 100, set.yscale / 100, set.rotation);
+            // A scale or turn past any number keeps the matrix it had.
+            if (std::isfinite(next.a) && std::isfinite(next.b) && std::isfinite(next.c) &&
+                std::isfinite(next.d))
+                m = next;
+            set.matrix = m;
+            clip.setByScript = set;
             break;
-        case ClipProperty::Rotation:
-            if (finite) SetTransform(m, ScaleX(m), ScaleY(m), std::fmod(n, 360.0));
+        }
+        case ClipProperty::Alpha: {
+            const std::int32_t alpha = Runtime::ToInt32(n * 256 / 100);
+            (d ? d->colorTransform : player_.rootColorTransform).aMult = alpha;
             break;
-        case ClipProperty::Alpha:
-            if (finite) d->colorTransform.aMult = static_cast<std::int32_t>(n * 256 / 100);
-            break;
+        }
         case ClipProperty::Width:
         case ClipProperty::Height:
             if (finite) SetSize(clip, property == ClipProperty::Height, n);
             break;
         case ClipProperty::Visible:
-            d->visible = rt_.ToBoolean(v);
+            (d ? d->visible : rootVisible_) = n != 0;
             return;
         case ClipProperty::Name:
             d->name = clip.name = rt_.ToString(v);
@@ -372,23 +412,24 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
         default:
             return;
     }
-    d->scriptTransformed = true;
+    if (d) d->scriptTransformed = true;
 }
 
 bool MovieScripts::GetColorTransform(ClipObject& clip, std::int32_t (&out)[8]) {
+    if (!Alive(clip)) return false;
     DisplayObject* d = Display(clip);
-    if (!d) return false;
-    const ColorTransform& c = d->colorTransform;
+    const ColorTransform& c = d ? d->colorTransform : player_.rootColorTransform;
     const std::int32_t v[8] = {c.rMult, c.gMult, c.bMult, c.aMult, c.rAdd, c.gAdd, c.bAdd, c.aAdd};
     std::copy(v, v + 8, out);
     return true;
 }
 
 void MovieScripts::SetColorTransform(ClipObject& clip, const std::int32_t (&in)[8]) {
+    if (!Alive(clip)) return;
     DisplayObject* d = Display(clip);
-    if (!d) return;
-    d->colorTransform = ColorTransform{in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7]};
-    d->scriptTransformed = true;
+    (d ? d->colorTransform : player_.rootColorTransform) =
+        ColorTransform{in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7]};
+    if (d) d->scriptTransformed = true;
 }
 
 ClipObject* MovieScripts::Child(ClipObject& clip, std::string_view name) {

@@ -69,6 +69,11 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     bool MapPoint(ClipObject& clip, double& x, double& y, bool toLocal) override;
     std::shared_ptr<const SoundCharacter> ExportedSound(std::string_view name) override;
     MovieSound* Mixer() override;
+    bool GetMatrix(ClipObject& clip, bool toStage, Matrix& out) override;
+    void SetMatrix(ClipObject& clip, const Matrix& m) override;
+    void StartDrag(ClipObject& clip) override;
+    std::optional<bool> HitTest(ClipObject& clip, double x, double y, bool shape) override;
+    std::optional<bool> HitTest(ClipObject& clip, ClipObject& other) override;
 
   private:
     struct Job {
@@ -100,6 +105,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     // width or height scripts read and write.
     std::optional<Box> OwnBounds(ClipObject& clip);
     Matrix ToStage(ClipObject& clip);
+    Matrix& MatrixOf(ClipObject& clip);  // its own matrix, the root's included
     Value Size(ClipObject& clip, bool height);
     void SetSize(ClipObject& clip, bool height, double pixels);
 
@@ -107,6 +113,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     std::shared_ptr<const Movie> movie_;
     Runtime rt_;
     ClipObject* root_ = nullptr;
+    bool rootVisible_ = true;
     std::deque<Job> queue_;
     std::deque<Job> early_;       // initialize events of clips just placed, then
     std::deque<Job> constructs_;  // their construct events, before any other script
