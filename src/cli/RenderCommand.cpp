@@ -126,7 +126,8 @@ void Render(const Arguments& a) {
     target.layout = swf::PixelLayout::Bgr24;
     swf::Renderer renderer;
     renderer.Render(player.Stage(), stage, movie->background, target, swf::ScaleMode::ExactFit,
-                    a.quality, player.stageDrawing.get());
+                    a.quality, player.stageDrawing.get(), player.rootMatrix,
+                    player.rootColorTransform);
     WritePngBgr(a.out, pixels.data(), width, height, stride);
 }
 

@@ -191,8 +191,13 @@ void TShockwaveFlash::Render(const swf::RenderTarget& target) {
                       static_cast<std::uint8_t>(background_ >> 8),
                       static_cast<std::uint8_t>(background_), 255};
     static const swf::DisplayList kNothing;
-    renderer_.Render(player_ ? player_->Stage() : kNothing, stage, background, target, scale_,
-                     quality_, player_ ? player_->stageDrawing.get() : nullptr);
+    if (!player_) {
+        renderer_.Render(kNothing, stage, background, target, scale_, quality_);
+        return;
+    }
+    renderer_.Render(player_->Stage(), stage, background, target, scale_, quality_,
+                     player_->stageDrawing.get(), player_->rootMatrix,
+                     player_->rootColorTransform);
 }
 
 void TShockwaveFlash::PaintTo(TBitmap& bitmap, int x, int y) {

@@ -213,7 +213,8 @@ Renderer::~Renderer() = default;
 
 void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba background,
                       const RenderTarget& target, ScaleMode mode, RenderQuality quality,
-                      const DrawingShape* rootDrawing) {
+                      const DrawingShape* rootDrawing, const Matrix& rootMatrix,
+                      const ColorTransform& rootColor) {
     const int bytesPerPixel = target.layout == PixelLayout::Bgra32 ? 4 : 3;
     if (!target.topRow || target.width <= 0 || target.height <= 0 ||
         std::abs(static_cast<long long>(target.stride)) <
@@ -234,9 +235,10 @@ void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba back
     const Matrix view = StageToOutput(stageTwips, target.width, target.height, mode);
     s.stageScale = std::sqrt(std::fabs(view.a * view.d));
     s.filterScale = {std::fabs(view.a) * kTwipsPerPixel, std::fabs(view.d) * kTwipsPerPixel};
+    const Matrix rootView = view * rootMatrix;
     if (rootDrawing)
-        s.drawer.Draw(rootDrawing->Geometry(), s.Context(view, ColorTransform{}, false), s.frame);
-    s.DrawList(root, view, ColorTransform{}, s.frame, false, 0, 0);
+        s.drawer.Draw(rootDrawing->Geometry(), s.Context(rootView, rootColor, false), s.frame);
+    s.DrawList(root, rootView, rootColor, s.frame, false, 0, 0);
     cairo_surface_flush(s.frame.Surface());
     CopyOut(s.frame, target);
 }

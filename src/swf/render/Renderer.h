@@ -29,10 +29,12 @@ class Renderer {
     // Fills the whole target with the background, then draws the display list over it with the
     // stage mapped by the scale mode. Characters that cannot be drawn yet are skipped. A target
     // without pixels, or with rows shorter than its width, is left alone. `rootDrawing`, what
-    // scripts drew into the root, goes under the display list.
+    // scripts drew into the root, goes under the display list. `rootMatrix` and `rootColor`
+    // are what scripts set on the root itself; they apply to everything on the stage.
     void Render(const DisplayList& root, const Rect& stageTwips, Rgba background,
                 const RenderTarget& target, ScaleMode mode, RenderQuality quality,
-                const DrawingShape* rootDrawing = nullptr);
+                const DrawingShape* rootDrawing = nullptr, const Matrix& rootMatrix = Matrix{},
+                const ColorTransform& rootColor = ColorTransform{});
 
   private:
     struct State;

@@ -105,7 +105,7 @@ void Accessor(Runtime& rt, Object* target, const char* name, NativeFunction get,
 void RegisterTransformClass(Runtime& machine, Object* geom) {
     Object* proto = machine.NewObject();
     FunctionObject* ctor = machine.NewFunction(
-        [](Runtime& rt, Object* self, Args& args) -> Value {
+        [](Runtime&, Object* self, Args& args) -> Value {
             if (self) self->Define(kClipKey, Arg(args, 0), flag::DontEnum);
             return {};
         },
