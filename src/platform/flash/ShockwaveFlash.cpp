@@ -196,8 +196,7 @@ void TShockwaveFlash::Render(const swf::RenderTarget& target) {
         return;
     }
     renderer_.Render(player_->Stage(), stage, background, target, scale_, quality_,
-                     player_->stageDrawing.get(), player_->rootMatrix,
-                     player_->rootColorTransform);
+                     player_->stageDrawing.get(), player_->rootMatrix, player_->rootColorTransform);
 }
 
 void TShockwaveFlash::PaintTo(TBitmap& bitmap, int x, int y) {

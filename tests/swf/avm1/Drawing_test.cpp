@@ -61,13 +61,13 @@ TEST(DrawingApi, FillClosesItselfAndInnerContourCutsAHole) {
 TEST(DrawingApi, RootPositionAndAlphaApplyToWhatItDrew) {
     // A red square 0..20 drawn into the root, then the root moved 30 pixels right and down 10
     // and made half transparent: the square covers 30..50 x 10..30, half red over white.
-    const Image img = Draw(
-        Call("_root", "beginFill", {"16711680", "100"}) + Call("_root", "moveTo", {"0", "0"}) +
-        Call("_root", "lineTo", {"20", "0"}) + Call("_root", "lineTo", {"20", "20"}) +
-        Call("_root", "lineTo", {"0", "20"}) + Call("_root", "endFill") +
-        "push \"_root\"; getVariable; push \"_x\", 30; setMember; "
-        "push \"_root\"; getVariable; push \"_y\", 10; setMember; "
-        "push \"_root\"; getVariable; push \"_alpha\", 50; setMember; ");
+    const Image img =
+        Draw(Call("_root", "beginFill", {"16711680", "100"}) + Call("_root", "moveTo", {"0", "0"}) +
+             Call("_root", "lineTo", {"20", "0"}) + Call("_root", "lineTo", {"20", "20"}) +
+             Call("_root", "lineTo", {"0", "20"}) + Call("_root", "endFill") +
+             "push \"_root\"; getVariable; push \"_x\", 30; setMember; "
+             "push \"_root\"; getVariable; push \"_y\", 10; setMember; "
+             "push \"_root\"; getVariable; push \"_alpha\", 50; setMember; ");
     EXPECT_TRUE(ColorNear(img.At(10, 5), kWhite, 0));
     EXPECT_TRUE(ColorNear(img.At(29, 20), kWhite, 0));
     EXPECT_TRUE(ColorNear(img.At(30, 10), {255, 128, 128, 255}, 2));

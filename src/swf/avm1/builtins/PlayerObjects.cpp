@@ -64,8 +64,8 @@ void MakeBroadcaster(Runtime& rt, Object* target, Object* broadcaster) {
 
 Object* RegisterAsBroadcaster(Runtime& machine) {
     // A function, though calling it does nothing; its methods are static.
-    Object* broadcaster = machine.NewFunction([](Runtime&, Object*, Args&) { return Value(); },
-                                              machine.NewObject());
+    Object* broadcaster =
+        machine.NewFunction([](Runtime&, Object*, Args&) { return Value(); }, machine.NewObject());
     machine.Method(broadcaster, "addListener", AddListener);
     machine.Method(broadcaster, "removeListener", RemoveListener);
     machine.Method(broadcaster, "broadcastMessage", BroadcastMessage);
