@@ -88,25 +88,38 @@ Value ColorTransform(Runtime& rt, Object* self, Args& args) {
     return Value(-1);
 }
 
+// The source bitmap, its rectangle and the destination point that copyChannel and threshold take
+// first; 0, or the code the reference returns for the first of them that is wrong.
+struct CopySource {
+    BitmapSurface* surface = nullptr;
+    PixelRect rect;
+    int px = 0, py = 0;
+};
+int ReadCopySource(Runtime& rt, Args& args, CopySource& out) {
+    BitmapDataObject* sourceObject = AsBitmapData(args[0].AsObject());
+    if (!sourceObject) return -2;
+    out.surface = sourceObject->Surface();
+    if (!out.surface) return -3;
+    const std::optional<PixelRect> rect = RectArg(rt, args[1]);
+    if (!rect) return -4;
+    out.rect = *rect;
+    PointArg(rt, args[2], out.px, out.py);
+    return 0;
+}
+
 // copyChannel(source, sourceRect, destPoint, sourceChannel, destChannel)
 Value CopyChannel(Runtime& rt, Object* self, Args& args) {
     BitmapSurface* s = Self(self);
     if (!s || args.size() < 5) return Value(-1);
-    BitmapDataObject* sourceObject = AsBitmapData(args[0].AsObject());
-    if (!sourceObject) return Value(-2);
-    BitmapSurface* src = sourceObject->Surface();
-    if (!src) return Value(-3);
-    const std::optional<PixelRect> rect = RectArg(rt, args[1]);
-    if (!rect) return Value(-4);
-    int px = 0, py = 0;
-    PointArg(rt, args[2], px, py);
+    CopySource c;
+    if (const int error = ReadCopySource(rt, args, c)) return Value(error);
     const int from = ChannelShift(rt.ToInt32(args[3]));
     const int to = ChannelShift(rt.ToInt32(args[4]));
     if (to < 0) return Value(-1);
     // Copying within one bitmap reads the pixels as they were before the call.
-    const std::unique_ptr<BitmapSurface> snapshot = src == s ? src->Clone() : nullptr;
-    const BitmapSurface& source = snapshot ? *snapshot : *src;
-    const CopyArea area = ClipCopy(*rect, px, py, source, *s);
+    const std::unique_ptr<BitmapSurface> snapshot = c.surface == s ? c.surface->Clone() : nullptr;
+    const BitmapSurface& source = snapshot ? *snapshot : *c.surface;
+    const CopyArea area = ClipCopy(c.rect, c.px, c.py, source, *s);
     for (int y = 0; y < area.h; ++y) {
         for (int x = 0; x < area.w; ++x) {
             const int sx = area.sx + x, sy = area.sy + y, dx = area.tx + x, dy = area.ty + y;
@@ -133,14 +146,8 @@ bool Passes(const std::string& op, std::uint32_t value, std::uint32_t threshold)
 Value Threshold(Runtime& rt, Object* self, Args& args) {
     BitmapSurface* s = Self(self);
     if (!s || args.size() < 5) return Value(-1);
-    BitmapDataObject* sourceObject = AsBitmapData(args[0].AsObject());
-    if (!sourceObject) return Value(-2);
-    BitmapSurface* src = sourceObject->Surface();
-    if (!src) return Value(-3);
-    const std::optional<PixelRect> rect = RectArg(rt, args[1]);
-    if (!rect) return Value(-4);
-    int px = 0, py = 0;
-    PointArg(rt, args[2], px, py);
+    CopySource c;
+    if (const int error = ReadCopySource(rt, args, c)) return Value(error);
     const std::string op = rt.ToString(args[3]);
     const auto threshold = static_cast<std::uint32_t>(rt.ToInt32(args[4]));
     const auto colour = static_cast<std::uint32_t>(rt.ToInt32(Arg(args, 5)));
@@ -148,10 +155,10 @@ Value Threshold(Runtime& rt, Object* self, Args& args) {
         args.size() > 6 ? static_cast<std::uint32_t>(rt.ToInt32(args[6])) : 0xFFFFFFFFu;
     const bool copySource = rt.ToBoolean(Arg(args, 7));
     // Testing within one bitmap reads the pixels as they were before the call.
-    const std::unique_ptr<BitmapSurface> snapshot = src == s ? src->Clone() : nullptr;
-    const BitmapSurface& source = snapshot ? *snapshot : *src;
+    const std::unique_ptr<BitmapSurface> snapshot = c.surface == s ? c.surface->Clone() : nullptr;
+    const BitmapSurface& source = snapshot ? *snapshot : *c.surface;
     int passed = 0;
-    const CopyArea area = ClipCopy(*rect, px, py, source, *s);
+    const CopyArea area = ClipCopy(c.rect, c.px, c.py, source, *s);
     for (int y = 0; y < area.h; ++y) {
         for (int x = 0; x < area.w; ++x) {
             const int sx = area.sx + x, sy = area.sy + y, dx = area.tx + x, dy = area.ty + y;
