@@ -93,10 +93,11 @@ struct Renderer::State {
     const NineSlice* slice = nullptr;
     ShapeGeometry sliced;  // scratch for a sliced shape
 
-    Canvas& Layer(std::size_t level) {
+    // A mask level's layer, the size of the canvas its content is put onto.
+    Canvas& Layer(std::size_t level, const Canvas& like) {
         while (layers.size() <= level) layers.push_back(std::make_unique<Canvas>());
         Canvas& c = *layers[level];
-        c.Reset(frame.Width(), frame.Height());
+        c.Reset(like.Width(), like.Height());
         return c;
     }
 
@@ -125,9 +126,9 @@ struct Renderer::State {
                 // Inside a mask only coverage counts; a mask's own mask is not applied.
                 DrawRange(it, rangeEnd, m, cx, dst, true, nesting, maskLevel);
             } else if (it != rangeEnd && maskLevel < kMaxMaskLevels) {
-                Canvas& content = Layer(2 * static_cast<std::size_t>(maskLevel));
+                Canvas& content = Layer(2 * static_cast<std::size_t>(maskLevel), dst);
                 DrawRange(it, rangeEnd, m, cx, content, false, nesting + 1, maskLevel + 1);
-                Canvas& coverage = Layer(2 * static_cast<std::size_t>(maskLevel) + 1);
+                Canvas& coverage = Layer(2 * static_cast<std::size_t>(maskLevel) + 1, dst);
                 DrawObject(obj, m, cx, coverage, true, nesting + 1, maskLevel + 1);
                 CompositeMasked(content, coverage, dst);
             }
@@ -142,7 +143,10 @@ struct Renderer::State {
         const ColorTransform cx = parentCx * obj.colorTransform;
         if (!mask && NeedsOwnLayer(obj) && objectLayers.CanBegin()) {
             if (DrawnAsBitmap(obj)) m = CachedBitmapMatrix(obj, m);
-            Canvas& layer = objectLayers.Begin(frame.Width(), frame.Height());
+            Margins offset;
+            Canvas& layer = objectLayers.Begin(obj, filterScale, dst, offset);
+            m.tx += offset.left;
+            m.ty += offset.top;
             DrawCharacter(obj, m, ColorTransform{}, layer, false, nesting, maskLevel);
             objectLayers.End(obj, m, cx, filterScale, dst);
             return;

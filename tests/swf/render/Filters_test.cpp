@@ -117,15 +117,14 @@ TEST(Filters, BlurFollowsTheStageScaleButNotTheParents) {
     FilterMovie large;
     large.Place(large.Rect(50, 0, 52, 100, {0, 0, 0}), WithFilters({BlurFilter(3, 0, 1)}));
     const Image big = large.Render(200, 200);
-    // Line at 100..103; a box 6 pixels wide covers 2 whole pixels each side and half of the
-    // third: pixel 97 sees half of 100 (255 / 2 / 6 = 21), 101 all four (170), 98 pixel 100
-    // whole and 101 half (64).
-    EXPECT_TRUE(ColorNear(big.At(96, 100), kWhite, 0));
-    EXPECT_TRUE(ColorNear(big.At(97, 100), Grey(255 - 21), 0));
-    EXPECT_TRUE(ColorNear(big.At(98, 100), Grey(255 - 64), 0));
-    EXPECT_TRUE(ColorNear(big.At(101, 100), Grey(255 - 170), 0));
-    EXPECT_TRUE(ColorNear(big.At(105, 100), Grey(255 - 64), 0));
-    EXPECT_TRUE(ColorNear(big.At(106, 100), Grey(255 - 21), 0));
+    // Line at 100..103. A blur of one pixel stays one pixel at any scale, so only the rest
+    // doubles: (3 - 1) * 2 + 1 = 5 pixels, a box reaching 2 each way. Pixel 98 sees pixel 100
+    // alone (255 / 5 = 51), 101 all four (204), 97 and 106 none.
+    EXPECT_TRUE(ColorNear(big.At(97, 100), kWhite, 0));
+    EXPECT_TRUE(ColorNear(big.At(98, 100), Grey(255 - 51), 0));
+    EXPECT_TRUE(ColorNear(big.At(101, 100), Grey(255 - 204), 0));
+    EXPECT_TRUE(ColorNear(big.At(105, 100), Grey(255 - 51), 0));
+    EXPECT_TRUE(ColorNear(big.At(106, 100), kWhite, 0));
     EXPECT_TRUE(ColorNear(big.At(107, 100), kWhite, 0));
 }
 

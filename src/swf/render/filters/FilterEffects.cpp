@@ -14,6 +14,20 @@ struct Offset {
     int dx = 0, dy = 0;
 };
 
+// A blur amount in output pixels. A blur of one pixel leaves the picture as it is at any scale,
+// so only the part beyond it follows the stage's scaling.
+double ScaledBlur(double blur, double scale) {
+    return blur <= 1 ? blur : (blur - 1) * scale + 1;
+}
+
+double BlurX(const FilterParams& f, FilterScale scale) {
+    return ScaledBlur(f.blurX, scale.x);
+}
+
+double BlurY(const FilterParams& f, FilterScale scale) {
+    return ScaledBlur(f.blurY, scale.y);
+}
+
 // The shift of a shadow or bevel, in output pixels.
 Offset ShiftOf(const FilterParams& f, FilterScale scale) {
     return {static_cast<int>(std::lround(std::cos(f.angle) * f.distance * scale.x)),
@@ -72,7 +86,7 @@ void ApplyGlow(const FilterParams& f, FilterScale scale, FilterImage img, PixelP
     auto lease = pool.TakeBytes(count);
     std::uint8_t* plane = lease.Bytes();
     ExtractAlpha(img, plane, shift, f.inner);
-    BlurAlpha(plane, img.width, img.height, f.blurX * scale.x, f.blurY * scale.y, f.passes, pool);
+    BlurAlpha(plane, img.width, img.height, BlurX(f, scale), BlurY(f, scale), f.passes, pool);
     const Placement where = f.inner ? Placement::Inner : Placement::Outer;
     const bool gradient = f.kind == FilterKind::GradientGlow && f.ramp.size() == 256;
     for (std::size_t i = 0; i < count; ++i) {
@@ -89,7 +103,7 @@ void ApplyBevel(const FilterParams& f, FilterScale scale, FilterImage img, Pixel
     auto lease = pool.TakeBytes(count);
     std::uint8_t* plane = lease.Bytes();
     ExtractAlpha(img, plane, {}, false);
-    BlurAlpha(plane, img.width, img.height, f.blurX * scale.x, f.blurY * scale.y, f.passes, pool);
+    BlurAlpha(plane, img.width, img.height, BlurX(f, scale), BlurY(f, scale), f.passes, pool);
     auto at = [&](int x, int y) -> int {
         if (x < 0 || y < 0 || x >= img.width || y >= img.height) return 0;
         return plane[static_cast<std::size_t>(y) * img.width + x];
@@ -209,8 +223,8 @@ Margins FilterReach(const FilterParams& f, FilterScale scale) {
         default:
             break;
     }
-    const int rx = BlurReach(f.blurX * scale.x, f.passes);
-    const int ry = BlurReach(f.blurY * scale.y, f.passes);
+    const int rx = BlurReach(BlurX(f, scale), f.passes);
+    const int ry = BlurReach(BlurY(f, scale), f.passes);
     Margins m{rx, ry, rx, ry};
     if (f.kind == FilterKind::DropShadow || f.kind == FilterKind::Bevel ||
         f.kind == FilterKind::GradientBevel) {
@@ -228,8 +242,8 @@ void ApplyFilter(const FilterParams& f, FilterScale scale, FilterImage image, Pi
     if (!image.pixels || image.width <= 0 || image.height <= 0) return;
     switch (f.kind) {
         case FilterKind::Blur:
-            BlurPixels(image.pixels, image.width, image.height, image.width, f.blurX * scale.x,
-                       f.blurY * scale.y, f.passes, pool);
+            BlurPixels(image.pixels, image.width, image.height, image.width, BlurX(f, scale),
+                       BlurY(f, scale), f.passes, pool);
             break;
         case FilterKind::DropShadow:
         case FilterKind::Glow:

@@ -84,6 +84,27 @@ void ApplyColorTransform(FilterImage img, const ColorTransform& cx) {
     }
 }
 
+// Beyond this many pixels a margin adds nothing a user could see but costs a frame's memory.
+constexpr int kMaxMargin = 1024;
+
+// The summed reach of the object's filters, which are decoded into `filters` when given.
+Margins TotalReach(const DisplayObject& obj, FilterScale scale,
+                   std::vector<FilterParams>* filters) {
+    Margins grow;
+    for (const auto& raw : obj.filters) {
+        if (!raw) continue;
+        auto params = DecodeFilter(*raw);
+        if (!params) continue;
+        const Margins m = FilterReach(*params, scale);
+        grow.left += m.left;
+        grow.top += m.top;
+        grow.right += m.right;
+        grow.bottom += m.bottom;
+        if (filters) filters->push_back(std::move(*params));
+    }
+    return grow;
+}
+
 }  // namespace
 
 bool DrawnAsBitmap(const DisplayObject& obj) {
@@ -94,17 +115,30 @@ bool NeedsOwnLayer(const DisplayObject& obj) {
     return DrawnAsBitmap(obj) || BlendModeFromByte(obj.blendMode) != BlendMode::Normal;
 }
 
-Canvas& ObjectLayers::Begin(int width, int height) {
+Canvas& ObjectLayers::Begin(const DisplayObject& obj, FilterScale scale, const Canvas& dst,
+                            Margins& offset) {
+    // Content this far off an edge still reaches it: a shadow cast towards the right comes from
+    // the left, so every margin is the larger reach of its axis.
+    const Margins reach = TotalReach(obj, scale, nullptr);
+    const int x = std::min(std::max(reach.left, reach.right), kMaxMargin);
+    const int y = std::min(std::max(reach.top, reach.bottom), kMaxMargin);
+    offset = {x, y, x, y};
     if (canvases_.size() <= depth_) canvases_.push_back(std::make_unique<Canvas>());
+    if (offsets_.size() <= depth_) offsets_.resize(depth_ + 1);
+    offsets_[depth_] = offset;
     Canvas& canvas = *canvases_[depth_++];
-    canvas.Reset(width, height);
+    canvas.Reset(dst.Width() + 2 * x, dst.Height() + 2 * y);
     return canvas;
 }
 
 void ObjectLayers::End(const DisplayObject& obj, const Matrix& toDevice, const ColorTransform& cx,
                        FilterScale scale, Canvas& dst) {
     Canvas& layer = *canvases_[--depth_];
-    if (layer.Width() != dst.Width() || layer.Height() != dst.Height()) return;
+    const Margins offset = offsets_[depth_];
+    if (layer.Width() != dst.Width() + offset.left + offset.right ||
+        layer.Height() != dst.Height() + offset.top + offset.bottom) {
+        return;
+    }
     cairo_surface_flush(layer.Surface());
     PixelBox covered = CoveredBox(layer);
     // The opaque background fills the clip's bounds rectangle, whatever its shapes leave empty.
@@ -118,18 +152,7 @@ void ObjectLayers::End(const DisplayObject& obj, const Matrix& toDevice, const C
     if (covered.Empty()) return;
 
     std::vector<FilterParams> filters;
-    Margins grow;
-    for (const auto& raw : obj.filters) {
-        if (!raw) continue;
-        auto params = DecodeFilter(*raw);
-        if (!params) continue;
-        const Margins m = FilterReach(*params, scale);
-        grow.left += m.left;
-        grow.top += m.top;
-        grow.right += m.right;
-        grow.bottom += m.bottom;
-        filters.push_back(std::move(*params));
-    }
+    const Margins grow = TotalReach(obj, scale, &filters);
     const PixelBox box{std::max(covered.left - grow.left, 0), std::max(covered.top - grow.top, 0),
                        std::min(covered.right + grow.right, layer.Width()),
                        std::min(covered.bottom + grow.bottom, layer.Height())};
@@ -154,16 +177,23 @@ void ObjectLayers::End(const DisplayObject& obj, const Matrix& toDevice, const C
     for (const FilterParams& f : filters) ApplyFilter(f, scale, img, pool_);
     ApplyColorTransform(img, cx);
 
+    // The part of the result that lands on dst.
+    const PixelBox shown{std::max(box.left, offset.left), std::max(box.top, offset.top),
+                         std::min(box.right, offset.left + dst.Width()),
+                         std::min(box.bottom, offset.top + dst.Height())};
+    if (shown.Empty()) return;
     const BlendMode mode = BlendModeFromByte(obj.blendMode);
-    for (int y = 0; y < img.height; ++y) {
-        const std::uint32_t* src = img.pixels + static_cast<std::size_t>(y) * img.width;
-        std::uint32_t* out = dst.Row(box.top + y) + box.left;
-        for (int x = 0; x < img.width; ++x) {
-            if (src[x] == 0 && mode != BlendMode::Alpha) continue;
-            out[x] = Blend(mode, src[x], out[x]);
+    for (int y = shown.top; y < shown.bottom; ++y) {
+        const std::uint32_t* src = img.pixels + static_cast<std::size_t>(y - box.top) * img.width;
+        std::uint32_t* out = dst.Row(y - offset.top);
+        for (int x = shown.left; x < shown.right; ++x) {
+            const std::uint32_t p = src[x - box.left];
+            if (p == 0 && mode != BlendMode::Alpha) continue;
+            std::uint32_t& d = out[x - offset.left];
+            d = Blend(mode, p, d);
         }
     }
-    dst.Touch(box.top, box.bottom);
+    dst.Touch(shown.top - offset.top, shown.bottom - offset.top);
     dst.MarkDirty();
 }
 

@@ -1,6 +1,8 @@
 // Objects drawn through a layer of their own: filtered, blended or cached clips. The object is
-// drawn into an empty frame-sized canvas; the part it covers, grown by its filters' reach, is
-// then filtered, coloured by its colour transform and blended onto what lies under it.
+// drawn into an empty canvas as big as what it is put onto, grown on every side by its filters'
+// reach so that parts lying off the edge still cast their shadows and glows onto it; the part it
+// covers, grown by that reach, is then filtered, coloured by its colour transform and blended
+// onto what lies under it.
 #pragma once
 
 #include <memory>
@@ -25,16 +27,19 @@ class ObjectLayers {
     static constexpr std::size_t kMaxDepth = 8;
 
     bool CanBegin() const { return depth_ < kMaxDepth; }
-    // An empty canvas of the frame's size for the next object.
-    Canvas& Begin(int width, int height);
-    // Puts the object drawn since Begin onto dst; `toDevice` is the matrix it was drawn with,
-    // `cx` its whole colour transform, held back while drawing so that it applies to the
-    // filtered result.
+    // An empty canvas for the next object, to be put onto `dst`: dst's size grown by the
+    // object's filters' reach. The object is drawn into it moved by the returned offset (the
+    // canvas's left and top margins).
+    Canvas& Begin(const DisplayObject& obj, FilterScale scale, const Canvas& dst, Margins& offset);
+    // Puts the object drawn since Begin onto dst; `toDevice` is the matrix it was drawn with
+    // (the offset included), `cx` its whole colour transform, held back while drawing so that
+    // it applies to the filtered result.
     void End(const DisplayObject& obj, const Matrix& toDevice, const ColorTransform& cx,
              FilterScale scale, Canvas& dst);
 
   private:
     std::vector<std::unique_ptr<Canvas>> canvases_;
+    std::vector<Margins> offsets_;  // the margins of each open layer
     std::size_t depth_ = 0;
     PixelPool pool_;
 };
