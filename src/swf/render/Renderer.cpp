@@ -141,6 +141,7 @@ struct Renderer::State {
         if (!obj.character || !obj.visible || nesting > kMaxNesting) return;
         Matrix m = parent * obj.matrix;
         const ColorTransform cx = parentCx * obj.colorTransform;
+        if (!mask && NeedsLayerAbove(obj) && !objectLayers.InsideLayer()) return;
         if (!mask && NeedsOwnLayer(obj) && objectLayers.CanBegin()) {
             if (DrawnAsBitmap(obj)) m = CachedBitmapMatrix(obj, m);
             Margins offset;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 
 #include "support/SwfFilterBuilder.h"
 #include "support/SwfVectorBuilder.h"
@@ -42,9 +43,11 @@ class StageMovie {
         swf_.DefineSprite(sprite, 1, tags);
         return sprite;
     }
-    void Place(std::uint16_t character, const std::vector<Bytes>& filters) {
+    void Place(std::uint16_t character, const std::vector<Bytes>& filters,
+               std::optional<std::uint8_t> blendMode = std::nullopt) {
         Placement p = Placement::New(depth_++, character);
-        p.filterList = FilterList(filters);
+        if (!filters.empty()) p.filterList = FilterList(filters);
+        p.blendMode = blendMode;
         swf_.PlaceObject3(p);
     }
     Image Render(int size = 100) {
@@ -142,6 +145,19 @@ TEST(FilterFidelity, MaskInsideAGrownLayer) {
     EXPECT_TRUE(ColorNear(img.At(30, 50), kBlack, 0));
     EXPECT_TRUE(ColorNear(img.At(45, 50), {255, 0, 0, 255}, 0));
     EXPECT_TRUE(ColorNear(img.At(50, 50), kWhite, 0));
+}
+
+// Alpha and erase act on an ancestor's layer. On the stage itself there is none: the clip is not
+// drawn, and neither darkens nor cuts through what lies under it.
+TEST(FilterFidelity, AlphaAndEraseWithoutALayerAboveDrawNothing) {
+    for (std::uint8_t mode : {11, 12}) {
+        StageMovie movie;
+        movie.Place(movie.Rect(20, 20, 80, 80, {255, 0, 0}), {});
+        movie.Place(movie.Rect(40, 40, 60, 60, {0, 0, 0, 128}), {}, mode);
+        const Image img = movie.Render();
+        EXPECT_TRUE(ColorNear(img.At(50, 50), {255, 0, 0, 255}, 0)) << int(mode);
+        EXPECT_TRUE(ColorNear(img.At(39, 50), {255, 0, 0, 255}, 0)) << int(mode);
+    }
 }
 
 struct ScaleCase {

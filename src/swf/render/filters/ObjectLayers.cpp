@@ -111,6 +111,11 @@ bool DrawnAsBitmap(const DisplayObject& obj) {
     return !obj.filters.empty() || obj.cacheAsBitmap || obj.opaqueBackground.has_value();
 }
 
+bool NeedsLayerAbove(const DisplayObject& obj) {
+    const BlendMode mode = BlendModeFromByte(obj.blendMode);
+    return mode == BlendMode::Alpha || mode == BlendMode::Erase;
+}
+
 bool NeedsOwnLayer(const DisplayObject& obj) {
     return DrawnAsBitmap(obj) || BlendModeFromByte(obj.blendMode) != BlendMode::Normal;
 }

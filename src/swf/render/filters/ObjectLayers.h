@@ -17,6 +17,9 @@ namespace swf {
 
 // Filters, a blend mode other than normal, bitmap caching or an opaque background.
 bool NeedsOwnLayer(const DisplayObject& obj);
+// Alpha and erase act on the layer of an ancestor; with none (the stage itself) the object is
+// not drawn at all rather than punching through the stage.
+bool NeedsLayerAbove(const DisplayObject& obj);
 // Drawn as a bitmap: filters, the cache flag or an opaque background. Such a bitmap sits on
 // whole output pixels.
 bool DrawnAsBitmap(const DisplayObject& obj);
@@ -27,6 +30,8 @@ class ObjectLayers {
     static constexpr std::size_t kMaxDepth = 8;
 
     bool CanBegin() const { return depth_ < kMaxDepth; }
+    // Whether the object being drawn lies inside some object's own layer.
+    bool InsideLayer() const { return depth_ > 0; }
     // An empty canvas for the next object, to be put onto `dst`: dst's size grown by the
     // object's filters' reach. The object is drawn into it moved by the returned offset (the
     // canvas's left and top margins).
