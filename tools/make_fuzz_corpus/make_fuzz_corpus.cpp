@@ -11,6 +11,7 @@
 
 #include "support/JpegFixture.h"
 #include "support/SwfBuilder.h"
+#include "support/SwfFilterBuilder.h"
 #include "support/SwfVectorBuilder.h"
 
 namespace {
@@ -203,9 +204,9 @@ Bytes Morphs() {
     return b.Build();
 }
 
-// Sprites with their own timelines, stop actions, buttons of both versions, masks, PlaceObject3
-// with filters, blend mode and visibility, and the characters the engine keeps undrawn (edit
-// text, sound, video).
+// Sprites with their own timelines and a scale-9 grid, stop actions, buttons of both versions,
+// masks, PlaceObject3 with every kind of filter, blend mode and visibility, and the characters
+// the engine keeps undrawn (edit text, sound, video).
 Bytes Clips() {
     SwfBuilder b(10, kStage, 12, 2);
     b.DefineShape(ShapeDef::Rectangle(1, {0, 300, 0, 300}, FillStyle::Solid({200, 100, 0})));
@@ -218,6 +219,10 @@ Bytes Clips() {
     sprite.ShowFrame();
     sprite.End();
     b.DefineSprite(2, 2, sprite);
+    BitWriter grid;
+    grid.U16(2);
+    grid.Rect({50, 250, 50, 250});
+    b.Tag(78, grid.Take());
 
     BitWriter button;
     button.U16(3);
@@ -248,6 +253,23 @@ Bytes Clips() {
                        .WithVisible(true)
                        .WithFilters({1, 1, 0, 0, 4, 0, 0, 0, 4, 0, 0x10}));  // one blur
     b.PlaceObject3(PlaceAt(6, 1, 1500, 1200).WithVisible(false));
+    BlurSettings soft;
+    soft.blurX = soft.blurY = 4;
+    soft.angle = 45;
+    soft.distance = 3;
+    soft.passes = 2;
+    b.PlaceObject3(
+        PlaceAt(7, 2, 200, 1200)
+            .WithMatrix(Transform{3, 0, 0, 2, 200, 1200})
+            .WithFilters(FilterList(
+                {DropShadowFilter({0, 0, 0, 128}, soft), GlowFilter({255, 0, 0}, soft),
+                 BevelFilter({255, 255, 255}, {0, 0, 0}, soft),
+                 GradientFilter(4, {{0, 0, 255, 0}, {0, 0, 255}}, {0, 255}, soft),
+                 GradientFilter(7, {{255, 255, 255}, {0, 0, 0, 0}, {0, 0, 0}}, {0, 128, 255}, soft),
+                 ConvolutionFilter(3, 3, 9, 0, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0}, true,
+                                   false),
+                 ColorMatrixFilter(
+                     {0.5f, 0.5f, 0, 0, 10, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0})})));
     b.DoAction({0x06});  // play
     b.ShowFrame();
     b.RemoveObject2(5);
