@@ -86,6 +86,7 @@ void ApplyColorTransform(FilterImage img, const ColorTransform& cx) {
 
 // Beyond this many pixels a margin adds nothing a user could see but costs a frame's memory.
 constexpr int kMaxMargin = 1024;
+constexpr int kMarginStep = 32;
 
 // The summed reach of the object's filters, which are decoded into `filters` when given.
 Margins TotalReach(const DisplayObject& obj, FilterScale scale,
@@ -124,9 +125,15 @@ Canvas& ObjectLayers::Begin(const DisplayObject& obj, FilterScale scale, const C
                             Margins& offset) {
     // Content this far off an edge still reaches it: a shadow cast towards the right comes from
     // the left, so every margin is the larger reach of its axis.
+    // Margins are rounded up to a step so that clips with similar filters share one canvas
+    // size: a canvas that keeps its size is cleared only where it was drawn into.
     const Margins reach = TotalReach(obj, scale, nullptr);
-    const int x = std::min(std::max(reach.left, reach.right), kMaxMargin);
-    const int y = std::min(std::max(reach.top, reach.bottom), kMaxMargin);
+    auto margin = [](int a, int b) {
+        const int m = std::min(std::max(a, b), kMaxMargin);
+        return m == 0 ? 0 : (m + kMarginStep - 1) / kMarginStep * kMarginStep;
+    };
+    const int x = margin(reach.left, reach.right);
+    const int y = margin(reach.top, reach.bottom);
     offset = {x, y, x, y};
     if (canvases_.size() <= depth_) canvases_.push_back(std::make_unique<Canvas>());
     if (offsets_.size() <= depth_) offsets_.resize(depth_ + 1);
