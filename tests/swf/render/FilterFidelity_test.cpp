@@ -160,6 +160,23 @@ TEST(FilterFidelity, AlphaAndEraseWithoutALayerAboveDrawNothing) {
     }
 }
 
+// Inner effects sit atop the object: its alpha stays, and the effect covers its colour by the
+// effect's own alpha even where the object is half transparent. A square of (200, 100, 50) at
+// alpha 128 under a blue inner glow: the inverted alpha is 127 all over its middle, so the glow
+// is (0, 0, 127) at alpha 127; atop the square that is glow * 128/255 = (0, 0, 64, 64) plus the
+// square (100, 50, 25, 128) * 128/255 = (50, 25, 13, 64): (50, 25, 77) at alpha 128, over white
+// (+127) (177, 152, 204).
+TEST(FilterFidelity, InnerGlowSitsAtopAHalfTransparentObject) {
+    StageMovie movie;
+    BlurSettings inner;
+    inner.blurX = inner.blurY = 3;
+    inner.inner = true;
+    movie.Place(movie.Rect(40, 40, 60, 60, {200, 100, 50, 128}), {GlowFilter({0, 0, 255}, inner)});
+    const Image img = movie.Render();
+    EXPECT_TRUE(ColorNear(img.At(50, 50), {177, 152, 204, 255}, 1));
+    EXPECT_TRUE(ColorNear(img.At(39, 50), kWhite, 0));
+}
+
 struct ScaleCase {
     const char* name;
     double blur;  // stage pixels

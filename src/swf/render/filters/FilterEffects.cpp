@@ -48,6 +48,17 @@ std::uint32_t Scale255(std::uint32_t p, std::uint32_t factor) {
     return out;
 }
 
+// a + b channel by channel; rounding may carry a sum one past its alpha, which is held back.
+std::uint32_t AddClamped(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t alpha = std::min<std::uint32_t>((a >> 24) + (b >> 24), 255);
+    std::uint32_t out = alpha << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t sum = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF);
+        out |= std::min(sum, alpha) << shift;
+    }
+    return out;
+}
+
 std::uint32_t ApplyStrength(std::uint32_t value, double strength) {
     return static_cast<std::uint32_t>(std::clamp(value * strength, 0.0, 255.0) + 0.5);
 }
@@ -58,8 +69,15 @@ enum class Placement { Inner, Outer, OnTop };
 std::uint32_t Combine(std::uint32_t effect, std::uint32_t source, Placement where, bool knockout,
                       bool showSource) {
     const std::uint32_t sa = source >> 24;
-    if (where == Placement::Inner) effect = Scale255(effect, sa);
-    if (knockout) return where == Placement::Inner ? effect : Scale255(effect, 255 - sa);
+    if (where == Placement::Inner) {
+        // Atop the object: its alpha stays, the effect covers its colour by the effect's own
+        // alpha, however transparent the object is there.
+        const std::uint32_t ea = effect >> 24;
+        effect = Scale255(effect, sa);
+        if (knockout || !showSource) return effect;
+        return AddClamped(effect, Scale255(source, 255 - ea));
+    }
+    if (knockout) return Scale255(effect, 255 - sa);
     if (!showSource) return effect;
     if (where == Placement::Outer) return Over(source, effect);
     return Over(effect, source);
