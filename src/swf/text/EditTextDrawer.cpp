@@ -65,6 +65,13 @@ double Snap(double v) {
     return std::floor(v + 0.5);
 }
 
+// The reference places a field's box at a whole pixel, rounding a half down, and gives it its
+// size rounded on its own: a box from 38.2 to 51.85 covers 38..52 and one from 76.4 to 103.7
+// covers 76..103.
+double SnapOrigin(double v) {
+    return std::ceil(v - 0.5);
+}
+
 // The background fills the bounds; the border is a one-pixel line along them. On an unrotated
 // field both sit on whole pixels: the border's left and top lines cover the pixel row and column
 // at the rounded bounds' near edges, its right and bottom lines those at the far edges, with the
@@ -78,8 +85,8 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
     if (AxisAligned(m)) {
         const DevicePoint a = Map(m, bounds.xMin, bounds.yMin),
                           b = Map(m, bounds.xMax, bounds.yMax);
-        const double x0 = Snap(std::min(a.x, b.x)), x1 = Snap(std::max(a.x, b.x));
-        const double y0 = Snap(std::min(a.y, b.y)), y1 = Snap(std::max(a.y, b.y));
+        const double x0 = SnapOrigin(std::min(a.x, b.x)), x1 = x0 + Snap(std::fabs(b.x - a.x));
+        const double y0 = SnapOrigin(std::min(a.y, b.y)), y1 = y0 + Snap(std::fabs(b.y - a.y));
         AddBox(bg, x0, y0, x1, y1);
         AddBox(line, x0, y0, x1 + 1, y0 + 1);
         AddBox(line, x0, y0 + 1, x0 + 1, y1 + 1);
