@@ -120,7 +120,8 @@ void EditTextDrawer::Draw(const EditTextCharacter& field, const DrawContext& dc,
     if (field.HasBorder() || field.HasBackground())
         DrawBox(layout.bounds, field, dc, drawer, canvas);
     if (layout.glyphs.empty() && layout.underlines.empty()) return;
-    if (!layout.overflows) {
+    // As a mask, a field's text reaches past its bounds uncut, as the reference draws it.
+    if (!layout.overflows || dc.mask) {
         DrawGlyphs(layout, dc, drawer, canvas);
         return;
     }

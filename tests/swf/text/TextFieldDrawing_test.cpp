@@ -5,6 +5,7 @@
 
 #include "../avm1/ScriptTestMovie.h"
 #include "support/SwfTextBuilder.h"
+#include "support/SwfVectorBuilder.h"
 #include "swf/render/RenderHarness.h"
 #include "swf/text/EditTextCharacter.h"
 
@@ -14,6 +15,26 @@ namespace {
 const swf::Rgba kWhite{255, 255, 255, 255};
 const swf::Rgba kBlack{0, 0, 0, 255};
 const swf::Rgba kGrey{128, 128, 128, 255};
+const swf::Rgba kRed{255, 0, 0, 255};
+const swf::Rgba kBlue{0, 0, 255, 255};
+
+// `target.method(args...)` with its result dropped; `target` is a variable or a path.
+std::string Call(const std::string& target, const std::string& method,
+                 const std::vector<std::string>& args = {}) {
+    std::string s;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) s += "push " + *it + "; ";
+    return s + "push " + std::to_string(args.size()) + ", \"" + target +
+           "\"; getVariable; push \"" + method + "\"; callMethod; pop; ";
+}
+
+// A filled square drawn by script into `clip`, corners (x, y) and (x + size, y + size) pixels.
+std::string FillSquare(const std::string& clip, const std::string& rgb, int x, int y, int size) {
+    const std::string x0 = std::to_string(x), y0 = std::to_string(y);
+    const std::string x1 = std::to_string(x + size), y1 = std::to_string(y + size);
+    return Call(clip, "beginFill", {rgb, "100"}) + Call(clip, "moveTo", {x0, y0}) +
+           Call(clip, "lineTo", {x1, y0}) + Call(clip, "lineTo", {x1, y1}) +
+           Call(clip, "lineTo", {x0, y1}) + Call(clip, "endFill");
+}
 
 // Plays the first frame of a 100 x 100 pixel movie with this script and renders it over white.
 Image PlayAndDraw(const std::string& listing,
@@ -94,6 +115,76 @@ TEST(TextFieldDrawing, NegativeSizeFromScriptReachesBackFromThePosition) {
         ScriptMovie(8, {make + "push \"t\"; getVariable; push \"_width\"; getMember; trace; "
                                "push \"t\"; getVariable; push \"_x\"; getMember; trace; "}));
     EXPECT_EQ(lines, (std::vector<std::string>{"50", "50"}));
+}
+
+TEST(TextFieldDrawing, SetMaskShowsAClipOnlyWhereItsMaskIsAndHidesTheMask) {
+    // A red square over the whole stage masked by a blue 20 px square drawn at (10, 10) inside
+    // a holder moved 30 px right: red shows at 40..60 x 10..30 only, and no blue anywhere.
+    // setMask(null) takes the mask away: the red covers the stage, the blue square shows again.
+    const std::string scene =
+        Call("_root", "createEmptyMovieClip", {"\"a\"", "1"}) +
+        FillSquare("a", "16711680", 0, 0, 100) +
+        Call("_root", "createEmptyMovieClip", {"\"holder\"", "2"}) +
+        "push \"holder\"; getVariable; push \"_x\", 30; setMember; " +
+        Call("holder", "createEmptyMovieClip", {"\"m\"", "1"}) +
+        FillSquare("holder.m", "255", 10, 10, 20) +
+        "push \"holder.m\"; getVariable; push 1, \"a\"; getVariable; push \"setMask\"; "
+        "callMethod; pop; ";
+    const Image masked = PlayAndDraw(scene);
+    EXPECT_TRUE(ColorNear(masked.At(40, 10), kRed, 0));
+    EXPECT_TRUE(ColorNear(masked.At(59, 29), kRed, 0));
+    for (auto [x, y] : {std::pair{39, 20}, {60, 20}, {50, 9}, {50, 30}, {20, 20}, {90, 90}})
+        EXPECT_TRUE(ColorNear(masked.At(x, y), kWhite, 0)) << x << "," << y;
+    const Image unmasked = PlayAndDraw(scene +
+                                       "push null, 1, \"a\"; getVariable; "
+                                       "push \"setMask\"; callMethod; pop; ");
+    EXPECT_TRUE(ColorNear(unmasked.At(20, 20), kRed, 0));
+    EXPECT_TRUE(ColorNear(unmasked.At(50, 20), kBlue, 0));
+}
+
+TEST(TextFieldDrawing, TextOfAFieldServingAsMaskIsNotCutAtItsBounds) {
+    // A field 10 px wide holding "AA" in a font whose 'A' is a 10 px square on the baseline with
+    // a 20 px advance, masking a red page: as a mask, the second 'A' (22..32 px, beyond the
+    // field's right edge) still lets the red through; drawn plainly it is cut at the bounds.
+    Scene scene;
+    LayoutFontDef font;
+    font.id = 1;
+    font.glyphs = {Polygon({{0, -10240}, {10240, -10240}, {10240, 0}, {0, 0}}, 1, -1)};
+    font.codes = {'A'};
+    font.advances = {20480};
+    font.ascent = 15360;
+    font.descent = 5120;
+    auto parsed = scene.Define(LayoutFontCode(font), DefineLayoutFontBody(font));
+    std::vector<std::shared_ptr<const swf::FontCharacter>> fonts{
+        std::dynamic_pointer_cast<const swf::FontCharacter>(parsed)};
+    EditTextDef def;
+    def.id = 2;
+    def.bounds = {0, 200, 0, 400};
+    def.fontId = 1;
+    def.height = 400;
+    def.color = Color{0, 0, 255};
+    def.useOutlines = true;
+    def.text = "AA";
+    const Bytes body = DefineEditTextBody(def);
+    swf::BitReader reader(body);
+    auto field = swf::ParseDefineEditText(reader, 10, fonts);
+    ASSERT_NE(field, nullptr);
+    scene.Add(field);
+    scene.Define(32,
+                 DefineShapeRawBody(3, 3, {0, 2000, 0, 2000}, {SolidFill({255, 0, 0})}, {},
+                                    Polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, -1, 1)));
+    scene.Place(1, 2).clipDepth = 2;
+    scene.Place(2, 3);
+    const Image masked = scene.Render(100, 100, {0, 2000, 0, 2000});
+    // Baseline 2 + 15 = 17 px down: the squares cover rows 7..16.
+    EXPECT_TRUE(ColorNear(masked.At(5, 12), kRed, 0));
+    EXPECT_TRUE(ColorNear(masked.At(25, 12), kRed, 0));
+    EXPECT_TRUE(ColorNear(masked.At(17, 12), kWhite, 0));
+    scene.root.clear();
+    scene.Place(1, 2);
+    const Image plain = scene.Render(100, 100, {0, 2000, 0, 2000});
+    EXPECT_TRUE(ColorNear(plain.At(5, 12), kBlue, 0));
+    EXPECT_TRUE(ColorNear(plain.At(25, 12), kWhite, 0));
 }
 
 }  // namespace
