@@ -57,8 +57,18 @@ DevicePoint Map(const Matrix& m, double x, double y) {
     return {m.MapX(x, y), m.MapY(x, y)};
 }
 
+// Within what a turn by a multiple of 90 degrees leaves of rounding in the matrix.
+constexpr double kTurnSlack = 1e-9;
+
 bool AxisAligned(const Matrix& m) {
-    return m.b == 0 && m.c == 0;
+    return std::fabs(m.b) <= kTurnSlack * std::fabs(m.a) &&
+           std::fabs(m.c) <= kTurnSlack * std::fabs(m.d);
+}
+
+// Axes swapped, as a quarter turn leaves them.
+bool AxesSwapped(const Matrix& m) {
+    return std::fabs(m.a) <= kTurnSlack * std::fabs(m.b) &&
+           std::fabs(m.d) <= kTurnSlack * std::fabs(m.c);
 }
 
 double Snap(double v) {
@@ -72,17 +82,18 @@ double SnapOrigin(double v) {
     return std::ceil(v - 0.5);
 }
 
-// The background fills the bounds; the border is a one-pixel line along them. On an unrotated
-// field both sit on whole pixels: the border's left and top lines cover the pixel row and column
-// at the rounded bounds' near edges, its right and bottom lines those at the far edges, with the
-// far corner left open at low quality and closed otherwise, as the reference player draws it.
+// The background fills the bounds; the border is a one-pixel line along them. On a field turned
+// by no more than whole quarter turns both sit on whole pixels: the border's left and top lines
+// cover the pixel row and column at the rounded bounds' near edges, its right and bottom lines
+// those at the far edges, with the far corner left open at low quality or in the system's fonts
+// and closed otherwise, as the reference player draws it.
 void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawContext& dc,
              ShapeDrawer& drawer, Canvas& canvas) {
     ShapeGeometry background = OneFill(), border = OneFill();
     ShapeLayer& bg = background.layers.front();
     ShapeLayer& line = border.layers.front();
     const Matrix& m = dc.toDevice;
-    if (AxisAligned(m)) {
+    if (AxisAligned(m) || AxesSwapped(m)) {
         const DevicePoint a = Map(m, bounds.xMin, bounds.yMin),
                           b = Map(m, bounds.xMax, bounds.yMax);
         const double x0 = SnapOrigin(std::min(a.x, b.x)), x1 = x0 + Snap(std::fabs(b.x - a.x));
@@ -91,7 +102,8 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
         AddBox(line, x0, y0, x1 + 1, y0 + 1);
         AddBox(line, x0, y0 + 1, x0 + 1, y1 + 1);
         AddBox(line, x1, y0 + 1, x1 + 1, y1);
-        AddBox(line, x0 + 1, y1, dc.quality == RenderQuality::Low ? x1 : x1 + 1, y1 + 1);
+        const bool openCorner = dc.quality == RenderQuality::Low || !field.Definition().useOutlines;
+        AddBox(line, x0 + 1, y1, openCorner ? x1 : x1 + 1, y1 + 1);
     } else {
         const std::vector<DevicePoint> corners = {
             Map(m, bounds.xMin, bounds.yMin), Map(m, bounds.xMax, bounds.yMin),
@@ -116,6 +128,10 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
 
 void EditTextDrawer::Draw(const EditTextCharacter& field, const DrawContext& dc,
                           ShapeDrawer& drawer, Canvas& canvas) {
+    // The reference cannot turn or mirror the system's fonts: a field without embedded fonts
+    // under such a transform draws nothing at all, not even its box.
+    const Matrix& m = dc.toDevice;
+    if (!field.Definition().useOutlines && !(AxisAligned(m) && m.a > 0 && m.d > 0)) return;
     const TextLayout& layout = field.Layout();
     if (field.HasBorder() || field.HasBackground())
         DrawBox(layout.bounds, field, dc, drawer, canvas);
@@ -129,7 +145,6 @@ void EditTextDrawer::Draw(const EditTextCharacter& field, const DrawContext& dc,
     DrawGlyphs(layout, dc, drawer, content_);
     coverage_.Reset(canvas.Width(), canvas.Height());
     ShapeGeometry clip = OneFill();
-    const Matrix& m = dc.toDevice;
     const Rect& b = layout.bounds;
     AddPolygon(clip.layers.front(), {Map(m, b.xMin, b.yMin), Map(m, b.xMax, b.yMin),
                                      Map(m, b.xMax, b.yMax), Map(m, b.xMin, b.yMax)});

@@ -3,6 +3,8 @@
 // and the rounding rules named in each test.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../avm1/ScriptTestMovie.h"
 #include "support/SwfTextBuilder.h"
 #include "support/SwfVectorBuilder.h"
@@ -185,6 +187,81 @@ TEST(TextFieldDrawing, TextOfAFieldServingAsMaskIsNotCutAtItsBounds) {
     const Image plain = scene.Render(100, 100, {0, 2000, 0, 2000});
     EXPECT_TRUE(ColorNear(plain.At(5, 12), kBlue, 0));
     EXPECT_TRUE(ColorNear(plain.At(25, 12), kWhite, 0));
+}
+
+// A bordered field 12 px square (black line, white background) placed with `m` over grey;
+// `embedded` says whether it uses the movie's fonts or the system's.
+Image BorderedField(const swf::Matrix& m, bool embedded) {
+    Scene scene;
+    EditTextDef def;
+    def.id = 2;
+    def.bounds = {0, 240, 0, 240};
+    def.border = true;
+    def.useOutlines = embedded;
+    const Bytes body = DefineEditTextBody(def);
+    swf::BitReader reader(body);
+    auto field = swf::ParseDefineEditText(reader, 10, {});
+    if (field) scene.Add(field);
+    scene.Place(1, 2, m);
+    return scene.Render(100, 100, {0, 2000, 0, 2000}, kGrey);
+}
+
+TEST(TextFieldDrawing, SystemFontFieldsAreNotTurnedOrMirroredButHidden) {
+    // The reference draws a field in the system's fonts only unturned and unmirrored; under a
+    // turn or a mirror even its box is gone. Fields in the movie's fonts are drawn either way:
+    // each box lands on 20..32 x 20..32 px.
+    struct Case {
+        const char* name;
+        swf::Matrix m;
+        bool systemFontDrawn;
+    } cases[] = {
+        {"plain", {1, 0, 0, 1, 400, 400}, true},
+        {"mirrored", {-1, 0, 0, -1, 640, 640}, false},
+        {"quarter turn", {0, 1, -1, 0, 640, 400}, false},
+    };
+    for (const Case& c : cases) {
+        for (bool embedded : {true, false}) {
+            const Image img = BorderedField(c.m, embedded);
+            const bool drawn = embedded || c.systemFontDrawn;
+            EXPECT_TRUE(ColorNear(img.At(26, 26), drawn ? kWhite : kGrey, 0))
+                << c.name << " embedded " << embedded;
+            EXPECT_TRUE(ColorNear(img.At(20, 26), drawn ? kBlack : kGrey, 0))
+                << c.name << " embedded " << embedded;
+        }
+    }
+}
+
+TEST(TextFieldDrawing, QuarterTurnedBoxesSitOnWholePixelsLikeUnturnedOnes) {
+    // Turned by 90 or 180 degrees about its corner, the box covers 20..32 px both ways like an
+    // unturned one: border columns 20 and 32, background between. The far corner (32, 32) is
+    // closed in the movie's fonts when smoothed, and open in the system's fonts.
+    for (const swf::Matrix& m : {swf::Matrix{0, 1, -1, 0, 640, 400},
+                                 swf::Matrix{std::cos(3.14159265358979), 1.2e-16, -1.2e-16,
+                                             std::cos(3.14159265358979), 640, 640}}) {
+        const Image img = BorderedField(m, true);
+        EXPECT_EQ(Span(img, 26, kBlack), std::make_pair(20, 32)) << m.a;
+        EXPECT_TRUE(ColorNear(img.At(21, 26), kWhite, 0)) << m.a;
+        EXPECT_TRUE(ColorNear(img.At(32, 32), kBlack, 0)) << m.a;
+    }
+    const Image system = BorderedField({1, 0, 0, 1, 400, 400}, false);
+    EXPECT_TRUE(ColorNear(system.At(31, 32), kBlack, 0));
+    EXPECT_TRUE(ColorNear(system.At(32, 31), kBlack, 0));
+    EXPECT_TRUE(ColorNear(system.At(32, 32), kGrey, 0));
+}
+
+TEST(TextFieldDrawing, NegativeScalesSetOneAfterTheOtherMirrorBothAxes) {
+    // A 20 px blue square drawn from the clip's origin, the clip at (50, 50) with _xscale and
+    // then _yscale set to -100: mirrored on both axes it covers 30..50 x 30..50.
+    const Image img = PlayAndDraw(Call("_root", "createEmptyMovieClip", {"\"c\"", "1"}) +
+                                  FillSquare("c", "255", 0, 0, 20) +
+                                  "push \"c\"; getVariable; push \"_x\", 50; setMember; "
+                                  "push \"c\"; getVariable; push \"_y\", 50; setMember; "
+                                  "push \"c\"; getVariable; push \"_xscale\", -100; setMember; "
+                                  "push \"c\"; getVariable; push \"_yscale\", -100; setMember; ");
+    EXPECT_TRUE(ColorNear(img.At(30, 30), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(49, 49), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(60, 40), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(40, 60), kWhite, 0));
 }
 
 }  // namespace
