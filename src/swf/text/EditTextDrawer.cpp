@@ -109,7 +109,8 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
             Map(m, bounds.xMin, bounds.yMin), Map(m, bounds.xMax, bounds.yMin),
             Map(m, bounds.xMax, bounds.yMax), Map(m, bounds.xMin, bounds.yMax)};
         AddPolygon(bg, corners);
-        // Each side as a one-pixel band inside the outline.
+        // Each side as a one-pixel line centred on the outline, reaching half a pixel past its
+        // corners so that the lines meet square, as the reference draws a turned or skewed box.
         const DevicePoint c{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
         for (std::size_t i = 0; i < 4; ++i) {
             const DevicePoint p = corners[i], q = corners[(i + 1) % 4];
@@ -117,7 +118,11 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
             if (len == 0) continue;
             DevicePoint n{-dy / len, dx / len};
             if ((c.x - p.x) * n.x + (c.y - p.y) * n.y < 0) n = {-n.x, -n.y};
-            AddPolygon(line, {p, q, {q.x + n.x, q.y + n.y}, {p.x + n.x, p.y + n.y}});
+            const double hx = n.x / 2, hy = n.y / 2, ex = dx / len / 2, ey = dy / len / 2;
+            AddPolygon(line, {{p.x - ex - hx, p.y - ey - hy},
+                              {q.x + ex - hx, q.y + ey - hy},
+                              {q.x + ex + hx, q.y + ey + hy},
+                              {p.x - ex + hx, p.y - ey + hy}});
         }
     }
     if (field.HasBackground()) Fill(background, field.BackgroundColor(), dc, drawer, canvas);

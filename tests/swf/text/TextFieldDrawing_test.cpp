@@ -249,6 +249,18 @@ TEST(TextFieldDrawing, QuarterTurnedBoxesSitOnWholePixelsLikeUnturnedOnes) {
     EXPECT_TRUE(ColorNear(system.At(32, 32), kGrey, 0));
 }
 
+TEST(TextFieldDrawing, BorderOfATurnedFieldIsAOnePixelLineCentredOnItsOutline) {
+    // Turned 45 degrees about its corner at (50, 20) px, the 12 px field's first side runs along
+    // y - 20 = x - 50. The pixel centred on that line is almost all border (the unit square
+    // reaches 0.71 px off the line, a 1 px line centred on it leaves 2 x 0.043 uncovered); the
+    // pixels centred 1.41 px inside and outside are clear of it: background and page.
+    const double h = std::sqrt(0.5);
+    const Image img = BorderedField({h, h, -h, h, 1000, 400}, true);
+    EXPECT_LT(img.At(54, 24).g, 40);
+    EXPECT_TRUE(ColorNear(img.At(53, 25), kWhite, 2));
+    EXPECT_TRUE(ColorNear(img.At(55, 23), kGrey, 2));
+}
+
 TEST(TextFieldDrawing, NegativeScalesSetOneAfterTheOtherMirrorBothAxes) {
     // A 20 px blue square drawn from the clip's origin, the clip at (50, 50) with _xscale and
     // then _yscale set to -100: mirrored on both axes it covers 30..50 x 30..50.
