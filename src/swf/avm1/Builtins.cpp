@@ -21,6 +21,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterMovieClip(rt);
     RegisterMovieClipDrawing(rt);
     RegisterMovieClipPointer(rt);
+    RegisterMovieClipMask(rt);
     RegisterError(rt);
     RegisterTimers(rt);
     RegisterDate(rt);

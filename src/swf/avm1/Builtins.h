@@ -30,6 +30,7 @@ void RegisterMath(Runtime& rt);
 void RegisterMovieClip(Runtime& rt);
 void RegisterMovieClipDrawing(Runtime& rt);
 void RegisterMovieClipPointer(Runtime& rt);
+void RegisterMovieClipMask(Runtime& rt);
 void RegisterTransform(Runtime& rt);
 void RegisterError(Runtime& rt);
 void RegisterTimers(Runtime& rt);

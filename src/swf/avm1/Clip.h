@@ -52,6 +52,10 @@ class ClipObject : public Object {
         double xscale, yscale, rotation;
     };
     std::optional<SetByScript> setByScript;
+    // setMask: the clip masking this one, and the clip this one masks. Each clip masks at most
+    // one other, and the two always name each other.
+    ClipObject* maskedBy = nullptr;
+    ClipObject* masking = nullptr;
 
   private:
     ClipHost* host_;

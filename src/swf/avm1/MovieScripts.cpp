@@ -24,10 +24,13 @@ double RotationDegrees(const Matrix& m) {
     return std::atan2(m.b, m.a) * 180 / kPi;
 }
 
-void SetTransform(Matrix& m, double scaleX, double scaleY, double degrees) {
-    const double skew = std::atan2(-m.c, m.d);  // kept as the rotation of the y axis offset
+// `flipX`/`flipY`: the matrix's axes were flipped by negative scales that a script set, which
+// turn an axis half round without rotating it.
+void SetTransform(Matrix& m, double scaleX, double scaleY, double degrees, bool flipX, bool flipY) {
+    const double sx = flipX ? -1 : 1, sy = flipY ? -1 : 1;
+    const double skew = std::atan2(-m.c * sy, m.d * sy);  // kept as the y axis's offset
     const double rotation = degrees * kPi / 180;
-    const double yRotation = rotation + (skew - std::atan2(m.b, m.a));
+    const double yRotation = rotation + (skew - std::atan2(m.b * sx, m.a * sx));
     m.a = scaleX * std::cos(rotation);
     m.b = scaleX * std::sin(rotation);
     m.c = -scaleY * std::sin(yRotation);
@@ -376,6 +379,7 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
                            ? *clip.setByScript
                            : ClipObject::SetByScript{m, ScaleX(m) * 100, ScaleY(m) * 100,
                                                      RotationDegrees(m)};
+            const bool flipX = set.xscale < 0, flipY = set.yscale < 0;
             if (property == ClipProperty::XScale) set.xscale = n;
             if (property == ClipProperty::YScale) set.yscale = n;
             if (property == ClipProperty::Rotation) {
@@ -385,7 +389,7 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
                 set.rotation = r;
             }
             Matrix next = m;
-            SetTransform(next, set.xscale / 100, set.yscale / 100, set.rotation);
+            SetTransform(next, set.xscale / 100, set.yscale / 100, set.rotation, flipX, flipY);
             // A scale or turn past any number keeps the matrix it had.
             if (std::isfinite(next.a) && std::isfinite(next.b) && std::isfinite(next.c) &&
                 std::isfinite(next.d))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "swf/DrawingShape.h"
+#include "swf/avm1/ScriptMask.h"
 #include "swf/render/Canvas.h"
 #include "swf/render/LayerCompositing.h"
 #include "swf/render/NineSlice.h"
@@ -88,6 +89,7 @@ struct Renderer::State {
     VideoDrawer videos;
     RenderQuality quality = RenderQuality::High;
     double stageScale = 1 / kTwipsPerPixel;
+    Matrix stageView;         // the stage's twips to the output, through the root's own matrix
     FilterScale filterScale;  // output pixels per stage pixel
     // The grid of the sprite whose children are being drawn, if it slices its shapes.
     const NineSlice* slice = nullptr;
@@ -139,6 +141,23 @@ struct Renderer::State {
     void DrawObject(const DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx,
                     Canvas& dst, bool mask, int nesting, int maskLevel) {
         if (!obj.character || !obj.visible || nesting > kMaxNesting) return;
+        if (!mask && avm1::ServesAsScriptMask(obj)) return;
+        const auto scriptMask = mask ? std::nullopt : avm1::ScriptMaskOf(obj);
+        if (!scriptMask) {
+            DrawUnmasked(obj, parent, parentCx, dst, mask, nesting, maskLevel);
+        } else if (maskLevel < kMaxMaskLevels) {
+            Canvas& content = Layer(2 * static_cast<std::size_t>(maskLevel));
+            DrawUnmasked(obj, parent, parentCx, content, false, nesting + 1, maskLevel + 1);
+            Canvas& coverage = Layer(2 * static_cast<std::size_t>(maskLevel) + 1);
+            DrawObject(*scriptMask->object, stageView * scriptMask->parentToStage, ColorTransform{},
+                       coverage, true, nesting + 1, maskLevel + 1);
+            CompositeMasked(content, coverage, dst);
+        }
+    }
+
+    void DrawUnmasked(const DisplayObject& obj, const Matrix& parent,
+                      const ColorTransform& parentCx, Canvas& dst, bool mask, int nesting,
+                      int maskLevel) {
         Matrix m = parent * obj.matrix;
         const ColorTransform cx = parentCx * obj.colorTransform;
         if (!mask && NeedsLayerAbove(obj) && !objectLayers.InsideLayer()) return;
@@ -241,6 +260,7 @@ void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba back
     s.stageScale = std::sqrt(std::fabs(view.a * view.d));
     s.filterScale = {std::fabs(view.a) * kTwipsPerPixel, std::fabs(view.d) * kTwipsPerPixel};
     const Matrix rootView = view * rootMatrix;
+    s.stageView = rootView;
     if (rootDrawing)
         s.drawer.Draw(rootDrawing->Geometry(), s.Context(rootView, rootColor, false), s.frame);
     s.DrawList(root, rootView, rootColor, s.frame, false, 0, 0);

@@ -57,40 +57,60 @@ DevicePoint Map(const Matrix& m, double x, double y) {
     return {m.MapX(x, y), m.MapY(x, y)};
 }
 
+// Within what a turn by a multiple of 90 degrees leaves of rounding in the matrix.
+constexpr double kTurnSlack = 1e-9;
+
 bool AxisAligned(const Matrix& m) {
-    return m.b == 0 && m.c == 0;
+    return std::fabs(m.b) <= kTurnSlack * std::fabs(m.a) &&
+           std::fabs(m.c) <= kTurnSlack * std::fabs(m.d);
+}
+
+// Axes swapped, as a quarter turn leaves them.
+bool AxesSwapped(const Matrix& m) {
+    return std::fabs(m.a) <= kTurnSlack * std::fabs(m.b) &&
+           std::fabs(m.d) <= kTurnSlack * std::fabs(m.c);
 }
 
 double Snap(double v) {
     return std::floor(v + 0.5);
 }
 
-// The background fills the bounds; the border is a one-pixel line along them. On an unrotated
-// field both sit on whole pixels: the border's left and top lines cover the pixel row and column
-// at the rounded bounds' near edges, its right and bottom lines those at the far edges, with the
-// far corner left open at low quality and closed otherwise, as the reference player draws it.
+// The reference places a field's box at a whole pixel, rounding a half down, and gives it its
+// size rounded on its own: a box from 38.2 to 51.85 covers 38..52 and one from 76.4 to 103.7
+// covers 76..103.
+double SnapOrigin(double v) {
+    return std::ceil(v - 0.5);
+}
+
+// The background fills the bounds; the border is a one-pixel line along them. On a field turned
+// by no more than whole quarter turns both sit on whole pixels: the border's left and top lines
+// cover the pixel row and column at the rounded bounds' near edges, its right and bottom lines
+// those at the far edges, with the far corner left open at low quality or in the system's fonts
+// and closed otherwise, as the reference player draws it.
 void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawContext& dc,
              ShapeDrawer& drawer, Canvas& canvas) {
     ShapeGeometry background = OneFill(), border = OneFill();
     ShapeLayer& bg = background.layers.front();
     ShapeLayer& line = border.layers.front();
     const Matrix& m = dc.toDevice;
-    if (AxisAligned(m)) {
+    if (AxisAligned(m) || AxesSwapped(m)) {
         const DevicePoint a = Map(m, bounds.xMin, bounds.yMin),
                           b = Map(m, bounds.xMax, bounds.yMax);
-        const double x0 = Snap(std::min(a.x, b.x)), x1 = Snap(std::max(a.x, b.x));
-        const double y0 = Snap(std::min(a.y, b.y)), y1 = Snap(std::max(a.y, b.y));
+        const double x0 = SnapOrigin(std::min(a.x, b.x)), x1 = x0 + Snap(std::fabs(b.x - a.x));
+        const double y0 = SnapOrigin(std::min(a.y, b.y)), y1 = y0 + Snap(std::fabs(b.y - a.y));
         AddBox(bg, x0, y0, x1, y1);
         AddBox(line, x0, y0, x1 + 1, y0 + 1);
         AddBox(line, x0, y0 + 1, x0 + 1, y1 + 1);
         AddBox(line, x1, y0 + 1, x1 + 1, y1);
-        AddBox(line, x0 + 1, y1, dc.quality == RenderQuality::Low ? x1 : x1 + 1, y1 + 1);
+        const bool openCorner = dc.quality == RenderQuality::Low || !field.Definition().useOutlines;
+        AddBox(line, x0 + 1, y1, openCorner ? x1 : x1 + 1, y1 + 1);
     } else {
         const std::vector<DevicePoint> corners = {
             Map(m, bounds.xMin, bounds.yMin), Map(m, bounds.xMax, bounds.yMin),
             Map(m, bounds.xMax, bounds.yMax), Map(m, bounds.xMin, bounds.yMax)};
         AddPolygon(bg, corners);
-        // Each side as a one-pixel band inside the outline.
+        // Each side as a one-pixel line centred on the outline, reaching half a pixel past its
+        // corners so that the lines meet square, as the reference draws a turned or skewed box.
         const DevicePoint c{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
         for (std::size_t i = 0; i < 4; ++i) {
             const DevicePoint p = corners[i], q = corners[(i + 1) % 4];
@@ -98,7 +118,11 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
             if (len == 0) continue;
             DevicePoint n{-dy / len, dx / len};
             if ((c.x - p.x) * n.x + (c.y - p.y) * n.y < 0) n = {-n.x, -n.y};
-            AddPolygon(line, {p, q, {q.x + n.x, q.y + n.y}, {p.x + n.x, p.y + n.y}});
+            const double hx = n.x / 2, hy = n.y / 2, ex = dx / len / 2, ey = dy / len / 2;
+            AddPolygon(line, {{p.x - ex - hx, p.y - ey - hy},
+                              {q.x + ex - hx, q.y + ey - hy},
+                              {q.x + ex + hx, q.y + ey + hy},
+                              {p.x - ex + hx, p.y - ey + hy}});
         }
     }
     if (field.HasBackground()) Fill(background, field.BackgroundColor(), dc, drawer, canvas);
@@ -109,11 +133,16 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
 
 void EditTextDrawer::Draw(const EditTextCharacter& field, const DrawContext& dc,
                           ShapeDrawer& drawer, Canvas& canvas) {
+    // The reference cannot turn or mirror the system's fonts: a field without embedded fonts
+    // under such a transform draws nothing at all, not even its box.
+    const Matrix& m = dc.toDevice;
+    if (!field.Definition().useOutlines && !(AxisAligned(m) && m.a > 0 && m.d > 0)) return;
     const TextLayout& layout = field.Layout();
     if (field.HasBorder() || field.HasBackground())
         DrawBox(layout.bounds, field, dc, drawer, canvas);
     if (layout.glyphs.empty() && layout.underlines.empty()) return;
-    if (!layout.overflows) {
+    // As a mask, a field's text reaches past its bounds uncut, as the reference draws it.
+    if (!layout.overflows || dc.mask) {
         DrawGlyphs(layout, dc, drawer, canvas);
         return;
     }
@@ -121,7 +150,6 @@ void EditTextDrawer::Draw(const EditTextCharacter& field, const DrawContext& dc,
     DrawGlyphs(layout, dc, drawer, content_);
     coverage_.Reset(canvas.Width(), canvas.Height());
     ShapeGeometry clip = OneFill();
-    const Matrix& m = dc.toDevice;
     const Rect& b = layout.bounds;
     AddPolygon(clip.layers.front(), {Map(m, b.xMin, b.yMin), Map(m, b.xMax, b.yMin),
                                      Map(m, b.xMax, b.yMax), Map(m, b.xMin, b.yMax)});

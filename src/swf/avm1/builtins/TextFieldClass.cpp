@@ -137,7 +137,8 @@ void RegisterTextField(Runtime& machine) {
     });
     machine.global->Define("TextField", Value(ctor), flag::DontEnum);
 
-    // Positions and sizes are whole pixels; a negative size counts as its magnitude.
+    // Positions and sizes are whole pixels. A negative size keeps its sign: the rectangle reaches
+    // back from the position, while the size reads back as its magnitude.
     machine.Method(machine.movieClipProto, "createTextField",
                    [](Runtime& rt, Object* self, Args& args) -> Value {
                        if (!self || self->Kind() != ObjectKind::Clip || !rt.host || args.size() < 6)
@@ -149,8 +150,7 @@ void RegisterTextField(Runtime& machine) {
                        };
                        ClipObject* made = rt.host->CreateTextField(
                            *static_cast<ClipObject*>(self), rt.ToString(args[0]),
-                           rt.ToInt32(args[1]), pixels(2), pixels(3), std::abs(pixels(4)),
-                           std::abs(pixels(5)));
+                           rt.ToInt32(args[1]), pixels(2), pixels(3), pixels(4), pixels(5));
                        return made ? Value(static_cast<Object*>(made)) : Value();
                    });
     RegisterSelectionFocus(machine);

@@ -1,0 +1,280 @@
+// How text fields are drawn: where their boxes land on the pixel grid, fields made by scripts,
+// and fields used as masks. Expected pixels are worked out from the field's rectangle in twips
+// and the rounding rules named in each test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../avm1/ScriptTestMovie.h"
+#include "support/SwfTextBuilder.h"
+#include "support/SwfVectorBuilder.h"
+#include "swf/render/RenderHarness.h"
+#include "swf/text/EditTextCharacter.h"
+
+namespace tesmarin::test {
+namespace {
+
+const swf::Rgba kWhite{255, 255, 255, 255};
+const swf::Rgba kBlack{0, 0, 0, 255};
+const swf::Rgba kGrey{128, 128, 128, 255};
+const swf::Rgba kRed{255, 0, 0, 255};
+const swf::Rgba kBlue{0, 0, 255, 255};
+
+// `target.method(args...)` with its result dropped; `target` is a variable or a path.
+std::string Call(const std::string& target, const std::string& method,
+                 const std::vector<std::string>& args = {}) {
+    std::string s;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) s += "push " + *it + "; ";
+    return s + "push " + std::to_string(args.size()) + ", \"" + target +
+           "\"; getVariable; push \"" + method + "\"; callMethod; pop; ";
+}
+
+// A filled square drawn by script into `clip`, corners (x, y) and (x + size, y + size) pixels.
+std::string FillSquare(const std::string& clip, const std::string& rgb, int x, int y, int size) {
+    const std::string x0 = std::to_string(x), y0 = std::to_string(y);
+    const std::string x1 = std::to_string(x + size), y1 = std::to_string(y + size);
+    return Call(clip, "beginFill", {rgb, "100"}) + Call(clip, "moveTo", {x0, y0}) +
+           Call(clip, "lineTo", {x1, y0}) + Call(clip, "lineTo", {x1, y1}) +
+           Call(clip, "lineTo", {x0, y1}) + Call(clip, "endFill");
+}
+
+// Plays the first frame of a 100 x 100 pixel movie with this script and renders it over white.
+Image PlayAndDraw(const std::string& listing,
+                  swf::RenderQuality quality = swf::RenderQuality::High) {
+    swf::TimelinePlayer player(swf::LoadMovie(ScriptMovie(8, {listing})));
+    player.Reset();
+    Image image;
+    image.width = image.height = 100;
+    image.bgra.assign(100 * 100 * 4, 0);
+    swf::RenderTarget target{image.bgra.data(), 100, 100, 400, swf::PixelLayout::Bgra32};
+    swf::Renderer renderer;
+    renderer.Render(player.Stage(), {0, 2000, 0, 2000}, {255, 255, 255, 255}, target,
+                    swf::ScaleMode::ExactFit, quality, player.stageDrawing.get(), player.rootMatrix,
+                    player.rootColorTransform);
+    return image;
+}
+
+// The first and last pixel column that a row of the image holds in `color`, or {-1, -1}.
+std::pair<int, int> Span(const Image& img, int y, swf::Rgba color) {
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width; ++x) {
+        if (!ColorNear(img.At(x, y), color, 0)) continue;
+        if (first < 0) first = x;
+        last = x;
+    }
+    return {first, last};
+}
+
+TEST(TextFieldDrawing, BoxOriginRoundsHalfDownAndItsSizeRoundsOnItsOwn) {
+    // A bordered field (black line, white background) 10 px square in its own twips, placed at
+    // `x` twips with `scale`, over grey. Its left border column is the origin in pixels rounded
+    // with halves going down; its right border column is that plus the size in pixels rounded.
+    struct Case {
+        double x, scale;
+        int left, right;
+    } cases[] = {
+        {410, 1, 20, 30},      // 20.5 .. 30.5: both halves go down
+        {105, 1, 5, 15},       // 5.25 .. 15.25
+        {764, 1.365, 38, 52},  // 38.2 .. 51.85, size 13.65 -> 14
+        {308, 2.73, 15, 42},   // 15.4 .. 42.7, size 27.3 -> 27, not the far edge's 43
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        EditTextDef def;
+        def.id = 2;
+        def.bounds = {0, 200, 0, 200};
+        def.border = true;
+        const Bytes body = DefineEditTextBody(def);
+        swf::BitReader reader(body);
+        auto field = swf::ParseDefineEditText(reader, 10, {});
+        ASSERT_NE(field, nullptr);
+        scene.Add(field);
+        scene.Place(1, 2, {c.scale, 0, 0, c.scale, c.x, 400});
+        const Image img = scene.Render(100, 100, {0, 2000, 0, 2000}, kGrey);
+        const int row = 20 + 2;  // inside the box, clear of its top border at y = 20
+        EXPECT_EQ(Span(img, row, kBlack), std::make_pair(c.left, c.right)) << c.x;
+        EXPECT_TRUE(ColorNear(img.At(c.left - 1, row), kGrey, 0)) << c.x;
+        EXPECT_TRUE(ColorNear(img.At(c.left + 1, row), kWhite, 0)) << c.x;
+        EXPECT_TRUE(ColorNear(img.At(c.right + 1, row), kGrey, 0)) << c.x;
+    }
+}
+
+TEST(TextFieldDrawing, NegativeSizeFromScriptReachesBackFromThePosition) {
+    // createTextField at (50, 50) sized -50 x -50 with a black background: the box covers
+    // 0..50 on both axes, while _width still reads 50.
+    const std::string make =
+        "push -50, -50, 50, 50, 1, \"t\", 6, \"_root\"; getVariable; "
+        "push \"createTextField\"; callMethod; pop; "
+        "push \"t\"; getVariable; push \"background\", true; setMember; "
+        "push \"t\"; getVariable; push \"backgroundColor\", 0; setMember; ";
+    const Image img = PlayAndDraw(make);
+    EXPECT_TRUE(ColorNear(img.At(0, 0), kBlack, 0));
+    EXPECT_TRUE(ColorNear(img.At(49, 49), kBlack, 0));
+    EXPECT_TRUE(ColorNear(img.At(50, 25), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(25, 50), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(75, 75), kWhite, 0));
+    const auto lines = TraceOf(
+        ScriptMovie(8, {make + "push \"t\"; getVariable; push \"_width\"; getMember; trace; "
+                               "push \"t\"; getVariable; push \"_x\"; getMember; trace; "}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"50", "50"}));
+}
+
+TEST(TextFieldDrawing, SetMaskShowsAClipOnlyWhereItsMaskIsAndHidesTheMask) {
+    // A red square over the whole stage masked by a blue 20 px square drawn at (10, 10) inside
+    // a holder moved 30 px right: red shows at 40..60 x 10..30 only, and no blue anywhere.
+    // setMask(null) takes the mask away: the red covers the stage, the blue square shows again.
+    const std::string scene =
+        Call("_root", "createEmptyMovieClip", {"\"a\"", "1"}) +
+        FillSquare("a", "16711680", 0, 0, 100) +
+        Call("_root", "createEmptyMovieClip", {"\"holder\"", "2"}) +
+        "push \"holder\"; getVariable; push \"_x\", 30; setMember; " +
+        Call("holder", "createEmptyMovieClip", {"\"m\"", "1"}) +
+        FillSquare("holder.m", "255", 10, 10, 20) +
+        "push \"holder.m\"; getVariable; push 1, \"a\"; getVariable; push \"setMask\"; "
+        "callMethod; pop; ";
+    const Image masked = PlayAndDraw(scene);
+    EXPECT_TRUE(ColorNear(masked.At(40, 10), kRed, 0));
+    EXPECT_TRUE(ColorNear(masked.At(59, 29), kRed, 0));
+    for (auto [x, y] : {std::pair{39, 20}, {60, 20}, {50, 9}, {50, 30}, {20, 20}, {90, 90}})
+        EXPECT_TRUE(ColorNear(masked.At(x, y), kWhite, 0)) << x << "," << y;
+    const Image unmasked = PlayAndDraw(scene +
+                                       "push null, 1, \"a\"; getVariable; "
+                                       "push \"setMask\"; callMethod; pop; ");
+    EXPECT_TRUE(ColorNear(unmasked.At(20, 20), kRed, 0));
+    EXPECT_TRUE(ColorNear(unmasked.At(50, 20), kBlue, 0));
+}
+
+TEST(TextFieldDrawing, TextOfAFieldServingAsMaskIsNotCutAtItsBounds) {
+    // A field 10 px wide holding "AA" in a font whose 'A' is a 10 px square on the baseline with
+    // a 20 px advance, masking a red page: as a mask, the second 'A' (22..32 px, beyond the
+    // field's right edge) still lets the red through; drawn plainly it is cut at the bounds.
+    Scene scene;
+    LayoutFontDef font;
+    font.id = 1;
+    font.glyphs = {Polygon({{0, -10240}, {10240, -10240}, {10240, 0}, {0, 0}}, 1, -1)};
+    font.codes = {'A'};
+    font.advances = {20480};
+    font.ascent = 15360;
+    font.descent = 5120;
+    auto parsed = scene.Define(LayoutFontCode(font), DefineLayoutFontBody(font));
+    std::vector<std::shared_ptr<const swf::FontCharacter>> fonts{
+        std::dynamic_pointer_cast<const swf::FontCharacter>(parsed)};
+    EditTextDef def;
+    def.id = 2;
+    def.bounds = {0, 200, 0, 400};
+    def.fontId = 1;
+    def.height = 400;
+    def.color = Color{0, 0, 255};
+    def.useOutlines = true;
+    def.text = "AA";
+    const Bytes body = DefineEditTextBody(def);
+    swf::BitReader reader(body);
+    auto field = swf::ParseDefineEditText(reader, 10, fonts);
+    ASSERT_NE(field, nullptr);
+    scene.Add(field);
+    scene.Define(32,
+                 DefineShapeRawBody(3, 3, {0, 2000, 0, 2000}, {SolidFill({255, 0, 0})}, {},
+                                    Polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, -1, 1)));
+    scene.Place(1, 2).clipDepth = 2;
+    scene.Place(2, 3);
+    const Image masked = scene.Render(100, 100, {0, 2000, 0, 2000});
+    // Baseline 2 + 15 = 17 px down: the squares cover rows 7..16.
+    EXPECT_TRUE(ColorNear(masked.At(5, 12), kRed, 0));
+    EXPECT_TRUE(ColorNear(masked.At(25, 12), kRed, 0));
+    EXPECT_TRUE(ColorNear(masked.At(17, 12), kWhite, 0));
+    scene.root.clear();
+    scene.Place(1, 2);
+    const Image plain = scene.Render(100, 100, {0, 2000, 0, 2000});
+    EXPECT_TRUE(ColorNear(plain.At(5, 12), kBlue, 0));
+    EXPECT_TRUE(ColorNear(plain.At(25, 12), kWhite, 0));
+}
+
+// A bordered field 12 px square (black line, white background) placed with `m` over grey;
+// `embedded` says whether it uses the movie's fonts or the system's.
+Image BorderedField(const swf::Matrix& m, bool embedded) {
+    Scene scene;
+    EditTextDef def;
+    def.id = 2;
+    def.bounds = {0, 240, 0, 240};
+    def.border = true;
+    def.useOutlines = embedded;
+    const Bytes body = DefineEditTextBody(def);
+    swf::BitReader reader(body);
+    auto field = swf::ParseDefineEditText(reader, 10, {});
+    if (field) scene.Add(field);
+    scene.Place(1, 2, m);
+    return scene.Render(100, 100, {0, 2000, 0, 2000}, kGrey);
+}
+
+TEST(TextFieldDrawing, SystemFontFieldsAreNotTurnedOrMirroredButHidden) {
+    // The reference draws a field in the system's fonts only unturned and unmirrored; under a
+    // turn or a mirror even its box is gone. Fields in the movie's fonts are drawn either way:
+    // each box lands on 20..32 x 20..32 px.
+    struct Case {
+        const char* name;
+        swf::Matrix m;
+        bool systemFontDrawn;
+    } cases[] = {
+        {"plain", {1, 0, 0, 1, 400, 400}, true},
+        {"mirrored", {-1, 0, 0, -1, 640, 640}, false},
+        {"quarter turn", {0, 1, -1, 0, 640, 400}, false},
+    };
+    for (const Case& c : cases) {
+        for (bool embedded : {true, false}) {
+            const Image img = BorderedField(c.m, embedded);
+            const bool drawn = embedded || c.systemFontDrawn;
+            EXPECT_TRUE(ColorNear(img.At(26, 26), drawn ? kWhite : kGrey, 0))
+                << c.name << " embedded " << embedded;
+            EXPECT_TRUE(ColorNear(img.At(20, 26), drawn ? kBlack : kGrey, 0))
+                << c.name << " embedded " << embedded;
+        }
+    }
+}
+
+TEST(TextFieldDrawing, QuarterTurnedBoxesSitOnWholePixelsLikeUnturnedOnes) {
+    // Turned by 90 or 180 degrees about its corner, the box covers 20..32 px both ways like an
+    // unturned one: border columns 20 and 32, background between. The far corner (32, 32) is
+    // closed in the movie's fonts when smoothed, and open in the system's fonts.
+    for (const swf::Matrix& m : {swf::Matrix{0, 1, -1, 0, 640, 400},
+                                 swf::Matrix{std::cos(3.14159265358979), 1.2e-16, -1.2e-16,
+                                             std::cos(3.14159265358979), 640, 640}}) {
+        const Image img = BorderedField(m, true);
+        EXPECT_EQ(Span(img, 26, kBlack), std::make_pair(20, 32)) << m.a;
+        EXPECT_TRUE(ColorNear(img.At(21, 26), kWhite, 0)) << m.a;
+        EXPECT_TRUE(ColorNear(img.At(32, 32), kBlack, 0)) << m.a;
+    }
+    const Image system = BorderedField({1, 0, 0, 1, 400, 400}, false);
+    EXPECT_TRUE(ColorNear(system.At(31, 32), kBlack, 0));
+    EXPECT_TRUE(ColorNear(system.At(32, 31), kBlack, 0));
+    EXPECT_TRUE(ColorNear(system.At(32, 32), kGrey, 0));
+}
+
+TEST(TextFieldDrawing, BorderOfATurnedFieldIsAOnePixelLineCentredOnItsOutline) {
+    // Turned 45 degrees about its corner at (50, 20) px, the 12 px field's first side runs along
+    // y - 20 = x - 50. The pixel centred on that line is almost all border (the unit square
+    // reaches 0.71 px off the line, a 1 px line centred on it leaves 2 x 0.043 uncovered); the
+    // pixels centred 1.41 px inside and outside are clear of it: background and page.
+    const double h = std::sqrt(0.5);
+    const Image img = BorderedField({h, h, -h, h, 1000, 400}, true);
+    EXPECT_LT(img.At(54, 24).g, 40);
+    EXPECT_TRUE(ColorNear(img.At(53, 25), kWhite, 2));
+    EXPECT_TRUE(ColorNear(img.At(55, 23), kGrey, 2));
+}
+
+TEST(TextFieldDrawing, NegativeScalesSetOneAfterTheOtherMirrorBothAxes) {
+    // A 20 px blue square drawn from the clip's origin, the clip at (50, 50) with _xscale and
+    // then _yscale set to -100: mirrored on both axes it covers 30..50 x 30..50.
+    const Image img = PlayAndDraw(Call("_root", "createEmptyMovieClip", {"\"c\"", "1"}) +
+                                  FillSquare("c", "255", 0, 0, 20) +
+                                  "push \"c\"; getVariable; push \"_x\", 50; setMember; "
+                                  "push \"c\"; getVariable; push \"_y\", 50; setMember; "
+                                  "push \"c\"; getVariable; push \"_xscale\", -100; setMember; "
+                                  "push \"c\"; getVariable; push \"_yscale\", -100; setMember; ");
+    EXPECT_TRUE(ColorNear(img.At(30, 30), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(49, 49), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(60, 40), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(40, 60), kWhite, 0));
+}
+
+}  // namespace
+}  // namespace tesmarin::test
