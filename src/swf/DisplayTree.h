@@ -22,6 +22,12 @@ namespace avm1 {
 class ClipObject;
 }
 
+// A scroll rectangle, in pixels of the object's own space: the part of its content shown, moved
+// to the object's origin.
+struct ScrollRect {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
 struct DisplayObject {
     std::int32_t depth = 0;  // the file's depth; scripts place far beyond 16 bits
     CharacterPtr character;
@@ -56,7 +62,26 @@ struct DisplayObject {
     // A text field as scripts last set it, drawn in place of the character's own text; null
     // until a script changes it.
     std::shared_ptr<const EditTextCharacter> scriptText;
+    // Set by scripts: the part of the content shown, and the clip masking this one (setMask).
+    // A clip masking another is drawn only as that one's mask.
+    std::optional<ScrollRect> scrollRect;
+    avm1::ClipObject* scriptMask = nullptr;
+    bool servesAsMask = false;
 };
+
+// The matrix from the object's content to its parent's space: its own matrix, after its scroll
+// rectangle's offset.
+inline Matrix ContentMatrix(const DisplayObject& obj) {
+    if (!obj.scrollRect) return obj.matrix;
+    Matrix scroll;
+    scroll.tx = -obj.scrollRect->x * kTwipsPerPixel;
+    scroll.ty = -obj.scrollRect->y * kTwipsPerPixel;
+    return obj.matrix * scroll;
+}
+
+// The object setMask made `masked`'s mask, while it is on the stage, with the matrix from its
+// parent's space to the root's; null when there is none.
+const DisplayObject* ScriptMaskOf(const DisplayObject& masked, Matrix& parentToRoot);
 
 using DisplayList = std::map<std::int32_t, DisplayObject>;
 

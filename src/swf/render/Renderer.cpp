@@ -88,6 +88,7 @@ struct Renderer::State {
     VideoDrawer videos;
     RenderQuality quality = RenderQuality::High;
     double stageScale = 1 / kTwipsPerPixel;
+    Matrix stageView;         // the root's space to the output
     FilterScale filterScale;  // output pixels per stage pixel
     // The grid of the sprite whose children are being drawn, if it slices its shapes.
     const NineSlice* slice = nullptr;
@@ -138,7 +139,53 @@ struct Renderer::State {
     void DrawObject(const DisplayObject& obj, const Matrix& parent, const ColorTransform& parentCx,
                     Canvas& dst, bool mask, int nesting, int maskLevel) {
         if (!obj.character || !obj.visible || nesting > kMaxNesting) return;
-        Matrix m = parent * obj.matrix;
+        if (obj.servesAsMask && !mask) return;
+        Matrix maskParent;
+        const DisplayObject* scriptMask = mask ? nullptr : ScriptMaskOf(obj, maskParent);
+        if (!scriptMask) {
+            DrawScrolled(obj, parent, parentCx, dst, mask, nesting, maskLevel);
+        } else if (maskLevel < kMaxMaskLevels) {
+            Canvas& content = Layer(2 * static_cast<std::size_t>(maskLevel));
+            DrawScrolled(obj, parent, parentCx, content, false, nesting + 1, maskLevel + 1);
+            Canvas& coverage = Layer(2 * static_cast<std::size_t>(maskLevel) + 1);
+            DrawObject(*scriptMask, stageView * maskParent, ColorTransform{}, coverage, true,
+                       nesting + 1, maskLevel + 1);
+            CompositeMasked(content, coverage, dst);
+        }
+    }
+
+    // A scroll rectangle shows its part of the content at the object's origin, cut to its size.
+    // Inside a mask the content moves but is not cut, as the reference draws it.
+    void DrawScrolled(const DisplayObject& obj, const Matrix& parent,
+                      const ColorTransform& parentCx, Canvas& dst, bool mask, int nesting,
+                      int maskLevel) {
+        const Matrix m = parent * obj.matrix;
+        if (!obj.scrollRect || mask) {
+            DrawPlaced(obj, parent * ContentMatrix(obj), parentCx, dst, mask, nesting, maskLevel);
+            return;
+        }
+        if (maskLevel >= kMaxMaskLevels) return;
+        Canvas& content = Layer(2 * static_cast<std::size_t>(maskLevel));
+        DrawPlaced(obj, parent * ContentMatrix(obj), parentCx, content, false, nesting + 1,
+                   maskLevel + 1);
+        Canvas& coverage = Layer(2 * static_cast<std::size_t>(maskLevel) + 1);
+        const ScrollRect& r = *obj.scrollRect;
+        const auto twips = [](double px) {
+            return static_cast<std::int32_t>(std::lround(px * kTwipsPerPixel));
+        };
+        DrawingShape box;
+        box.BeginFill(FillStyle{});
+        box.LineTo(twips(r.width), 0);
+        box.LineTo(twips(r.width), twips(r.height));
+        box.LineTo(0, twips(r.height));
+        box.EndFill();
+        drawer.Draw(box.Geometry(), Context(m, ColorTransform{}, true), coverage);
+        CompositeMasked(content, coverage, dst);
+    }
+
+    // `m` takes the object's content to the output.
+    void DrawPlaced(const DisplayObject& obj, Matrix m, const ColorTransform& parentCx, Canvas& dst,
+                    bool mask, int nesting, int maskLevel) {
         const ColorTransform cx = parentCx * obj.colorTransform;
         if (!mask && NeedsOwnLayer(obj) && objectLayers.CanBegin()) {
             if (DrawnAsBitmap(obj)) m = CachedBitmapMatrix(obj, m);
@@ -236,6 +283,7 @@ void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba back
     s.stageScale = std::sqrt(std::fabs(view.a * view.d));
     s.filterScale = {std::fabs(view.a) * kTwipsPerPixel, std::fabs(view.d) * kTwipsPerPixel};
     const Matrix rootView = view * rootMatrix;
+    s.stageView = rootView;
     if (rootDrawing)
         s.drawer.Draw(rootDrawing->Geometry(), s.Context(rootView, rootColor, false), s.frame);
     s.DrawList(root, rootView, rootColor, s.frame, false, 0, 0);

@@ -15,8 +15,8 @@ namespace swf {
 
 // Filters, a blend mode other than normal, bitmap caching or an opaque background.
 bool NeedsOwnLayer(const DisplayObject& obj);
-// Drawn as a bitmap: filters, the cache flag or an opaque background. Such a bitmap sits on
-// whole output pixels.
+// Drawn as a bitmap: filters or the cache flag. Such a bitmap sits on whole output pixels; an
+// opaque background alone is drawn in place.
 bool DrawnAsBitmap(const DisplayObject& obj);
 
 class ObjectLayers {
