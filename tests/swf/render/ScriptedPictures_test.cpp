@@ -1,6 +1,7 @@
-// What scripts change in the picture beyond drawing: scroll rectangles, masks set with setMask
-// and opaque backgrounds. Each movie draws squares with the drawing API into clips it makes and
-// is rendered without anti-aliasing, so that every pixel is inside or outside by its centre.
+// What scripts change in the picture beyond drawing: scroll rectangles, masks set with setMask,
+// opaque backgrounds and bitmap fills that follow their bitmap. Each movie draws squares with the
+// drawing API into clips it makes and is rendered without anti-aliasing, so that every pixel is
+// inside or outside by its centre.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -104,6 +105,17 @@ const std::string kMasked = ClipWithSquare("a", 1, "16711680", 0, 0, 100, 100) +
                             "push \"m\"; getVariable; push 1, \"a\"; getVariable; "
                             "push \"setMask\"; callMethod; pop; ";
 
+// Clip c filled over 0..40 with bitmap b, 20 pixels of green, tiled; then b is painted red.
+const std::string kBitmapFilled =
+    "push \"b\", 65280, false, 20, 20, 4, \"flash\"; getVariable; push \"display\"; "
+    "getMember; push \"BitmapData\"; newMethod; setVariable; "
+    "push 1, \"c\", 2, \"_root\"; getVariable; push \"createEmptyMovieClip\"; callMethod; "
+    "pop; " +
+    Call("c", "beginBitmapFill", {"\"b\"; getVariable"}) + Call("c", "lineTo", {"40", "0"}) +
+    Call("c", "lineTo", {"40", "40"}) + Call("c", "lineTo", {"0", "40"}) + Call("c", "endFill") +
+    "push 16711680; " + Rectangle(0, 0, 20, 20) +
+    "; push 2, \"b\"; getVariable; push \"fillRect\"; callMethod; pop; ";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptedPictures,
     testing::Values(
@@ -142,7 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {35, 15, kGreen},
                      {10, 39, kGreen},
                      {9, 20, kWhite},
-                     {40, 20, kWhite}}}),
+                     {40, 20, kWhite}}},
+        PictureCase{"BitmapFillShowsTheBitmapAsItIsNow",
+                    kBitmapFilled,
+                    {{5, 5, kRed}, {25, 35, kRed}, {39, 0, kRed}, {40, 5, kWhite}}},
+        PictureCase{"DisposedBitmapFillDrawsNothing",
+                    kBitmapFilled + Call("b", "dispose"),
+                    {{5, 5, kWhite}, {25, 35, kWhite}}}),
     [](const testing::TestParamInfo<PictureCase>& p) { return p.param.name; });
 
 TEST(ScriptedPictureProperties, ReadBack) {
