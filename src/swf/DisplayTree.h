@@ -22,6 +22,12 @@ namespace avm1 {
 class ClipObject;
 }
 
+// A scroll rectangle, in pixels of the object's own space: the part of its content shown, moved
+// to the object's origin.
+struct ScrollRect {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
 struct DisplayObject {
     std::int32_t depth = 0;  // the file's depth; scripts place far beyond 16 bits
     CharacterPtr character;
@@ -56,7 +62,19 @@ struct DisplayObject {
     // A text field as scripts last set it, drawn in place of the character's own text; null
     // until a script changes it.
     std::shared_ptr<const EditTextCharacter> scriptText;
+    // Set by scripts: the part of the content shown.
+    std::optional<ScrollRect> scrollRect;
 };
+
+// The matrix from the object's content to its parent's space: its own matrix, after its scroll
+// rectangle's offset.
+inline Matrix ContentMatrix(const DisplayObject& obj) {
+    if (!obj.scrollRect) return obj.matrix;
+    Matrix scroll;
+    scroll.tx = -obj.scrollRect->x * kTwipsPerPixel;
+    scroll.ty = -obj.scrollRect->y * kTwipsPerPixel;
+    return obj.matrix * scroll;
+}
 
 using DisplayList = std::map<std::int32_t, DisplayObject>;
 

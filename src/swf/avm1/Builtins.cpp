@@ -20,6 +20,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterMath(rt);
     RegisterMovieClip(rt);
     RegisterMovieClipDrawing(rt);
+    RegisterMovieClipDisplay(rt);
     RegisterMovieClipPointer(rt);
     RegisterMovieClipMask(rt);
     RegisterError(rt);

@@ -29,6 +29,7 @@ void RegisterNumberAndBoolean(Runtime& rt);
 void RegisterMath(Runtime& rt);
 void RegisterMovieClip(Runtime& rt);
 void RegisterMovieClipDrawing(Runtime& rt);
+void RegisterMovieClipDisplay(Runtime& rt);
 void RegisterMovieClipPointer(Runtime& rt);
 void RegisterMovieClipMask(Runtime& rt);
 void RegisterTransform(Runtime& rt);

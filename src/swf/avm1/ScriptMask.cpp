@@ -11,7 +11,7 @@ std::optional<ScriptMask> ScriptMaskOf(const DisplayObject& masked) {
     // The root's own matrix is the renderer's to apply.
     for (const ClipObject* p = mask->parent; p && p->parent; p = p->parent) {
         if (!p->display) return std::nullopt;  // its parent has left the stage
-        toStage = p->display->matrix * toStage;
+        toStage = ContentMatrix(*p->display) * toStage;
     }
     return ScriptMask{mask->display, toStage};
 }

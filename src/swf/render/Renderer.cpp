@@ -144,21 +144,49 @@ struct Renderer::State {
         if (!mask && avm1::ServesAsScriptMask(obj)) return;
         const auto scriptMask = mask ? std::nullopt : avm1::ScriptMaskOf(obj);
         if (!scriptMask) {
-            DrawUnmasked(obj, parent, parentCx, dst, mask, nesting, maskLevel);
+            DrawScrolled(obj, parent, parentCx, dst, mask, nesting, maskLevel);
         } else if (maskLevel < kMaxMaskLevels) {
-            Canvas& content = Layer(2 * static_cast<std::size_t>(maskLevel));
-            DrawUnmasked(obj, parent, parentCx, content, false, nesting + 1, maskLevel + 1);
-            Canvas& coverage = Layer(2 * static_cast<std::size_t>(maskLevel) + 1);
+            Canvas& content = Layer(2 * static_cast<std::size_t>(maskLevel), dst);
+            DrawScrolled(obj, parent, parentCx, content, false, nesting + 1, maskLevel + 1);
+            Canvas& coverage = Layer(2 * static_cast<std::size_t>(maskLevel) + 1, dst);
             DrawObject(*scriptMask->object, stageView * scriptMask->parentToStage, ColorTransform{},
                        coverage, true, nesting + 1, maskLevel + 1);
             CompositeMasked(content, coverage, dst);
         }
     }
 
-    void DrawUnmasked(const DisplayObject& obj, const Matrix& parent,
+    // A scroll rectangle shows its part of the content at the object's origin, cut to its size.
+    // Inside a mask the content moves but is not cut, as the reference draws it.
+    void DrawScrolled(const DisplayObject& obj, const Matrix& parent,
                       const ColorTransform& parentCx, Canvas& dst, bool mask, int nesting,
                       int maskLevel) {
-        Matrix m = parent * obj.matrix;
+        const Matrix m = parent * obj.matrix;
+        if (!obj.scrollRect || mask) {
+            DrawPlaced(obj, parent * ContentMatrix(obj), parentCx, dst, mask, nesting, maskLevel);
+            return;
+        }
+        if (maskLevel >= kMaxMaskLevels) return;
+        Canvas& content = Layer(2 * static_cast<std::size_t>(maskLevel), dst);
+        DrawPlaced(obj, parent * ContentMatrix(obj), parentCx, content, false, nesting + 1,
+                   maskLevel + 1);
+        Canvas& coverage = Layer(2 * static_cast<std::size_t>(maskLevel) + 1, dst);
+        const ScrollRect& r = *obj.scrollRect;
+        const auto twips = [](double px) {
+            return static_cast<std::int32_t>(std::lround(px * kTwipsPerPixel));
+        };
+        DrawingShape box;
+        box.BeginFill(FillStyle{});
+        box.LineTo(twips(r.width), 0);
+        box.LineTo(twips(r.width), twips(r.height));
+        box.LineTo(0, twips(r.height));
+        box.EndFill();
+        drawer.Draw(box.Geometry(), Context(m, ColorTransform{}, true), coverage);
+        CompositeMasked(content, coverage, dst);
+    }
+
+    // `m` takes the object's content to the output.
+    void DrawPlaced(const DisplayObject& obj, Matrix m, const ColorTransform& parentCx, Canvas& dst,
+                    bool mask, int nesting, int maskLevel) {
         const ColorTransform cx = parentCx * obj.colorTransform;
         if (!mask && NeedsLayerAbove(obj) && !objectLayers.InsideLayer()) return;
         if (!mask && NeedsOwnLayer(obj) && objectLayers.CanBegin()) {

@@ -6,6 +6,7 @@
 
 #include "swf/avm1/Builtins.h"
 #include "swf/avm1/builtins/BitmapDataObject.h"
+#include "swf/avm1/builtins/LoadRequests.h"
 
 namespace swf::avm1 {
 
@@ -211,26 +212,47 @@ bool BitmapDataObject::Adopt(std::unique_ptr<BitmapSurface> surface) {
 
 BitmapDataObject::~BitmapDataObject() {
     Dispose();
-    for (const auto& image : snapshots_)
-        budget_->live -= static_cast<std::int64_t>(image->width) * image->height;
+    budget_->live -= viewPixels_;
 }
 
 const DecodedImage* BitmapDataObject::Snapshot() {
     if (!surface_) return nullptr;
-    const std::int64_t pixels = static_cast<std::int64_t>(surface_->Width()) * surface_->Height();
-    if (budget_->live + pixels > PixelBudget::kMaxLivePixels) return nullptr;
-    budget_->live += pixels;
-    auto image = std::make_unique<DecodedImage>();
-    image->width = surface_->Width();
-    image->height = surface_->Height();
-    image->stride = image->width * 4;
-    image->pixels.reserve(static_cast<std::size_t>(pixels) * 4);
+    if (!view_) {
+        const std::int64_t pixels =
+            static_cast<std::int64_t>(surface_->Width()) * surface_->Height();
+        if (budget_->live + pixels > PixelBudget::kMaxLivePixels) return nullptr;
+        budget_->live += pixels;
+        viewPixels_ = pixels;
+        view_ = std::make_unique<DecodedImage>();
+    }
+    RefreshView();
+    return view_.get();
+}
+
+void BitmapDataObject::RefreshView() {
+    refreshQueued_ = false;
+    if (!view_) return;
+    view_->pixels.clear();
+    // Disposed, or grown past what the budget allowed for it: drawn as nothing.
+    if (!surface_ ||
+        static_cast<std::int64_t>(surface_->Width()) * surface_->Height() > viewPixels_) {
+        view_->width = view_->height = view_->stride = 0;
+        return;
+    }
+    view_->width = surface_->Width();
+    view_->height = surface_->Height();
+    view_->stride = view_->width * 4;
+    view_->pixels.reserve(static_cast<std::size_t>(viewPixels_) * 4);
     // Premultiplied words, stored as B, G, R, A bytes.
     for (const std::uint32_t p : surface_->Pixels())
         for (int shift = 0; shift < 32; shift += 8)
-            image->pixels.push_back(static_cast<std::uint8_t>(p >> shift));
-    snapshots_.push_back(std::move(image));
-    return snapshots_.back().get();
+            view_->pixels.push_back(static_cast<std::uint8_t>(p >> shift));
+}
+
+void BitmapDataObject::ViewMayChange(Runtime& rt) {
+    if (!view_ || refreshQueued_) return;
+    refreshQueued_ = true;
+    AfterScripts(rt, [this](Runtime&) { RefreshView(); });
 }
 
 void BitmapDataObject::Dispose() {
@@ -318,6 +340,20 @@ void RegisterBitmapData(Runtime& machine) {
     RegisterCopies(machine, proto);
     machine.Method(proto, "compare", Compare);
     RegisterBitmapDataEffects(machine, proto);
+    // Whatever a method does to the pixels reaches the fills and bitmaps drawn with them.
+    for (const std::string& key : proto->OwnKeys(false)) {
+        Property* method = proto->FindOwn(key);
+        Object* o = method ? method->value.AsObject() : nullptr;
+        if (!o || o->Kind() != ObjectKind::Function) continue;
+        auto* fn = static_cast<FunctionObject*>(o);
+        if (!fn->native) continue;
+        fn->native = [inner = std::move(fn->native)](Runtime& rt, Object* self,
+                                                     Args& args) -> Value {
+            Value result = inner(rt, self, args);
+            if (BitmapDataObject* b = AsBitmapData(self)) b->ViewMayChange(rt);
+            return result;
+        };
+    }
     RegisterAttachBitmap(machine);
 
     Value flash = machine.Get(machine.global, "flash");

@@ -30,9 +30,12 @@ class BitmapDataObject : public Object {
     void Dispose();
     // Null once disposed.
     BitmapSurface* Surface() const { return surface_.get(); }
-    // The pixels as they are now, for a fill drawn with them. Kept until the object goes
-    // (drawings point at them) and counted against the budget; null when it is spent.
+    // The pixels for fills and attached bitmaps drawn with them: one image per object, kept
+    // until the object goes (drawings point at it) and counted against the budget; null when
+    // it is spent. It follows the bitmap: a method that may change the pixels has it copied
+    // again once the frame's scripts are done, and empty once the bitmap is disposed.
     const DecodedImage* Snapshot();
+    void ViewMayChange(Runtime& rt);
     // BitmapData.prototype, for the bitmaps methods of this one make.
     Object* const classPrototype;
     const std::shared_ptr<PixelBudget>& Budget() const { return budget_; }
@@ -40,7 +43,11 @@ class BitmapDataObject : public Object {
   private:
     std::shared_ptr<PixelBudget> budget_;
     std::unique_ptr<BitmapSurface> surface_;
-    std::vector<std::unique_ptr<DecodedImage>> snapshots_;
+    void RefreshView();
+
+    std::unique_ptr<DecodedImage> view_;
+    std::int64_t viewPixels_ = 0;  // counted against the budget
+    bool refreshQueued_ = false;
 };
 
 // The surface of a live BitmapData, or null for anything else (other objects, disposed).

@@ -186,7 +186,7 @@ void RegisterMovieClipDrawing(Runtime& machine) {
             d->EndFill();
         return {};
     });
-    // beginBitmapFill(bitmap, matrix, repeat, smoothing): the bitmap's pixels as they are now,
+    // beginBitmapFill(bitmap, matrix, repeat, smoothing): the bitmap's pixels, following it,
     // placed by the matrix (pixels to pixels), tiled unless repeat is false.
     machine.Method(proto, "beginBitmapFill", [](Runtime& rt, Object* self, Args& args) -> Value {
         DrawingShape* d = DrawingOf(rt, self);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "swf/DrawingShape.h"
 #include "swf/text/EditTextCharacter.h"
 #include "swf/vector/MorphShapeCharacter.h"
 #include "swf/vector/ShapeCharacter.h"
@@ -54,6 +55,7 @@ void Measure(const DisplayObject& obj, const Matrix& m, std::optional<DeviceBox>
             }
             break;
         case CharacterKind::Sprite:
+            if (obj.drawing && !obj.drawing->Empty()) Include(box, obj.drawing->Bounds(), m);
             for (const auto& [d, child] : obj.children) {
                 if (child.clipDepth == 0) Measure(child, m * child.matrix, box, depth + 1);
             }

@@ -52,6 +52,15 @@ PixelBox BitmapBox(const DeviceBox& b, const Canvas& canvas) {
             clampTo(std::ceil(b.yMax - 1e-6), canvas.Height())};
 }
 
+// The pixels whose centres the bounds hold: a background drawn in place, not cached.
+PixelBox CentresIn(const DeviceBox& b, const Canvas& canvas) {
+    auto clampTo = [](double v, int hi) {
+        return static_cast<int>(std::clamp(std::ceil(v - 0.5), 0.0, static_cast<double>(hi)));
+    };
+    return {clampTo(b.xMin, canvas.Width()), clampTo(b.yMin, canvas.Height()),
+            clampTo(b.xMax, canvas.Width()), clampTo(b.yMax, canvas.Height())};
+}
+
 std::uint32_t Transformed(std::uint32_t p, const ColorTransform& cx) {
     const std::uint32_t a = p >> 24;
     Rgba c;
@@ -109,7 +118,7 @@ Margins TotalReach(const DisplayObject& obj, FilterScale scale,
 }  // namespace
 
 bool DrawnAsBitmap(const DisplayObject& obj) {
-    return !obj.filters.empty() || obj.cacheAsBitmap || obj.opaqueBackground.has_value();
+    return !obj.filters.empty() || obj.cacheAsBitmap;
 }
 
 bool NeedsLayerAbove(const DisplayObject& obj) {
@@ -118,7 +127,8 @@ bool NeedsLayerAbove(const DisplayObject& obj) {
 }
 
 bool NeedsOwnLayer(const DisplayObject& obj) {
-    return DrawnAsBitmap(obj) || BlendModeFromByte(obj.blendMode) != BlendMode::Normal;
+    return DrawnAsBitmap(obj) || obj.opaqueBackground.has_value() ||
+           BlendModeFromByte(obj.blendMode) != BlendMode::Normal;
 }
 
 Canvas& ObjectLayers::Begin(const DisplayObject& obj, FilterScale scale, const Canvas& dst,
@@ -157,7 +167,7 @@ void ObjectLayers::End(const DisplayObject& obj, const Matrix& toDevice, const C
     PixelBox background;
     if (obj.opaqueBackground) {
         if (const auto bounds = ContentBounds(obj, toDevice))
-            background = BitmapBox(*bounds, layer);
+            background = DrawnAsBitmap(obj) ? BitmapBox(*bounds, layer) : CentresIn(*bounds, layer);
         if (!background.Empty())
             covered = covered.Empty() ? background : Union(covered, background);
     }

@@ -20,8 +20,8 @@ bool NeedsOwnLayer(const DisplayObject& obj);
 // Alpha and erase act on the layer of an ancestor; with none (the stage itself) the object is
 // not drawn at all rather than punching through the stage.
 bool NeedsLayerAbove(const DisplayObject& obj);
-// Drawn as a bitmap: filters, the cache flag or an opaque background. Such a bitmap sits on
-// whole output pixels.
+// Drawn as a bitmap: filters or the cache flag. Such a bitmap sits on whole output pixels; an
+// opaque background alone is drawn in place.
 bool DrawnAsBitmap(const DisplayObject& obj);
 
 class ObjectLayers {
