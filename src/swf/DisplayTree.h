@@ -56,6 +56,14 @@ struct DisplayObject {
     // A text field as scripts last set it, drawn in place of the character's own text; null
     // until a script changes it.
     std::shared_ptr<const EditTextCharacter> scriptText;
+    // It holds keyboard focus and shows the player's focus rectangle, drawn over the stage.
+    bool focusRectangle = false;
+    // A text field with keyboard focus: the characters selected, [begin, end); when none are,
+    // an editable field shows its caret at begin.
+    struct TextSelection {
+        std::size_t begin = 0, end = 0;
+    };
+    std::optional<TextSelection> textSelection;
 };
 
 using DisplayList = std::map<std::int32_t, DisplayObject>;

@@ -52,6 +52,9 @@ class ClipObject : public Object {
         double xscale, yscale, rotation;
     };
     std::optional<SetByScript> setByScript;
+    // Whether the player draws its focus rectangle when the clip has focus (_focusrect);
+    // unset: as the root's says. See FocusHighlight.h.
+    std::optional<bool> focusRect;
 
   private:
     ClipHost* host_;

@@ -9,6 +9,7 @@
 
 #include "swf/DrawingShape.h"
 #include "swf/render/Canvas.h"
+#include "swf/render/FocusOverlay.h"
 #include "swf/render/LayerCompositing.h"
 #include "swf/render/NineSlice.h"
 #include "swf/render/ShapeDrawer.h"
@@ -92,6 +93,8 @@ struct Renderer::State {
     // The grid of the sprite whose children are being drawn, if it slices its shapes.
     const NineSlice* slice = nullptr;
     ShapeGeometry sliced;  // scratch for a sliced shape
+    // Where the focused object's rectangle goes, found while drawing it, drawn last.
+    std::optional<PixelBox> focusBox;
 
     Canvas& Layer(std::size_t level) {
         while (layers.size() <= level) layers.push_back(std::make_unique<Canvas>());
@@ -140,6 +143,7 @@ struct Renderer::State {
         if (!obj.character || !obj.visible || nesting > kMaxNesting) return;
         Matrix m = parent * obj.matrix;
         const ColorTransform cx = parentCx * obj.colorTransform;
+        if (obj.focusRectangle && !mask) focusBox = FocusRectangleBox(obj, m);
         if (!mask && NeedsOwnLayer(obj) && objectLayers.CanBegin()) {
             if (DrawnAsBitmap(obj)) m = CachedBitmapMatrix(obj, m);
             Canvas& layer = objectLayers.Begin(frame.Width(), frame.Height());
@@ -173,7 +177,8 @@ struct Renderer::State {
                 if (const auto* field = obj.scriptText ? obj.scriptText.get()
                                                        : dynamic_cast<const EditTextCharacter*>(
                                                              obj.character.get())) {
-                    fields.Draw(*field, Context(m, cx, mask), drawer, dst);
+                    fields.Draw(*field, Context(m, cx, mask), drawer, dst,
+                                obj.textSelection ? &*obj.textSelection : nullptr);
                 }
                 break;
             case CharacterKind::Sprite: {
@@ -238,8 +243,10 @@ void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba back
     const Matrix rootView = view * rootMatrix;
     if (rootDrawing)
         s.drawer.Draw(rootDrawing->Geometry(), s.Context(rootView, rootColor, false), s.frame);
+    s.focusBox.reset();
     s.DrawList(root, rootView, rootColor, s.frame, false, 0, 0);
     cairo_surface_flush(s.frame.Surface());
+    if (s.focusBox) DrawFocusRectangle(*s.focusBox, s.frame);
     CopyOut(s.frame, target);
 }
 
