@@ -64,6 +64,14 @@ struct DisplayObject {
     std::shared_ptr<const EditTextCharacter> scriptText;
     // Set by scripts: the part of the content shown.
     std::optional<ScrollRect> scrollRect;
+    // It holds keyboard focus and shows the player's focus rectangle, drawn over the stage.
+    bool focusRectangle = false;
+    // A text field with keyboard focus: the characters selected, [begin, end); when none are,
+    // an editable field shows its caret at begin.
+    struct TextSelection {
+        std::size_t begin = 0, end = 0;
+    };
+    std::optional<TextSelection> textSelection;
 };
 
 // The matrix from the object's content to its parent's space: its own matrix, after its scroll

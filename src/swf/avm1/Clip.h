@@ -56,6 +56,9 @@ class ClipObject : public Object {
     // one other, and the two always name each other.
     ClipObject* maskedBy = nullptr;
     ClipObject* masking = nullptr;
+    // Whether the player draws its focus rectangle when the clip has focus (_focusrect);
+    // unset: as the root's says. See FocusHighlight.h.
+    std::optional<bool> focusRect;
 
   private:
     ClipHost* host_;

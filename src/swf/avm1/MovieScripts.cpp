@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "swf/DrawingShape.h"
+#include "swf/avm1/FocusHighlight.h"
 #include "swf/avm1/ScriptSounds.h"
 #include "swf/avm1/Strings.h"
 #include "swf/avm1/builtins/LoadRequests.h"
@@ -336,7 +337,7 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
         case ClipProperty::HighQuality:
             return Value(1.0);
         case ClipProperty::FocusRect:
-            return Value(true);
+            return GetFocusRect(rt_, clip);
         case ClipProperty::SoundBufTime:
             return Value(5.0);
         case ClipProperty::Quality:
@@ -351,6 +352,10 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
 
 void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Value& v) {
     if (!Alive(clip)) return;
+    if (property == ClipProperty::FocusRect) {
+        SetFocusRect(rt_, clip, v);
+        return;
+    }
     DisplayObject* d = Display(clip);
     const double n = rt_.ToNumber(v);
     Matrix& m = MatrixOf(clip);

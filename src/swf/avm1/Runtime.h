@@ -155,6 +155,11 @@ class Runtime {
     // Told of each clip or field about to leave the stage, while it still has its place.
     std::function<void(Runtime&, ClipObject&)> leavingStage;
 
+    // The clip or field with keyboard focus (Selection moves it), and the one last marked on
+    // the stage as showing it; see FocusHighlight.h.
+    ClipObject* focus = nullptr;
+    ClipObject* focusShown = nullptr;
+
   private:
     // Set after the watcher: setters, clip properties, then the own property.
     void Store(Object* object, std::string_view name, Value value);

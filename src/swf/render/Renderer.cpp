@@ -10,6 +10,7 @@
 #include "swf/DrawingShape.h"
 #include "swf/avm1/ScriptMask.h"
 #include "swf/render/Canvas.h"
+#include "swf/render/FocusOverlay.h"
 #include "swf/render/LayerCompositing.h"
 #include "swf/render/NineSlice.h"
 #include "swf/render/ShapeDrawer.h"
@@ -94,6 +95,8 @@ struct Renderer::State {
     // The grid of the sprite whose children are being drawn, if it slices its shapes.
     const NineSlice* slice = nullptr;
     ShapeGeometry sliced;  // scratch for a sliced shape
+    // Where the focused object's rectangle goes, found while drawing it, drawn last.
+    std::optional<PixelBox> focusBox;
 
     // A mask level's layer, the size of the canvas its content is put onto.
     Canvas& Layer(std::size_t level, const Canvas& like) {
@@ -189,6 +192,7 @@ struct Renderer::State {
                     bool mask, int nesting, int maskLevel) {
         const ColorTransform cx = parentCx * obj.colorTransform;
         if (!mask && NeedsLayerAbove(obj) && !objectLayers.InsideLayer()) return;
+        if (obj.focusRectangle && !mask) focusBox = FocusRectangleBox(obj, m);
         if (!mask && NeedsOwnLayer(obj) && objectLayers.CanBegin()) {
             if (DrawnAsBitmap(obj)) m = CachedBitmapMatrix(obj, m);
             Margins offset;
@@ -225,7 +229,8 @@ struct Renderer::State {
                 if (const auto* field = obj.scriptText ? obj.scriptText.get()
                                                        : dynamic_cast<const EditTextCharacter*>(
                                                              obj.character.get())) {
-                    fields.Draw(*field, Context(m, cx, mask), drawer, dst);
+                    fields.Draw(*field, Context(m, cx, mask), drawer, dst,
+                                obj.textSelection ? &*obj.textSelection : nullptr);
                 }
                 break;
             case CharacterKind::Sprite: {
@@ -291,8 +296,10 @@ void Renderer::Render(const DisplayList& root, const Rect& stageTwips, Rgba back
     s.stageView = rootView;
     if (rootDrawing)
         s.drawer.Draw(rootDrawing->Geometry(), s.Context(rootView, rootColor, false), s.frame);
+    s.focusBox.reset();
     s.DrawList(root, rootView, rootColor, s.frame, false, 0, 0);
     cairo_surface_flush(s.frame.Surface());
+    if (s.focusBox) DrawFocusRectangle(*s.focusBox, s.frame);
     CopyOut(s.frame, target);
 }
 

@@ -1,5 +1,6 @@
 #include "swf/text/EditTextDrawer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "swf/render/LayerCompositing.h"
@@ -129,10 +130,49 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
     if (field.HasBorder()) Fill(border, field.BorderColor(), dc, drawer, canvas);
 }
 
+// One black box per line over the selected characters' advances, from the line's top to its
+// bottom.
+void DrawSelection(const TextLayout& layout, const DisplayObject::TextSelection& selection,
+                   const DrawContext& dc, ShapeDrawer& drawer, Canvas& canvas) {
+    ShapeGeometry boxes = OneFill();
+    const Matrix& m = dc.toDevice;
+    for (const PlacedLine& line : layout.lines) {
+        const std::size_t from = std::max(selection.begin, line.begin);
+        const std::size_t to = std::min(selection.end, line.End());
+        if (from >= to) continue;
+        const double x0 = line.edges[from - line.begin], x1 = line.edges[to - line.begin];
+        AddPolygon(boxes.layers.front(), {Map(m, x0, line.top), Map(m, x1, line.top),
+                                          Map(m, x1, line.bottom), Map(m, x0, line.bottom)});
+    }
+    Fill(boxes, {0, 0, 0, 255}, dc, drawer, canvas);
+}
+
+// A black bar one pixel wide from the line's top to its bottom, in the pixel column where the
+// character at `index` begins (where typing would start on an empty line). The reference
+// player draws it on every frame: a conversion has no time for it to blink in.
+void DrawCaret(const TextLayout& layout, std::size_t index, const DrawContext& dc,
+               ShapeDrawer& drawer, Canvas& canvas) {
+    const PlacedLine* at = nullptr;
+    for (const PlacedLine& line : layout.lines) {
+        if (line.begin > index) break;
+        at = &line;
+        if (index <= line.End()) break;
+    }
+    if (!at) return;
+    const double x = at->edges[std::min(index - at->begin, at->edges.size() - 1)];
+    const DevicePoint top = Map(dc.toDevice, x, at->top), bottom = Map(dc.toDevice, x, at->bottom);
+    const double column = std::floor(top.x + 1e-6);
+    ShapeGeometry bar = OneFill();
+    AddPolygon(bar.layers.front(),
+               {{column, top.y}, {column + 1, top.y}, {column + 1, bottom.y}, {column, bottom.y}});
+    Fill(bar, {0, 0, 0, 255}, dc, drawer, canvas);
+}
+
 }  // namespace
 
 void EditTextDrawer::Draw(const EditTextCharacter& field, const DrawContext& dc,
-                          ShapeDrawer& drawer, Canvas& canvas) {
+                          ShapeDrawer& drawer, Canvas& canvas,
+                          const DisplayObject::TextSelection* selection) {
     // The reference cannot turn or mirror the system's fonts: a field without embedded fonts
     // under such a transform draws nothing at all, not even its box.
     const Matrix& m = dc.toDevice;
@@ -140,14 +180,15 @@ void EditTextDrawer::Draw(const EditTextCharacter& field, const DrawContext& dc,
     const TextLayout& layout = field.Layout();
     if (field.HasBorder() || field.HasBackground())
         DrawBox(layout.bounds, field, dc, drawer, canvas);
-    if (layout.glyphs.empty() && layout.underlines.empty()) return;
+    if (dc.mask) selection = nullptr;
+    if (layout.glyphs.empty() && layout.underlines.empty() && !selection) return;
     // As a mask, a field's text reaches past its bounds uncut, as the reference draws it.
     if (!layout.overflows || dc.mask) {
-        DrawGlyphs(layout, dc, drawer, canvas);
+        DrawGlyphs(field, dc, drawer, canvas, selection);
         return;
     }
     content_.Reset(canvas.Width(), canvas.Height());
-    DrawGlyphs(layout, dc, drawer, content_);
+    DrawGlyphs(field, dc, drawer, content_, selection);
     coverage_.Reset(canvas.Width(), canvas.Height());
     ShapeGeometry clip = OneFill();
     const Rect& b = layout.bounds;
@@ -159,13 +200,18 @@ void EditTextDrawer::Draw(const EditTextCharacter& field, const DrawContext& dc,
     CompositeMasked(content_, coverage_, canvas);
 }
 
-void EditTextDrawer::DrawGlyphs(const TextLayout& layout, const DrawContext& dc,
-                                ShapeDrawer& drawer, Canvas& canvas) {
+void EditTextDrawer::DrawGlyphs(const EditTextCharacter& field, const DrawContext& dc,
+                                ShapeDrawer& drawer, Canvas& canvas,
+                                const DisplayObject::TextSelection* selection) {
+    const TextLayout& layout = field.Layout();
+    const bool selects = selection && selection->begin < selection->end;
+    if (selects) DrawSelection(layout, *selection, dc, drawer, canvas);
     FillStyle fill;
     for (const PlacedGlyph& g : layout.glyphs) {
         DrawContext glyph = dc;
         glyph.toDevice = dc.toDevice * Matrix{g.scale, 0, 0, g.scale, g.x, g.y};
-        fill.color = g.color;
+        const bool selected = selects && g.index >= selection->begin && g.index < selection->end;
+        fill.color = selected ? Rgba{255, 255, 255, g.color.a} : g.color;
         drawer.Draw(*g.outline, glyph, canvas, &fill);
     }
     for (const PlacedUnderline& u : layout.underlines) {
@@ -176,6 +222,8 @@ void EditTextDrawer::DrawGlyphs(const TextLayout& layout, const DrawContext& dc,
                    {Map(m, u.x0, u.y), Map(m, u.x1, u.y), Map(m, u.x1, y1), Map(m, u.x0, y1)});
         Fill(rule, u.color, dc, drawer, canvas);
     }
+    if (selection && !selects && !field.Definition().readOnly)
+        DrawCaret(layout, selection->begin, dc, drawer, canvas);
 }
 
 }  // namespace swf

@@ -69,6 +69,7 @@ class Layouter {
             start = end;
             first = false;
         } while (start < items_.size());
+        paragraphStart_ += items_.size() + 1;
     }
 
     double Bottom() const { return y_; }
@@ -173,12 +174,17 @@ class Layouter {
                 break;
         }
         const double baseline = y_ + ascent;
+        PlacedLine& line = out_.lines.emplace_back();
+        line.begin = paragraphStart_ + start;
+        line.top = y_;
+        line.bottom = baseline + descent;
         for (std::size_t i = start; i < end; ++i) {
             const Item& item = items_[i];
+            line.edges.push_back(x);
             if (item.glyph.outline && !item.glyph.outline->layers.empty()) {
                 out_.glyphs.push_back({item.glyph.outline,
                                        item.format->size / item.face->EmSquare(), x, baseline,
-                                       item.format->color});
+                                       item.format->color, paragraphStart_ + i});
                 ink_.Add(x, baseline - item.ascent, x + item.advance, baseline + item.descent);
             }
             if (item.format->underline && i < visibleEnd) {
@@ -195,6 +201,7 @@ class Layouter {
             }
             x += item.advance + (item.c == ' ' && i < visibleEnd ? extraPerSpace : 0);
         }
+        line.edges.push_back(x);
         // The text's width counts trailing spaces, though aligning ignores them.
         widest_ = std::max(widest_, lead + fullWidth + p.format.rightMargin);
         y_ = baseline + descent + p.format.leading;
@@ -209,6 +216,7 @@ class Layouter {
     std::vector<Item> items_;
     std::map<const CharFormat*, const FontFace*> faces_;
     double y_;
+    std::size_t paragraphStart_ = 0;  // index of the paragraph's first character
     double widest_ = 0;
     double lastLeading_ = 0;
     int lines_ = 0;

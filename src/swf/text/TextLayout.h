@@ -21,11 +21,21 @@ struct PlacedGlyph {
     double scale = 1;     // twips per face unit
     double x = 0, y = 0;  // origin on the baseline
     Rgba color;
+    std::size_t index = 0;  // of its character in the field's text (paragraphs end with '\r')
 };
 
 struct PlacedUnderline {
     double x0 = 0, x1 = 0, y = 0, thickness = 20;
     Rgba color;
+};
+
+// One line as laid out: where each of its characters begins, and where the last one ends (an
+// empty line has that one edge: where typing would start), with the line's top and bottom.
+struct PlacedLine {
+    std::size_t begin = 0;  // index of its first character
+    std::vector<double> edges;
+    double top = 0, bottom = 0;
+    std::size_t End() const { return begin + edges.size() - 1; }
 };
 
 struct FieldGeometry {
@@ -39,6 +49,7 @@ struct FieldGeometry {
 struct TextLayout {
     std::vector<PlacedGlyph> glyphs;
     std::vector<PlacedUnderline> underlines;
+    std::vector<PlacedLine> lines;
     Rect bounds;  // the field's bounds, resized when it sizes itself to its text
     double textWidth = 0, textHeight = 0;
     bool overflows = false;  // some glyph reaches past the bounds: drawing must clip

@@ -1,19 +1,14 @@
 // Selection: which text field or clip has focus, and what part of a field is selected. No
 // input ever arrives, so focus moves only when a script moves it; a focused object that leaves
 // the stage loses it there and then, so that listeners still see where it was.
-#include <memory>
-
 #include "swf/avm1/Builtins.h"
+#include "swf/avm1/FocusHighlight.h"
 #include "swf/avm1/Strings.h"
 #include "swf/avm1/TextFieldObject.h"
 
 namespace swf::avm1 {
 
 namespace {
-
-struct Focus {
-    ClipObject* object = nullptr;
-};
 
 ClipObject* AsDisplayObject(Object* o) {
     if (!o || (o->Kind() != ObjectKind::Clip && o->Kind() != ObjectKind::TextField)) return nullptr;
@@ -29,14 +24,15 @@ Value Of(ClipObject* o) {
 }
 
 // Moves focus, telling the objects that lose and gain it and the listeners.
-void MoveFocus(Runtime& rt, Object* selection, Focus& focus, ClipObject* to) {
-    ClipObject* from = focus.object;
+void MoveFocus(Runtime& rt, Object* selection, ClipObject* to) {
+    ClipObject* from = rt.focus;
     if (from == to) return;
-    focus.object = to;
+    rt.focus = to;
     if (TextFieldObject* field = AsField(to)) {
         field->selectionBegin = 0;
         field->selectionEnd = field->text.size();
     }
+    RefreshFocusHighlight(rt);
     if (from && !from->Removed())
         rt.CallMethod(Value(static_cast<Object*>(from)), "onKillFocus", {Of(to)});
     if (to) rt.CallMethod(Value(static_cast<Object*>(to)), "onSetFocus", {Of(from)});
@@ -44,13 +40,15 @@ void MoveFocus(Runtime& rt, Object* selection, Focus& focus, ClipObject* to) {
 }
 
 // The focused object, after letting go of one that has left the stage.
-ClipObject* Current(Runtime& rt, Object* selection, Focus& focus) {
-    if (focus.object && focus.object->Removed()) MoveFocus(rt, selection, focus, nullptr);
-    return focus.object;
+ClipObject* Current(Runtime& rt, Object* selection) {
+    if (rt.focus && rt.focus->Removed()) MoveFocus(rt, selection, nullptr);
+    return rt.focus;
 }
 
-// A clip takes focus when it asks for it, or when it acts as a button.
+// A clip takes focus when it asks for it, or when it acts as a button; before SWF 6 only text
+// fields take it.
 bool Focusable(Runtime& rt, ClipObject* clip) {
+    if (rt.Version() < 6) return false;
     if (rt.ToBoolean(rt.Get(clip, "focusEnabled"))) return true;
     for (const char* handler : {"onRelease", "onPress", "onReleaseOutside", "onRollOver",
                                 "onRollOut", "onDragOver", "onDragOut"}) {
@@ -83,30 +81,29 @@ ClipObject* Resolve(Runtime& rt, const Value& v) {
 void RegisterSelectionFocus(Runtime& machine) {
     Object* selection = machine.Get(machine.global, "Selection").AsObject();
     if (!selection) return;
-    auto focus = std::make_shared<Focus>();
-    machine.leavingStage = [focus, selection](Runtime& rt, ClipObject& leaving) {
-        if (focus->object == &leaving) MoveFocus(rt, selection, *focus, nullptr);
+    machine.leavingStage = [selection](Runtime& rt, ClipObject& leaving) {
+        if (rt.focus == &leaving) MoveFocus(rt, selection, nullptr);
     };
-    machine.Method(selection, "getFocus", [focus](Runtime& rt, Object* self, Args&) -> Value {
-        ClipObject* o = Current(rt, self, *focus);
+    machine.Method(selection, "getFocus", [](Runtime& rt, Object* self, Args&) -> Value {
+        ClipObject* o = Current(rt, self);
         return o ? Value(o->TargetPath(true)) : Value::Null();
     });
-    machine.Method(selection, "setFocus", [focus](Runtime& rt, Object* self, Args& args) -> Value {
-        Current(rt, self, *focus);
+    machine.Method(selection, "setFocus", [](Runtime& rt, Object* self, Args& args) -> Value {
+        Current(rt, self);
         const Value target = Arg(args, 0);
         if (target.IsNullish()) {
-            MoveFocus(rt, self, *focus, nullptr);
+            MoveFocus(rt, self, nullptr);
             return Value(true);
         }
         ClipObject* o = Resolve(rt, target);
         if (!o || o->Removed()) return Value(false);
         if (o->Kind() == ObjectKind::Clip && !Focusable(rt, o)) return Value(false);
-        MoveFocus(rt, self, *focus, o);
+        MoveFocus(rt, self, o);
         return Value(true);
     });
-    auto index = [focus](bool begin, bool caret) {
-        return [focus, begin, caret](Runtime& rt, Object* self, Args&) -> Value {
-            TextFieldObject* f = AsField(Current(rt, self, *focus));
+    auto index = [](bool begin, bool caret) {
+        return [begin, caret](Runtime& rt, Object* self, Args&) -> Value {
+            TextFieldObject* f = AsField(Current(rt, self));
             if (!f) return Value(-1);
             const std::size_t i = caret || !begin ? f->selectionEnd : f->selectionBegin;
             return Value(static_cast<double>(i));
@@ -115,19 +112,19 @@ void RegisterSelectionFocus(Runtime& machine) {
     machine.Method(selection, "getBeginIndex", index(true, false));
     machine.Method(selection, "getEndIndex", index(false, false));
     machine.Method(selection, "getCaretIndex", index(false, true));
-    machine.Method(selection, "setSelection",
-                   [focus](Runtime& rt, Object* self, Args& args) -> Value {
-                       TextFieldObject* f = AsField(Current(rt, self, *focus));
-                       if (!f) return {};
-                       const double size = static_cast<double>(f->text.size());
-                       double b = rt.ToNumber(Arg(args, 0)), e = rt.ToNumber(Arg(args, 1));
-                       b = b >= 0 ? std::min(b, size) : 0;
-                       e = e >= 0 ? std::min(e, size) : 0;
-                       if (e < b) std::swap(b, e);
-                       f->selectionBegin = static_cast<std::size_t>(b);
-                       f->selectionEnd = static_cast<std::size_t>(e);
-                       return {};
-                   });
+    machine.Method(selection, "setSelection", [](Runtime& rt, Object* self, Args& args) -> Value {
+        TextFieldObject* f = AsField(Current(rt, self));
+        if (!f) return {};
+        const double size = static_cast<double>(f->text.size());
+        double b = rt.ToNumber(Arg(args, 0)), e = rt.ToNumber(Arg(args, 1));
+        b = b >= 0 ? std::min(b, size) : 0;
+        e = e >= 0 ? std::min(e, size) : 0;
+        if (e < b) std::swap(b, e);
+        f->selectionBegin = static_cast<std::size_t>(b);
+        f->selectionEnd = static_cast<std::size_t>(e);
+        RefreshFocusHighlight(rt);
+        return {};
+    });
 }
 
 }  // namespace swf::avm1

@@ -1,0 +1,280 @@
+// What keyboard focus draws: the yellow rectangle around a clip a script focused, as _focusrect
+// and the movie's version decide, and a focused text field's selection and caret, worked out
+// pixel by pixel from the clip's bounds and the font's metrics.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "../avm1/ScriptTestMovie.h"
+#include "RenderHarness.h"
+#include "support/SwfTextBuilder.h"
+#include "support/SwfVectorBuilder.h"
+#include "swf/render/Renderer.h"
+
+namespace {
+
+using namespace tesmarin::test;
+
+const swf::Rgba kWhite{255, 255, 255, 255};
+const swf::Rgba kRed{255, 0, 0, 255};
+const swf::Rgba kBlue{0, 0, 255, 255};
+const swf::Rgba kYellow{255, 255, 0, 255};
+
+// `target.method(args...)` with its result dropped.
+std::string Call(const std::string& target, const std::string& method,
+                 const std::vector<std::string>& args = {}) {
+    std::ostringstream s;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) s << "push " << *it << "; ";
+    s << "push " << args.size() << ", \"" << target << "\"; getVariable; push \"" << method
+      << "\"; callMethod; pop; ";
+    return s.str();
+}
+std::string Set(const std::string& target, const std::string& member, const std::string& value) {
+    return "push \"" + target + "\"; getVariable; push \"" + member + "\", " + value +
+           "; setMember; ";
+}
+// A clip `name` at `depth` holding a square x0..x1 (pixels) of `color`.
+std::string Square(const std::string& name, int depth, int x0, int x1, const std::string& color) {
+    const std::string a = std::to_string(x0), b = std::to_string(x1);
+    return Call("_root", "createEmptyMovieClip", {"\"" + name + "\"", std::to_string(depth)}) +
+           Call(name, "beginFill", {color, "100"}) + Call(name, "moveTo", {a, a}) +
+           Call(name, "lineTo", {b, a}) + Call(name, "lineTo", {b, b}) +
+           Call(name, "lineTo", {a, b}) + Call(name, "endFill");
+}
+std::string Focus(const std::string& name) {
+    return Call("Selection", "setFocus", {"\"" + name + "\""});
+}
+
+// Plays the first frame of a 100 x 100 pixel movie and renders it `scale` times over.
+Image RenderMovie(const Bytes& movie, int scale = 1) {
+    swf::TimelinePlayer player(swf::LoadMovie(movie));
+    player.Reset();
+    Image image;
+    image.width = image.height = 100 * scale;
+    image.bgra.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
+    swf::RenderTarget target{image.bgra.data(), image.width, image.height, image.width * 4,
+                             swf::PixelLayout::Bgra32};
+    swf::Renderer renderer;
+    renderer.Render(player.Stage(), {0, 2000, 0, 2000}, kWhite, target, swf::ScaleMode::ExactFit,
+                    swf::RenderQuality::Low, player.stageDrawing.get(), player.rootMatrix,
+                    player.rootColorTransform);
+    return image;
+}
+Image Render(std::uint8_t version, const std::string& listing, int scale = 1) {
+    return RenderMovie(ScriptMovie(version, {listing}), scale);
+}
+
+// A red square 20..60 that asks for focus.
+const std::string kFocusable =
+    Square("c", 1, 20, 60, "16711680") + Set("c", "focusEnabled", "true");
+
+TEST(FocusRect, FocusedClipShowsThreePixelBandInsideItsBounds) {
+    struct Case {
+        const char* what;
+        std::uint8_t version;
+        std::string script;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"focused clip", 8, kFocusable + Focus("c"), true},
+        {"clip that does not ask for focus", 8, Square("c", 1, 20, 60, "16711680") + Focus("c"),
+         false},
+        {"no clip takes focus before SWF 6", 5, kFocusable + Focus("c"), false},
+        {"movie switched off", 8,
+         kFocusable + "push \"_focusrect\", false; setVariable; " + Focus("c"), false},
+        {"switched off, the clip's own on", 8,
+         kFocusable + "push \"_focusrect\", false; setVariable; " + Set("c", "_focusrect", "true") +
+             Focus("c"),
+         true},
+        {"the clip's own off after focus", 8,
+         kFocusable + Focus("c") + Set("c", "_focusrect", "false"), false},
+        {"the clip's own reset to follow the movie", 8,
+         kFocusable + Set("c", "_focusrect", "false") + Set("c", "_focusrect", "null") + Focus("c"),
+         true},
+        {"focus taken away", 8, kFocusable + Focus("c") + Call("Selection", "setFocus", {"null"}),
+         false},
+        {"focused clip removed", 8, kFocusable + Focus("c") + Call("c", "removeMovieClip"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Image img = Render(c.version, c.script);
+        const swf::Rgba band = c.shown ? kYellow : kRed;
+        const bool removed = std::string(c.what) == "focused clip removed";
+        for (auto [x, y] : {std::pair{20, 20}, {22, 40}, {40, 22}, {59, 59}, {57, 40}, {40, 57}})
+            EXPECT_TRUE(ColorNear(img.At(x, y), removed ? kWhite : band, 0)) << x << "," << y;
+        // Inside the band the clip shows; outside its bounds nothing is drawn.
+        for (auto [x, y] : {std::pair{23, 23}, {56, 56}, {40, 40}})
+            EXPECT_TRUE(ColorNear(img.At(x, y), removed ? kWhite : kRed, 0)) << x << "," << y;
+        for (auto [x, y] : {std::pair{19, 40}, {60, 40}, {40, 19}, {40, 60}})
+            EXPECT_TRUE(ColorNear(img.At(x, y), kWhite, 0)) << x << "," << y;
+    }
+}
+
+TEST(FocusRect, BandLiesOverLaterClipsAndFollowsFocus) {
+    // A blue square 50..90 above the red one covers its lower right corner; the band of the
+    // focused red square still shows there. Focus then moves on to the blue square.
+    const std::string both =
+        kFocusable + Square("d", 2, 50, 90, "255") + Set("d", "focusEnabled", "true");
+    const Image first = Render(8, both + Focus("c"));
+    EXPECT_TRUE(ColorNear(first.At(59, 55), kYellow, 0));
+    EXPECT_TRUE(ColorNear(first.At(55, 59), kYellow, 0));
+    EXPECT_TRUE(ColorNear(first.At(56, 56), kBlue, 0));
+    EXPECT_TRUE(ColorNear(first.At(88, 88), kBlue, 0));
+
+    const Image moved = Render(8, both + Focus("c") + Focus("d"));
+    EXPECT_TRUE(ColorNear(moved.At(20, 20), kRed, 0));
+    EXPECT_TRUE(ColorNear(moved.At(59, 55), kBlue, 0));
+    EXPECT_TRUE(ColorNear(moved.At(50, 50), kYellow, 0));
+    EXPECT_TRUE(ColorNear(moved.At(89, 70), kYellow, 0));
+    EXPECT_TRUE(ColorNear(moved.At(86, 70), kBlue, 0));
+}
+
+TEST(FocusRect, BandKeepsItsWidthWhenTheStageIsScaled) {
+    // Twice the size: the square covers 40..119 and the band is still three pixels wide.
+    const Image img = Render(8, kFocusable + Focus("c"), 2);
+    EXPECT_TRUE(ColorNear(img.At(40, 80), kYellow, 0));
+    EXPECT_TRUE(ColorNear(img.At(42, 80), kYellow, 0));
+    EXPECT_TRUE(ColorNear(img.At(43, 80), kRed, 0));
+    EXPECT_TRUE(ColorNear(img.At(117, 80), kYellow, 0));
+    EXPECT_TRUE(ColorNear(img.At(116, 80), kRed, 0));
+    EXPECT_TRUE(ColorNear(img.At(120, 80), kWhite, 0));
+}
+
+TEST(FocusRect, FocusRectPropertyReadsByVersion) {
+    // Before SWF 6 one switch for the movie, set through any clip, null leaving it alone; from
+    // SWF 6 a clip's own value, null until set, and the root's as the movie's default.
+    const std::string script =
+        Square("c", 1, 20, 60, "16711680") + Set("c", "_focusrect", "false") +
+        "push \"_focusrect\"; getVariable; trace; " + Set("c", "_focusrect", "null") +
+        "push \"_focusrect\"; getVariable; trace; "
+        "push \"c\"; getVariable; push \"_focusrect\"; getMember; trace; ";
+    EXPECT_EQ(TraceOf(ScriptMovie(5, {script})),
+              (std::vector<std::string>{"false", "false", "false"}));
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})),
+              (std::vector<std::string>{"true", "true", "null"}));
+}
+
+// A font whose 'A' is a square 10 pixels wide at 20 pixel text, standing on the baseline, with
+// an advance of 20 pixels; ascent 15 pixels, descent 5.
+LayoutFontDef SquareFont() {
+    LayoutFontDef f;
+    f.glyphs = {Polygon({{0, -10240}, {10240, -10240}, {10240, 0}, {0, 0}}, 1, -1)};
+    f.codes = {'A'};
+    f.advances = {20480};
+    f.ascent = 15360;
+    f.descent = 5120;
+    return f;
+}
+
+// A field "t" 100 pixels wide at the stage's corner in red 20 pixel text, then the script.
+Bytes FieldMovie(const std::string& text, bool input, std::uint8_t align,
+                 const std::string& script) {
+    SwfBuilder b(8, {0, 2000, 0, 2000}, 12, 1);
+    const LayoutFontDef font = SquareFont();
+    b.Tag(LayoutFontCode(font), DefineLayoutFontBody(font));
+    EditTextDef field;
+    field.id = 2;
+    field.bounds = {0, 2000, 0, 1000};
+    field.fontId = 1;
+    field.height = 400;
+    field.color = Color{255, 0, 0};
+    field.useOutlines = true;
+    field.readOnly = !input;
+    field.noSelect = false;
+    field.hasLayout = true;
+    field.align = align;
+    field.text = text;
+    b.Tag(37, DefineEditTextBody(field));
+    Placement p;
+    p.character = 2;
+    p.name = "t";
+    b.PlaceObject2(p);
+    b.DoAction(Assemble(script));
+    b.ShowFrame();
+    b.End();
+    return b.Build();
+}
+
+const swf::Rgba kBlack{0, 0, 0, 255};
+
+TEST(FocusRect, FocusedFieldShowsWhiteTextOnBlackOverItsSelection) {
+    // "AAA": glyphs at x 2, 22 and 42, each 10 pixels wide on rows 7..16; the line runs from
+    // row 2 to row 21 (ascent and descent from the top gutter). Focus selects all of it; a
+    // field shows no yellow rectangle.
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::pair<std::pair<int, int>, swf::Rgba>> pixels;
+    };
+    const std::string focus = Focus("t");
+    const std::vector<Case> cases = {
+        {"all selected by focus",
+         focus,
+         {{{5, 10}, kWhite},
+          {{15, 10}, kBlack},
+          {{5, 20}, kBlack},
+          {{2, 2}, kBlack},
+          {{61, 21}, kBlack},
+          {{62, 10}, kWhite},
+          {{5, 1}, kWhite},
+          {{5, 22}, kWhite}}},
+        {"second character selected",
+         focus + Call("Selection", "setSelection", {"1", "2"}),
+         {{{5, 10}, kRed},
+          {{15, 10}, kWhite},
+          {{25, 10}, kWhite},
+          {{35, 10}, kBlack},
+          {{22, 2}, kBlack},
+          {{41, 21}, kBlack},
+          {{42, 10}, kRed},
+          {{21, 10}, kWhite}}},
+        {"focus taken away",
+         focus + Call("Selection", "setFocus", {"null"}),
+         {{{5, 10}, kRed}, {{15, 10}, kWhite}, {{5, 20}, kWhite}}},
+        {"no focus", "", {{{5, 10}, kRed}, {{15, 10}, kWhite}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Image img = RenderMovie(FieldMovie("AAA", false, 0, c.script));
+        for (const auto& [at, color] : c.pixels)
+            EXPECT_TRUE(ColorNear(img.At(at.first, at.second), color, 0))
+                << at.first << "," << at.second;
+    }
+}
+
+TEST(FocusRect, FocusedInputFieldShowsCaretWhereTypingGoes) {
+    // The caret is one pixel column from the line's top (row 2) to its bottom (row 21): at the
+    // left gutter of an empty left-aligned field, the right gutter of a right-aligned one, the
+    // middle of a centred one, before the second character when the selection is empty there.
+    // A read-only field has no caret.
+    struct Case {
+        const char* what;
+        std::string text;
+        bool input;
+        std::uint8_t align;
+        std::string script;
+        int column;  // -1: no caret
+    };
+    const std::string focus = Focus("t");
+    const std::vector<Case> cases = {
+        {"empty, left", "", true, 0, focus, 2},
+        {"empty, right", "", true, 1, focus, 98},
+        {"empty, centred", "", true, 2, focus, 50},
+        {"inside the text", "AAA", true, 0, focus + Call("Selection", "setSelection", {"1", "1"}),
+         22},
+        {"read-only", "", false, 0, focus, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Image img = RenderMovie(FieldMovie(c.text, c.input, c.align, c.script));
+        for (int x = 0; x < 100; ++x) {
+            const bool caret = x == c.column;
+            EXPECT_TRUE(ColorNear(img.At(x, 2), caret ? kBlack : kWhite, 0)) << x;
+            EXPECT_TRUE(ColorNear(img.At(x, 21), caret ? kBlack : kWhite, 0)) << x;
+            EXPECT_TRUE(ColorNear(img.At(x, 1), kWhite, 0)) << x;
+            EXPECT_TRUE(ColorNear(img.At(x, 22), kWhite, 0)) << x;
+        }
+    }
+}
+
+}  // namespace
