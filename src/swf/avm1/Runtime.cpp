@@ -170,12 +170,15 @@ struct DepthGuard {
 };
 
 // The nearest built-in class along a prototype chain whose instances are objects of their own
-// kind (arrays, colour transforms, filters), below Object.
+// kind (arrays, colour transforms, filters). Object is not one: a prototype made by
+// `new Object()` names it as its constructor in SWF 6 and older.
 FunctionObject* NativeBase(Runtime& rt, Object* proto) {
+    const Property* object = rt.objectProto->FindOwn("constructor");
     for (int depth = 0; proto && proto != rt.objectProto && depth < Runtime::kMaxCallDepth;
          proto = proto->proto, ++depth) {
         const Property* p = proto->FindOwn("constructor");
         Object* f = p ? p->value.AsObject() : nullptr;
+        if (f && object && f == object->value.AsObject()) continue;
         if (f && f->IsFunction() && static_cast<FunctionObject*>(f)->construct)
             return static_cast<FunctionObject*>(f);
     }
