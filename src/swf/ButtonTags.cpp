@@ -34,7 +34,9 @@ CharacterPtr ParseButtonTag(std::uint16_t tagCode, BitReader& body, const Charac
     }
     Timeline timeline;
     timeline.frames.push_back(std::move(up));
-    return std::make_shared<SpriteCharacter>(id, std::move(timeline));
+    auto sprite = std::make_shared<SpriteCharacter>(id, std::move(timeline));
+    sprite->MarkButton();
+    return sprite;
 }
 
 }  // namespace swf

@@ -107,10 +107,14 @@ class SpriteCharacter : public Character {
     // The scale-9 grid in the sprite's twips, when DefineScalingGrid gave one.
     const std::optional<Rect>& ScalingGrid() const { return scalingGrid_; }
     void SetScalingGrid(const Rect& grid) { scalingGrid_ = grid; }
+    // A button read as the sprite of its up state: scripts see it as a button, not a clip.
+    bool IsButton() const { return button_; }
+    void MarkButton() { button_ = true; }
 
   private:
     Timeline timeline_;
     std::optional<Rect> scalingGrid_;
+    bool button_ = false;
 };
 
 // A character the engine reads past without drawing (buttons, sounds, edit text, video).

@@ -42,6 +42,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterContextMenu(rt);
     RegisterBitmapData(rt);
     RegisterFilterClasses(rt);
+    RegisterNativeIds(rt);
     RegisterGlobalNames(rt);
 }
 

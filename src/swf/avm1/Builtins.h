@@ -55,6 +55,8 @@ class XmlNode;
 XmlNode* NewXmlNode(Runtime& rt, Object* proto, const Value& type, const Value& text);
 void RegisterTextField(Runtime& rt);
 void RegisterContextMenu(Runtime& rt);
+// After the classes it numbers: ASnative and the functions that set numbered natives.
+void RegisterNativeIds(Runtime& rt);
 // Last: the player's names no built-in above defines, and the versions that see them.
 void RegisterGlobalNames(Runtime& rt);
 

@@ -45,6 +45,7 @@ class ClipObject : public Object {
     ClipObject* parent = nullptr;      // null for the root
     std::string name;
     std::uint64_t serial = 0;  // order of creation; later clips get their enterFrame first
+    bool button = false;       // typeof answers "object" for a button
     // Scale and rotation as a script last set them, read back as they were set (signs and
     // all) while the clip's matrix is still the one they made.
     struct SetByScript {

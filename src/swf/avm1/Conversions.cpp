@@ -23,6 +23,12 @@ std::string NumberToString(double d) {
     // Fifteen significant digits; the exponent decides between plain and scientific form.
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", d);
+    // Digits that would round up past the largest number are cut instead.
+    if (std::isinf(std::strtod(buf, nullptr))) {
+        std::snprintf(buf, sizeof buf, "%.20e", d);
+        char* cut = std::strchr(buf, 'e');
+        std::memmove(buf + (d < 0 ? 17 : 16), cut, std::strlen(cut) + 1);
+    }
     char* e = std::strchr(buf, 'e');
     const int exponent = std::atoi(e + 1);
     std::string digits;
@@ -273,7 +279,8 @@ std::string Runtime::TypeOf(const Value& v) const {
             return "string";
         case Type::Object:
             if (v.object->IsFunction()) return "function";
-            if (v.object->Kind() == ObjectKind::Clip) return "movieclip";
+            if (v.object->Kind() == ObjectKind::Clip)
+                return static_cast<const ClipObject*>(v.object)->button ? "object" : "movieclip";
             return "object";
     }
     return "undefined";

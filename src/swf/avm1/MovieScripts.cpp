@@ -86,6 +86,7 @@ void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
     clip->display = &object;
     clip->parent = parent ? parent->script : root_;
     clip->serial = ++serials_;
+    clip->button = static_cast<const SpriteCharacter&>(*object.character).IsButton();
     // Instances the timeline places unnamed get "instanceN", counted across the whole movie.
     if (object.name.empty() && object.placedFrame != UINT32_MAX)
         object.name = "instance" + std::to_string(++instances_);

@@ -169,6 +169,22 @@ struct DepthGuard {
     Runtime& rt_;
 };
 
+// The nearest built-in class along a prototype chain whose instances are objects of their own
+// kind (arrays, colour transforms, filters). Object is not one: a prototype made by
+// `new Object()` names it as its constructor in SWF 6 and older.
+FunctionObject* NativeBase(Runtime& rt, Object* proto) {
+    const Property* object = rt.objectProto->FindOwn("constructor");
+    for (int depth = 0; proto && proto != rt.objectProto && depth < Runtime::kMaxCallDepth;
+         proto = proto->proto, ++depth) {
+        const Property* p = proto->FindOwn("constructor");
+        Object* f = p ? p->value.AsObject() : nullptr;
+        if (f && object && f == object->value.AsObject()) continue;
+        if (f && f->IsFunction() && static_cast<FunctionObject*>(f)->construct)
+            return static_cast<FunctionObject*>(f);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Value Runtime::Call(const Value& function, const Value& self, Args& args, Object* home) {
@@ -203,8 +219,16 @@ Value Runtime::Construct(const Value& constructor, Args& args) {
         DepthGuard guard(*this);
         return fn->construct(*this, nullptr, args);
     }
-    Object* object = NewObject();
     const Value proto = Get(c, "prototype");
+    // A class built on such a built-in gets an instance of the built-in's kind, which its
+    // super() call then sets up.
+    Object* object = nullptr;
+    if (FunctionObject* base = NativeBase(*this, proto.AsObject())) {
+        DepthGuard guard(*this);
+        Args none;
+        object = base->construct(*this, nullptr, none).AsObject();
+    }
+    if (!object) object = NewObject();
     object->proto = proto.AsObject();
     object->Define("__constructor__", constructor, flag::DontEnum);
     if (version_ < 7) object->Define("constructor", constructor, flag::DontEnum);

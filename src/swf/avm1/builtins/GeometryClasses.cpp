@@ -350,8 +350,15 @@ ColorTransformObject* ThisTransform(Object* self) {
 }
 
 void RegisterColorTransform(Runtime& machine, Object* geom, Object* proto) {
+    // Called on a colour transform (a subclass's super()), it sets that one up.
     FunctionObject* ctor = Class(machine, geom, "ColorTransform", proto,
-                                 [](Runtime&, Object*, Args&) -> Value { return {}; });
+                                 [](Runtime& rt, Object* self, Args& args) -> Value {
+                                     ColorTransformObject* t = ThisTransform(self);
+                                     if (!t) return {};
+                                     for (std::size_t i = 0; i < 8 && i < args.size(); ++i)
+                                         t->field[i] = rt.ToNumber(args[i]);
+                                     return Value(self);
+                                 });
     ctor->construct = [proto](Runtime& rt, Object*, Args& args) -> Value {
         auto* t = rt.Make<ColorTransformObject>(proto, rt.Caseless());
         for (std::size_t i = 0; i < 8 && i < args.size(); ++i) t->field[i] = rt.ToNumber(args[i]);
