@@ -448,7 +448,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         }
         case 0x22: {  // GetProperty
             const int index = static_cast<int>(num(act.Pop()));
-            ClipObject* clip = TargetClip(act, act.Pop());
+            ClipObject* clip = PropertyTargetClip(act, act.Pop());
             if (clip && rt.host && index >= 0 && index < static_cast<int>(ClipProperty::Count))
                 act.Push(rt.host->GetProperty(*clip, static_cast<ClipProperty>(index)));
             else
@@ -458,7 +458,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x23: {  // SetProperty
             const Value value = act.Pop();
             const int index = static_cast<int>(num(act.Pop()));
-            ClipObject* clip = TargetClip(act, act.Pop());
+            ClipObject* clip = PropertyTargetClip(act, act.Pop());
             if (clip && rt.host && index >= 0 && index < static_cast<int>(ClipProperty::Count))
                 rt.host->SetProperty(*clip, static_cast<ClipProperty>(index), value);
             break;

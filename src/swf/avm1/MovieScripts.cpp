@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "swf/DrawingShape.h"
+#include "swf/avm1/CaseMapping.h"
 #include "swf/avm1/ScriptSounds.h"
 #include "swf/avm1/Strings.h"
 #include "swf/avm1/builtins/LoadRequests.h"
@@ -85,7 +86,7 @@ void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
     // Instances the timeline places unnamed get "instanceN", counted across the whole movie.
     if (object.name.empty() && object.placedFrame != UINT32_MAX)
         object.name = "instance" + std::to_string(++instances_);
-    clip->name = object.name;
+    clip->name = clip->madeAs = object.name;
     object.script = clip;
     // A clip a script makes is of its symbol's class at once (the method that made it runs
     // the constructor); one the timeline places takes it on before its first events, so that
@@ -435,10 +436,10 @@ void MovieScripts::SetColorTransform(ClipObject& clip, const std::int32_t (&in)[
 ClipObject* MovieScripts::Child(ClipObject& clip, std::string_view name) {
     if (!Alive(clip)) return nullptr;
     const bool caseless = rt_.Caseless();
-    const std::string key = caseless ? ToLowerAscii(name) : std::string(name);
+    const std::string key = caseless ? CaselessKey(name) : std::string(name);
     for (auto& [depth, child] : player_.ListOf(Display(clip))) {
         if (child.name.empty()) continue;
-        if ((caseless ? ToLowerAscii(child.name) : child.name) != key) continue;
+        if ((caseless ? CaselessKey(child.name) : child.name) != key) continue;
         if (child.script) return child.script;
         // A named shape, static text or bitmap has no object of its own: its name reaches
         // the clip that holds it.

@@ -118,6 +118,9 @@ class Runtime {
     Value Construct(const Value& constructor, Args& args);
     int callDepth = 0;
     int maxCallDepth = kMaxCallDepth;
+    // Set for one call: the script function runs with `this` undefined rather than on its
+    // timeline (a method call with an empty name).
+    bool nextCallWithoutThis = false;
     // The operand stack every piece of code shares; emptied when a frame's scripts start.
     std::vector<Value> stack;
     Activation* running = nullptr;  // the innermost code running now

@@ -16,6 +16,18 @@ bool EqualsName(Activation& act, std::string_view a, std::string_view b) {
     return ToLowerAscii(a) == ToLowerAscii(b);
 }
 
+// "_level0", and any name that starts with "_level" and digits reading 0 ("_level0abc"): the
+// player reads the level's number as far as it goes.
+bool NamesLevelZero(Activation& act, std::string_view name) {
+    constexpr std::string_view prefix = "_level";
+    if (name.size() <= prefix.size() || !EqualsName(act, name.substr(0, prefix.size()), prefix))
+        return false;
+    std::size_t i = prefix.size();
+    if (name[i] < '0' || name[i] > '9') return false;
+    while (i < name.size() && name[i] == '0') ++i;
+    return i == name.size() || name[i] < '1' || name[i] > '9';
+}
+
 // Names every scope resolves the same way.
 bool Intrinsic(Activation& act, std::string_view name, Value& out) {
     if (EqualsName(act, name, "this")) {
@@ -30,7 +42,7 @@ bool Intrinsic(Activation& act, std::string_view name, Value& out) {
         out = Value(act.rt.global);
         return true;
     }
-    if (EqualsName(act, name, "_root") || EqualsName(act, name, "_level0")) {
+    if (EqualsName(act, name, "_root") || NamesLevelZero(act, name)) {
         out = act.rt.root ? Value(static_cast<Object*>(act.rt.root)) : Value();
         return true;
     }
@@ -68,8 +80,7 @@ Object* Step(Activation& act, Object* from, std::string_view segment) {
         auto* clip = from->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(from) : nullptr;
         return clip ? clip->parent : nullptr;
     }
-    if (EqualsName(act, segment, "_root") || EqualsName(act, segment, "_level0"))
-        return act.rt.root;
+    if (EqualsName(act, segment, "_root") || NamesLevelZero(act, segment)) return act.rt.root;
     if (EqualsName(act, segment, "_global")) return act.rt.global;
     if (EqualsName(act, segment, "this")) return act.self;
     return act.rt.Get(from, segment).AsObject();
@@ -166,7 +177,7 @@ Object* LiveTarget(Activation& act) {
     return act.rt.root;
 }
 
-Object* ResolveTarget(Activation& act, std::string_view path) {
+Object* ResolveTarget(Activation& act, std::string_view path, bool variables) {
     Object* at = LiveTarget(act);
     if (path.empty()) return at;
     if (path[0] == '/') {
@@ -190,7 +201,7 @@ Object* ResolveTarget(Activation& act, std::string_view path) {
                 at = v.AsObject();
             } else {
                 Object* child = Step(act, at, segment);
-                if (!child && path.find('/') == std::string_view::npos)
+                if (!child && variables && path.find('/') == std::string_view::npos)
                     child = LookupName(act, segment).AsObject();
                 at = child;
             }
@@ -250,7 +261,8 @@ Value GetVariable(Activation& act, std::string_view path) {
         return ResolveTarget(act, path) ? Value(ResolveTarget(act, path)) : Value();
     Object* target = ResolveTarget(act, targetPath);
     if (!target) return {};
-    if (name.empty()) return Value(target);
+    // "path:" names the clip; "path." names nothing.
+    if (name.empty()) return path.back() == '.' ? Value() : Value(target);
     return act.rt.Get(target, name);
 }
 
@@ -306,6 +318,12 @@ bool DeleteVariable(Activation& act, std::string_view name) {
 
 ClipObject* TargetClip(Activation& act, const Value& target) {
     Object* o = target.IsObject() ? target.object : ResolveTarget(act, act.rt.ToString(target));
+    return o && o->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
+}
+
+ClipObject* PropertyTargetClip(Activation& act, const Value& target) {
+    Object* o =
+        target.IsObject() ? target.object : ResolveTarget(act, act.rt.ToString(target), false);
     return o && o->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
 }
 
