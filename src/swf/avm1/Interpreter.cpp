@@ -562,17 +562,9 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             DefineLocal(act, str(act.Pop()), std::move(value));
             break;
         }
-        case 0x41: {  // DefineLocal2
-            const std::string name = str(act.Pop());
-            bool exists = false;
-            for (Scope* s = act.scope.get(); s; s = s->parent.get())
-                if (s->kind != Scope::Kind::With) {
-                    exists = s->object->FindOwn(name) != nullptr;
-                    break;
-                }
-            if (!exists) DefineLocal(act, name, Value());
+        case 0x41:  // DefineLocal2
+            DeclareLocal(act, str(act.Pop()));
             break;
-        }
         case 0x3D: {  // CallFunction
             const std::string name = str(act.Pop());
             Args args = PopArgs(act);

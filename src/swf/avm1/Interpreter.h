@@ -66,6 +66,8 @@ Value Execute(Activation& act);
 Value GetVariable(Activation& act, std::string_view path);
 void SetVariable(Activation& act, std::string_view path, Value value);
 void DefineLocal(Activation& act, std::string_view name, Value value);
+// `var name;` without a value: declares it undefined unless the place already has it.
+void DeclareLocal(Activation& act, std::string_view name);
 bool DeleteVariable(Activation& act, std::string_view name);
 // The clip relative paths start from: the target, or once it is removed the code's own clip,
 // or once that is removed too the root.

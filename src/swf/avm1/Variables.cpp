@@ -157,9 +157,10 @@ Value LookupFunction(Activation& act, std::string_view name, Object*& self) {
         Object* o = ScopeObject(act, *s);
         if (!act.rt.Has(o, name)) continue;
         Value f = act.rt.Get(o, name);
-        // A function found on a `with` object runs on it, and a clip's built-in method called
-        // by its bare name acts on that clip.
-        if (s->kind == Scope::Kind::With ||
+        // A function found on a `with` object runs on it, one in a function's locals on
+        // those locals, and a clip's built-in method called by its bare name acts on that
+        // clip.
+        if (s->kind == Scope::Kind::With || s->kind == Scope::Kind::Local ||
             (o->Kind() == ObjectKind::Clip && f.IsObject() && f.object->IsFunction() &&
              !static_cast<FunctionObject*>(f.object)->script))
             self = o;
@@ -288,12 +289,47 @@ void SetVariable(Activation& act, std::string_view path, Value value) {
     }
 }
 
-void DefineLocal(Activation& act, std::string_view name, Value value) {
-    for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
-        if (s->kind == Scope::Kind::With) continue;
-        act.rt.Set(ScopeObject(act, *s), name, std::move(value));
-        return;
-    }
+namespace {
+
+// The scope `var` declares in: the innermost one that is no `with` object.
+Scope* DeclaringScope(Activation& act) {
+    for (Scope* s = act.scope.get(); s; s = s->parent.get())
+        if (s->kind != Scope::Kind::With) return s;
+    return nullptr;
+}
+
+// Outside functions, `var` of a path declares where the path leads ("var /:a" on the root);
+// in a function, the locals take it as a name as it stands, even under tellTarget. The object
+// and the name within it.
+Object* DeclarationPlace(Activation& act, Scope& scope, std::string_view path,
+                         std::string_view& name) {
+    std::string_view targetPath;
+    name = path;
+    if (!SplitPath(act, path, targetPath, name)) return ScopeObject(act, scope);
+    name = path;
+    for (Scope* s = &scope; s; s = s->parent.get())
+        if (s->kind == Scope::Kind::Local) return s->object;
+    SplitPath(act, path, targetPath, name);
+    const auto found = DottedInScopes(act, targetPath, name, false);
+    return found ? *found : ResolveTarget(act, targetPath);
+}
+
+}  // namespace
+
+void DefineLocal(Activation& act, std::string_view path, Value value) {
+    Scope* s = DeclaringScope(act);
+    if (!s) return;
+    std::string_view name;
+    if (Object* place = DeclarationPlace(act, *s, path, name))
+        act.rt.Set(place, name, std::move(value));
+}
+
+void DeclareLocal(Activation& act, std::string_view path) {
+    Scope* s = DeclaringScope(act);
+    if (!s) return;
+    std::string_view name;
+    Object* place = DeclarationPlace(act, *s, path, name);
+    if (place && !place->FindOwn(name)) act.rt.Set(place, name, Value());
 }
 
 bool DeleteVariable(Activation& act, std::string_view name) {

@@ -1,7 +1,7 @@
 // Names, paths and properties as scripts reach them: case before SWF 7 beyond ASCII, level
-// names and trailing dots in paths, references to removed clips that were renamed, the targets
-// of getProperty and setProperty, method calls without a name, watchers of getter and setter
-// properties, and the points BitmapData.hitTest accepts.
+// names and trailing dots in paths, `var` of a path, references to removed clips that were renamed,
+// the targets of getProperty and setProperty, method calls without a name, watchers of getter and
+// setter properties, and the points BitmapData.hitTest accepts.
 #include <gtest/gtest.h>
 
 #include "ScriptTestMovie.h"
@@ -84,6 +84,40 @@ TEST(PathsProperties, LevelNamesAndTrailingDotsInPaths) {
             9, {MakeClip("c", "clip", 1) + "push \"" + c.path + "\"; getVariable; trace"});
         EXPECT_EQ(TraceOf(movie), Lines{c.expected}) << c.path;
     }
+}
+
+TEST(PathsProperties, VarOfPathDeclaresWhereThePathLeadsOutsideFunctions) {
+    const std::string rootA = "push \"_root\"; getVariable; push \"a\"; getMember; trace";
+    struct Case {
+        std::string code;
+        Lines expected;
+    } cases[] = {
+        {"push \"/:a\", \"A\"; defineLocal;" + rootA, {"A"}},
+        {"push \"_root.a\", \"A\"; defineLocal;" + rootA, {"A"}},
+        // Inside `with` too; a path that leads nowhere declares nothing.
+        {"push \"o\", 0; initObject; defineLocal; push \"o\"; getVariable;"
+         "with { push \"/:a\", \"A\"; defineLocal }" +
+             rootA,
+         {"A"}},
+        {"push \"/nope/:a\", \"A\"; defineLocal;"
+         "push \"_root\"; getVariable; push \"/nope/:a\"; getMember; trace",
+         {"undefined"}},
+        // A declaration without a value keeps what the place has.
+        {"push \"_root.a\", \"A\"; defineLocal; push \"/:a\"; defineLocal2;" + rootA, {"A"}},
+        {"push \"/:a\"; defineLocal2; push \"a\", 1, \"_root\"; getVariable;"
+         "push \"hasOwnProperty\"; callMethod; trace",
+         {"true"}},
+        // In a function the name stays whole, in its locals, under tellTarget too; a function
+        // called from those locals runs on them.
+        {"function h() { push \"this\"; getVariable; push \"/:a\"; getMember; trace }"
+         "function f() { push \"k\", \"h\"; getVariable; defineLocal; setTarget \"_root\";"
+         "  push \"/:a\", \"A\"; defineLocal; setTarget \"\"; push 0, \"k\"; callFunction;"
+         "  pop }"
+         "push 0, \"f\"; callFunction; pop;" +
+             rootA,
+         {"A", "undefined"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TraceOf(ScriptMovie(6, {c.code})), c.expected) << c.code;
 }
 
 TEST(PathsProperties, RemovedClipReferenceFollowsThePathItWasMadeAt) {
