@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "swf/DrawingShape.h"
 #include "swf/avm1/CaseMapping.h"
@@ -327,18 +328,18 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
         case ClipProperty::Target:
             return Value(clip.TargetPath(false));
         case ClipProperty::Name:
-            return Value(clip.parent ? clip.name : std::string());
+            return Value(clip.name);
         case ClipProperty::DropTarget:
         case ClipProperty::Url:
             return Value("");
         case ClipProperty::HighQuality:
-            return Value(1.0);
+            return Value(quality_ == 0 ? 0.0 : quality_ == 3 ? 2.0 : 1.0);
         case ClipProperty::FocusRect:
-            return Value(true);
+            return rt_.Version() >= 6 ? Value(focusRect_) : Value(focusRect_ ? 1.0 : 0.0);
         case ClipProperty::SoundBufTime:
-            return Value(5.0);
+            return Value(static_cast<double>(soundBufTime_));
         case ClipProperty::Quality:
-            return Value("HIGH");
+            return Value(QualityName());
         case ClipProperty::XMouse:
         case ClipProperty::YMouse:
         case ClipProperty::Count:
@@ -349,8 +350,9 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
 
 void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Value& v) {
     if (!Alive(clip)) return;
+    if (SetPlayerSetting(clip, property, v)) return;
     DisplayObject* d = Display(clip);
-    const double n = rt_.ToNumber(v);
+    const double n = SettingNumber(v);
     Matrix& m = MatrixOf(clip);
     // The root keeps its own matrix, colour and visibility; the rest of its properties stay
     // as they are.
@@ -361,7 +363,7 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
         property != ClipProperty::Visible)
         return;
     // A value that is not a number changes nothing.
-    if (std::isnan(n) && property != ClipProperty::Name) return;
+    if (std::isnan(n)) return;
     const bool finite = std::isfinite(n);
     switch (property) {
         case ClipProperty::X:
@@ -406,9 +408,6 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
             break;
         case ClipProperty::Visible:
             (d ? d->visible : rootVisible_) = n != 0;
-            return;
-        case ClipProperty::Name:
-            d->name = clip.name = rt_.ToString(v);
             return;
         default:
             return;

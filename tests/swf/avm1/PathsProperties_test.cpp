@@ -1,7 +1,8 @@
 // Names, paths and properties as scripts reach them: case before SWF 7 beyond ASCII, level
-// names and trailing dots in paths, `var` of a path, references to removed clips that were renamed,
-// the targets of getProperty and setProperty, method calls without a name, watchers of getter and
-// setter properties, and the points BitmapData.hitTest accepts.
+// names and trailing dots in paths, `var` of a path, references to removed clips that were
+// renamed, the targets of getProperty and setProperty, the player settings setProperty
+// changes, method calls without a name, watchers of getter and setter properties, and the
+// points BitmapData.hitTest accepts.
 #include <gtest/gtest.h>
 
 #include "ScriptTestMovie.h"
@@ -156,6 +157,67 @@ TEST(PathsProperties, GetAndSetPropertyPathsNameClipsNotVariables) {
             // The clip itself, not a path, still works.
             "push \"alias\"; getVariable; push 0; getProperty; trace"});
     EXPECT_EQ(TraceOf(movie), (Lines{"undefined", "7", "7", "0", "7"}));
+}
+
+// setProperty of the root's property `index` to what `value` pushes, then its value read back.
+std::string SetThenGet(int index, const std::string& value) {
+    const std::string at = "push \"_level0\", " + std::to_string(index);
+    return at + "; " + value + "; setProperty; " + at + "; getProperty; trace;";
+}
+
+TEST(PathsProperties, SetPropertyOfPlayerSettingsAndNames) {
+    constexpr int kX = 0, kName = 13, kHighQuality = 16, kFocusRect = 17, kSoundBufTime = 18,
+                  kQuality = 19;
+    // An object whose valueOf and toString trace and give `result`.
+    const auto object = [](const std::string& result) {
+        return "push \"o\", 0; initObject; setVariable;"
+               "push \"o\"; getVariable; push \"valueOf\";"
+               "function () { push \"valueOf\"; trace; push " +
+               result +
+               "; return } setMember;"
+               "push \"o\"; getVariable; push \"toString\";"
+               "function () { push \"toString\"; trace; push " +
+               result + "; return } setMember;";
+    };
+    struct Case {
+        std::uint8_t version;
+        std::string script;
+        Lines expected;
+    } cases[] = {
+        // Quality 0 is low, 2 and above best, anything else high; _quality names the same.
+        {7,
+         SetThenGet(kHighQuality, "push 2") + SetThenGet(kQuality, "push \"junk\""),
+         {"2", "BEST"}},
+        {7,
+         SetThenGet(kHighQuality, "push -5") + SetThenGet(kQuality, "push \"LOW\""),
+         {"1", "LOW"}},
+        {5,
+         SetThenGet(kHighQuality, "push 0") + SetThenGet(kHighQuality, "push \"x\""),
+         {"0", "0"}},
+        // The focus rectangle is a flag, a number before SWF 6; an object turns it off
+        // without being asked for its value.
+        {7, SetThenGet(kFocusRect, "push 2"), {"true"}},
+        {5, SetThenGet(kFocusRect, "push -5"), {"1"}},
+        {7, object("1") + SetThenGet(kFocusRect, "push \"o\"; getVariable"), {"false"}},
+        // The sound buffer keeps whole seconds; past 32 bits it wraps to the lowest.
+        {7, SetThenGet(kSoundBufTime, "push 1.5"), {"1"}},
+        {7, SetThenGet(kSoundBufTime, "push 1, 0; divide"), {"-2147483648"}},
+        {5, SetThenGet(kSoundBufTime, "push undefined"), {"5"}},
+        // A name is the object's toString when that gives a string.
+        {7, object("\"n\"") + SetThenGet(kName, "push \"o\"; getVariable"), {"toString", "n"}},
+        {7,
+         object("2") + SetThenGet(kName, "push \"o\"; getVariable"),
+         {"toString", "[type Object]"}},
+        {5, SetThenGet(kName, "push 0, 0; divide"), {"NaN"}},
+        {7, SetThenGet(kName, "push 0, 0; divide"), {"0"}},
+        // undefined and null move nothing, in any version.
+        {5,
+         SetThenGet(kX, "push 3") + SetThenGet(kX, "push undefined") + SetThenGet(kX, "push null"),
+         {"3", "3", "3"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TraceOf(ScriptMovie(c.version, {c.script})), c.expected)
+            << int(c.version) << " " << c.script;
 }
 
 TEST(PathsProperties, MethodCallWithoutNameCallsTheObjectWithoutThis) {
