@@ -585,7 +585,11 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x40: {  // NewObject
             const std::string name = str(act.Pop());
             Args args = PopArgs(act);
-            act.Push(rt.Construct(GetVariable(act, name), args));
+            const Value constructor = GetVariable(act, name);
+            // SWF 4 code has no constructors to reach; the player says so among the traces.
+            if (act.version < 5 && (!constructor.IsObject() || !constructor.object->IsFunction()))
+                rt.PlayerWarning(name + " is not a function");
+            act.Push(rt.Construct(constructor, args));
             return AfterCall();
         }
         case 0x42: {  // InitArray

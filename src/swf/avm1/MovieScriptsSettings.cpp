@@ -13,9 +13,12 @@ namespace {
 constexpr const char* kQualityNames[] = {"LOW", "MEDIUM", "HIGH", "BEST"};
 }  // namespace
 
-// The number setProperty reads: undefined and null are no number in any version.
+// The number setProperty reads: undefined and null are no number in any version, and text
+// is read whole as SWF 5 reads it (SWF 4's "10x" is no 10 here).
 double MovieScripts::SettingNumber(const Value& v) {
-    return v.IsNullish() ? std::numeric_limits<double>::quiet_NaN() : rt_.ToNumber(v);
+    if (v.IsNullish()) return std::numeric_limits<double>::quiet_NaN();
+    if (v.IsString() && rt_.Version() < 5) return StringToNumber(v.string, 5);
+    return rt_.ToNumber(v);
 }
 
 const char* MovieScripts::QualityName() const {

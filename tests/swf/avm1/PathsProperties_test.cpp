@@ -1,8 +1,8 @@
 // Names, paths and properties as scripts reach them: case before SWF 7 beyond ASCII, level
 // names and trailing dots in paths, `var` of a path, references to removed clips that were
 // renamed, the targets of getProperty and setProperty, the player settings setProperty
-// changes, method calls without a name, watchers of getter and setter properties, and the
-// points BitmapData.hitTest accepts.
+// changes, warnings of `new` without a constructor, method calls without a name, watchers of
+// getter and setter properties, and the points BitmapData.hitTest accepts.
 #include <gtest/gtest.h>
 
 #include "ScriptTestMovie.h"
@@ -218,6 +218,21 @@ TEST(PathsProperties, SetPropertyOfPlayerSettingsAndNames) {
     for (const Case& c : cases)
         EXPECT_EQ(TraceOf(ScriptMovie(c.version, {c.script})), c.expected)
             << int(c.version) << " " << c.script;
+}
+
+TEST(PathsProperties, NewOfNoFunctionWarnsAmongTracesUpToTheLimit) {
+    // SWF 4 code sees no globals, so Object is no constructor there; later code stays quiet.
+    EXPECT_EQ(TraceOf(ScriptMovie(4, {"push 0, \"Object\"; newObject; pop"})),
+              Lines{"Warning: Object is not a function"});
+    EXPECT_EQ(TraceOf(ScriptMovie(7, {"push 0, \"Nothing\"; newObject; pop"})), Lines{});
+    // 102 failures: 100 warnings, then one saying so, then silence.
+    const auto movie =
+        ScriptMovie(4, {"push 0; storeRegister 1; pop;"
+                        "again: push 0, \"Nothing\"; newObject; pop;"
+                        "push r:1; increment; storeRegister 1; push 102; less; if again"});
+    Lines expected(100, "Warning: Nothing is not a function");
+    expected.push_back("Warning: Reached warning limit of 100");
+    EXPECT_EQ(TraceOf(movie), expected);
 }
 
 TEST(PathsProperties, MethodCallWithoutNameCallsTheObjectWithoutThis) {
