@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "swf/avm1/Strings.h"
+
 namespace swf::avm1 {
 
 namespace {
@@ -123,6 +125,18 @@ std::u16string ToUpperCase(std::u16string s) {
 std::u16string ToLowerCase(std::u16string s) {
     for (char16_t& c : s) c = LowerCaseUnit(c);
     return s;
+}
+
+std::string CaselessKey(std::string_view name) {
+    std::string key(name);
+    bool ascii = true;
+    for (char& c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            ascii = false;
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return ascii ? key : ToUtf8(ToLowerCase(ToUtf16(key)));
 }
 
 }  // namespace swf::avm1

@@ -44,6 +44,9 @@ class ClipObject : public Object {
     DisplayObject* display = nullptr;  // null once removed
     ClipObject* parent = nullptr;      // null for the root
     std::string name;
+    // The name the clip was made with: a reference to it, once it is removed, follows the
+    // path it had then (a later rename does not move the reference).
+    std::string madeAs;
     std::uint64_t serial = 0;  // order of creation; later clips get their enterFrame first
     bool button = false;       // typeof answers "object" for a button
     // Scale and rotation as a script last set them, read back as they were set (signs and

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "swf/avm1/Clip.h"
+#include "swf/avm1/Interpreter.h"
 #include "swf/avm1/Runtime.h"
 #include "swf/avm1/Strings.h"
 
@@ -190,7 +191,14 @@ std::string Runtime::ToString(const Value& v) {
         case Type::String:
             return v.string;
         case Type::Object: {
-            if (v.object->Kind() == ObjectKind::Clip || v.object->Kind() == ObjectKind::TextField)
+            if (v.object->Kind() == ObjectKind::Clip) {
+                // A removed clip's reference names the clip now at its path, if any.
+                const Value followed = FollowClip(*this, v);
+                return followed.IsObject()
+                           ? static_cast<ClipObject*>(followed.object)->TargetPath(true)
+                           : "";
+            }
+            if (v.object->Kind() == ObjectKind::TextField)
                 return static_cast<ClipObject*>(v.object)->TargetPath(true);
             const Value p = ToPrimitive(v, true);
             if (p.IsObject()) return p.object->IsFunction() ? "[type Function]" : "[type Object]";

@@ -42,19 +42,16 @@ void RefreshFocusHighlight(Runtime& rt) {
 }
 
 Value GetFocusRect(Runtime& rt, ClipObject& clip) {
-    if (rt.Version() < 6 || &clip == rt.root) return Value(MovieDefault(rt));
+    if (rt.Version() < 6) return Value(MovieDefault(rt) ? 1.0 : 0.0);
+    if (&clip == rt.root) return Value(MovieDefault(rt));
     return clip.focusRect ? Value(*clip.focusRect) : Value::Null();
 }
 
-void SetFocusRect(Runtime& rt, ClipObject& clip, const Value& v) {
+void SetFocusRect(Runtime& rt, ClipObject& clip, std::optional<bool> on) {
     ClipObject* owner = rt.Version() < 6 ? rt.root : &clip;
     if (!owner) return;
-    // null and undefined leave the movie's switch alone and return a clip to following it.
-    if (v.IsNullish()) {
-        if (owner != rt.root) owner->focusRect.reset();
-    } else {
-        owner->focusRect = rt.ToBoolean(v);
-    }
+    // The movie's own switch is never unset.
+    if (on || owner != rt.root) owner->focusRect = on;
     RefreshFocusHighlight(rt);
 }
 

@@ -5,6 +5,8 @@
 // focused field shows its selection instead.
 #pragma once
 
+#include <optional>
+
 #include "swf/avm1/Runtime.h"
 #include "swf/avm1/Value.h"
 
@@ -17,7 +19,10 @@ class ClipObject;
 // any _focusrect changes.
 void RefreshFocusHighlight(Runtime& rt);
 
+// _focusrect: before SWF 6 one switch for the movie, read as a number; from SWF 6 a clip's own
+// flag, null until set (the root's is the movie's).
 Value GetFocusRect(Runtime& rt, ClipObject& clip);
-void SetFocusRect(Runtime& rt, ClipObject& clip, const Value& v);
+// Sets the switch `clip` reaches; no value returns a clip to following the movie's.
+void SetFocusRect(Runtime& rt, ClipObject& clip, std::optional<bool> on);
 
 }  // namespace swf::avm1

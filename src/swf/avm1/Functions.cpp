@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
+#include "swf/avm1/CaseMapping.h"
 #include "swf/avm1/Strings.h"
 
 namespace swf::avm1 {
@@ -38,7 +40,14 @@ Args PopArgs(Activation& act) {
 Value CallMethodValue(Activation& act, const Value& object, const Value& name, Args& args) {
     Runtime& rt = act.rt;
     const bool bare = name.IsUndefined() || (name.IsString() && name.string.empty());
-    if (bare) return rt.Call(object, Value(), args);
+    if (bare) {
+        // The object itself is called, with no `this` at all.
+        struct WithoutThis {
+            bool& flag;
+            ~WithoutThis() { flag = false; }
+        } once{rt.nextCallWithoutThis = true};
+        return rt.Call(object, Value(), args);
+    }
     const std::string key = rt.ToString(name);
     Object* o = object.AsObject();
     // Through super, the method is looked up above the caller's class and runs on its `this`.
@@ -63,7 +72,7 @@ void PushKeys(Activation& act, Object* object) {
     int depth = 0;
     for (Object* o = object; o && depth < Runtime::kMaxCallDepth; o = o->proto, ++depth) {
         for (const Property& p : o->Properties()) {
-            const std::string key = act.rt.Caseless() ? ToLowerAscii(p.name) : p.name;
+            const std::string key = act.rt.Caseless() ? CaselessKey(p.name) : p.name;
             if (!seen.insert(key).second) continue;
             if (!(p.flags & flag::DontEnum)) act.Push(Value(p.name));
         }
@@ -124,7 +133,8 @@ Value Runtime::RunFunction(FunctionObject& fn, const ScriptFunction& s, Object* 
     Activation act(*this, s.body);
     act.constants = s.constants;
     // A bare call runs on the timeline that defined the function.
-    if (!self) self = target;
+    const bool withoutThis = std::exchange(nextCallWithoutThis, false);
+    if (!self && !withoutThis) self = target;
     act.version = s.body.version;
     act.self = self;
     act.target = target;

@@ -448,7 +448,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         }
         case 0x22: {  // GetProperty
             const int index = static_cast<int>(num(act.Pop()));
-            ClipObject* clip = TargetClip(act, act.Pop());
+            ClipObject* clip = PropertyTargetClip(act, act.Pop());
             if (clip && rt.host && index >= 0 && index < static_cast<int>(ClipProperty::Count))
                 act.Push(rt.host->GetProperty(*clip, static_cast<ClipProperty>(index)));
             else
@@ -458,7 +458,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x23: {  // SetProperty
             const Value value = act.Pop();
             const int index = static_cast<int>(num(act.Pop()));
-            ClipObject* clip = TargetClip(act, act.Pop());
+            ClipObject* clip = PropertyTargetClip(act, act.Pop());
             if (clip && rt.host && index >= 0 && index < static_cast<int>(ClipProperty::Count))
                 rt.host->SetProperty(*clip, static_cast<ClipProperty>(index), value);
             break;
@@ -562,17 +562,9 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             DefineLocal(act, str(act.Pop()), std::move(value));
             break;
         }
-        case 0x41: {  // DefineLocal2
-            const std::string name = str(act.Pop());
-            bool exists = false;
-            for (Scope* s = act.scope.get(); s; s = s->parent.get())
-                if (s->kind != Scope::Kind::With) {
-                    exists = s->object->FindOwn(name) != nullptr;
-                    break;
-                }
-            if (!exists) DefineLocal(act, name, Value());
+        case 0x41:  // DefineLocal2
+            DeclareLocal(act, str(act.Pop()));
             break;
-        }
         case 0x3D: {  // CallFunction
             const std::string name = str(act.Pop());
             Args args = PopArgs(act);
@@ -593,7 +585,11 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x40: {  // NewObject
             const std::string name = str(act.Pop());
             Args args = PopArgs(act);
-            act.Push(rt.Construct(GetVariable(act, name), args));
+            const Value constructor = GetVariable(act, name);
+            // SWF 4 code has no constructors to reach; the player says so among the traces.
+            if (act.version < 5 && (!constructor.IsObject() || !constructor.object->IsFunction()))
+                rt.PlayerWarning(name + " is not a function");
+            act.Push(rt.Construct(constructor, args));
             return AfterCall();
         }
         case 0x42: {  // InitArray

@@ -66,6 +66,8 @@ Value Execute(Activation& act);
 Value GetVariable(Activation& act, std::string_view path);
 void SetVariable(Activation& act, std::string_view path, Value value);
 void DefineLocal(Activation& act, std::string_view name, Value value);
+// `var name;` without a value: declares it undefined unless the place already has it.
+void DeclareLocal(Activation& act, std::string_view name);
 bool DeleteVariable(Activation& act, std::string_view name);
 // The clip relative paths start from: the target, or once it is removed the code's own clip,
 // or once that is removed too the root.
@@ -76,13 +78,16 @@ ClipObject* TimelineTarget(Activation& act);
 ClipObject* SetTargetValue(Activation& act, const Value& target, bool& named);
 // A function called by name, and the clip to call it on when a clip's scope holds it.
 Value LookupFunction(Activation& act, std::string_view name, Object*& self);
-// The object a target path names, or null.
-Object* ResolveTarget(Activation& act, std::string_view path);
+// The object a target path names, or null. With `variables`, a first name that is no clip
+// below the target may be a variable holding one.
+Object* ResolveTarget(Activation& act, std::string_view path, bool variables = true);
 // `v`, or when it is a clip that has left the stage, the clip now at its target path
 // (undefined when there is none).
 Value FollowClip(Runtime& rt, const Value& v);
 // The clip a target value names (a clip, or a path relative to the current target).
 ClipObject* TargetClip(Activation& act, const Value& target);
+// The clip getProperty and setProperty act on: paths there name clips, never variables.
+ClipObject* PropertyTargetClip(Activation& act, const Value& target);
 // A 0-based frame of a clip, as goto and call name it.
 struct FrameOfClip {
     ClipObject* clip;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "swf/DrawingShape.h"
 #include "swf/avm1/FocusHighlight.h"
+#include "swf/avm1/CaseMapping.h"
 #include "swf/avm1/ScriptSounds.h"
 #include "swf/avm1/Strings.h"
 #include "swf/avm1/builtins/LoadRequests.h"
@@ -90,7 +92,7 @@ void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
     // Instances the timeline places unnamed get "instanceN", counted across the whole movie.
     if (object.name.empty() && object.placedFrame != UINT32_MAX)
         object.name = "instance" + std::to_string(++instances_);
-    clip->name = object.name;
+    clip->name = clip->madeAs = object.name;
     object.script = clip;
     // A clip a script makes is of its symbol's class at once (the method that made it runs
     // the constructor); one the timeline places takes it on before its first events, so that
@@ -331,18 +333,18 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
         case ClipProperty::Target:
             return Value(clip.TargetPath(false));
         case ClipProperty::Name:
-            return Value(clip.parent ? clip.name : std::string());
+            return Value(clip.name);
         case ClipProperty::DropTarget:
         case ClipProperty::Url:
             return Value("");
         case ClipProperty::HighQuality:
-            return Value(1.0);
+            return Value(quality_ == 0 ? 0.0 : quality_ == 3 ? 2.0 : 1.0);
         case ClipProperty::FocusRect:
             return GetFocusRect(rt_, clip);
         case ClipProperty::SoundBufTime:
-            return Value(5.0);
+            return Value(static_cast<double>(soundBufTime_));
         case ClipProperty::Quality:
-            return Value("HIGH");
+            return Value(QualityName());
         case ClipProperty::XMouse:
         case ClipProperty::YMouse:
         case ClipProperty::Count:
@@ -353,12 +355,9 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
 
 void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Value& v) {
     if (!Alive(clip)) return;
-    if (property == ClipProperty::FocusRect) {
-        SetFocusRect(rt_, clip, v);
-        return;
-    }
+    if (SetPlayerSetting(clip, property, v)) return;
     DisplayObject* d = Display(clip);
-    const double n = rt_.ToNumber(v);
+    const double n = SettingNumber(v);
     Matrix& m = MatrixOf(clip);
     // The root keeps its own matrix, colour and visibility; the rest of its properties stay
     // as they are.
@@ -369,7 +368,7 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
         property != ClipProperty::Visible)
         return;
     // A value that is not a number changes nothing.
-    if (std::isnan(n) && property != ClipProperty::Name) return;
+    if (std::isnan(n)) return;
     const bool finite = std::isfinite(n);
     switch (property) {
         case ClipProperty::X:
@@ -416,9 +415,6 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
         case ClipProperty::Visible:
             (d ? d->visible : rootVisible_) = n != 0;
             return;
-        case ClipProperty::Name:
-            d->name = clip.name = rt_.ToString(v);
-            return;
         default:
             return;
     }
@@ -445,10 +441,10 @@ void MovieScripts::SetColorTransform(ClipObject& clip, const std::int32_t (&in)[
 ClipObject* MovieScripts::Child(ClipObject& clip, std::string_view name) {
     if (!Alive(clip)) return nullptr;
     const bool caseless = rt_.Caseless();
-    const std::string key = caseless ? ToLowerAscii(name) : std::string(name);
+    const std::string key = caseless ? CaselessKey(name) : std::string(name);
     for (auto& [depth, child] : player_.ListOf(Display(clip))) {
         if (child.name.empty()) continue;
-        if ((caseless ? ToLowerAscii(child.name) : child.name) != key) continue;
+        if ((caseless ? CaselessKey(child.name) : child.name) != key) continue;
         if (child.script) return child.script;
         // A named shape, static text or bitmap has no object of its own: its name reaches
         // the clip that holds it.

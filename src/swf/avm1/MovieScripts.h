@@ -114,6 +114,14 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     Runtime rt_;
     ClipObject* root_ = nullptr;
     bool rootVisible_ = true;
+    // The player's settings every clip reads alike: quality (0 low, 1 medium, 2 high,
+    // 3 best), the focus rectangle and the sound buffer in seconds.
+    int quality_ = 2;
+    std::int32_t soundBufTime_ = 5;
+    // Sets the name or a player setting; false for the other properties.
+    bool SetPlayerSetting(ClipObject& clip, ClipProperty property, const Value& v);
+    double SettingNumber(const Value& v);
+    const char* QualityName() const;
     std::deque<Job> queue_;
     std::deque<Job> early_;       // initialize events of clips just placed, then
     std::deque<Job> constructs_;  // their construct events, before any other script

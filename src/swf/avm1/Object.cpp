@@ -1,17 +1,13 @@
 #include "swf/avm1/Object.h"
 
-#include <cctype>
-
+#include "swf/avm1/CaseMapping.h"
 #include "swf/avm1/Runtime.h"
 #include "swf/avm1/Strings.h"
 
 namespace swf::avm1 {
 
 std::string Object::Key(std::string_view name) const {
-    std::string key(name);
-    if (caseless_)
-        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+    return caseless_ ? CaselessKey(name) : std::string(name);
 }
 
 Property* Object::FindOwn(std::string_view name) {

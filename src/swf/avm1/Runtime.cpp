@@ -20,6 +20,13 @@ void Runtime::Warn(const std::string& message) {
     if (warn) warn(message);
 }
 
+void Runtime::PlayerWarning(const std::string& message) {
+    constexpr int kLimit = 100;
+    if (!trace || playerWarnings_ > kLimit) return;
+    trace(++playerWarnings_ <= kLimit ? "Warning: " + message
+                                      : "Warning: Reached warning limit of 100");
+}
+
 Object* Runtime::NewObject() {
     return Make<Object>(objectProto, Caseless());
 }

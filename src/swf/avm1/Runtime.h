@@ -47,6 +47,9 @@ class Runtime {
     std::function<void(const std::string&)> trace;
     std::function<void(const std::string&)> warn;
     void Warn(const std::string& message);
+    // A warning the reference player writes among the traced lines ("Warning: ..."), up to
+    // its limit of 100 a movie.
+    void PlayerWarning(const std::string& message);
 
     ClipHost* host = nullptr;
 
@@ -118,6 +121,9 @@ class Runtime {
     Value Construct(const Value& constructor, Args& args);
     int callDepth = 0;
     int maxCallDepth = kMaxCallDepth;
+    // Set for one call: the script function runs with `this` undefined rather than on its
+    // timeline (a method call with an empty name).
+    bool nextCallWithoutThis = false;
     // The operand stack every piece of code shares; emptied when a frame's scripts start.
     std::vector<Value> stack;
     Activation* running = nullptr;  // the innermost code running now
@@ -167,6 +173,7 @@ class Runtime {
     std::uint8_t version_;
     std::vector<std::unique_ptr<Object>> heap_;
     std::uint64_t budget_ = kFrameBudget;
+    int playerWarnings_ = 0;
     std::uint64_t randomState_ = 0x2545F4914F6CDD1DULL;
     // Getter, setter and watcher calls running now, by object and property key.
     std::map<std::pair<const Object*, std::string>, int> propertyCalls_;

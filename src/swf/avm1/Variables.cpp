@@ -16,6 +16,18 @@ bool EqualsName(Activation& act, std::string_view a, std::string_view b) {
     return ToLowerAscii(a) == ToLowerAscii(b);
 }
 
+// "_level0", and any name that starts with "_level" and digits reading 0 ("_level0abc"): the
+// player reads the level's number as far as it goes.
+bool NamesLevelZero(Activation& act, std::string_view name) {
+    constexpr std::string_view prefix = "_level";
+    if (name.size() <= prefix.size() || !EqualsName(act, name.substr(0, prefix.size()), prefix))
+        return false;
+    std::size_t i = prefix.size();
+    if (name[i] < '0' || name[i] > '9') return false;
+    while (i < name.size() && name[i] == '0') ++i;
+    return i == name.size() || name[i] < '1' || name[i] > '9';
+}
+
 // Names every scope resolves the same way.
 bool Intrinsic(Activation& act, std::string_view name, Value& out) {
     if (EqualsName(act, name, "this")) {
@@ -30,7 +42,7 @@ bool Intrinsic(Activation& act, std::string_view name, Value& out) {
         out = Value(act.rt.global);
         return true;
     }
-    if (EqualsName(act, name, "_root") || EqualsName(act, name, "_level0")) {
+    if (EqualsName(act, name, "_root") || NamesLevelZero(act, name)) {
         out = act.rt.root ? Value(static_cast<Object*>(act.rt.root)) : Value();
         return true;
     }
@@ -68,8 +80,7 @@ Object* Step(Activation& act, Object* from, std::string_view segment) {
         auto* clip = from->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(from) : nullptr;
         return clip ? clip->parent : nullptr;
     }
-    if (EqualsName(act, segment, "_root") || EqualsName(act, segment, "_level0"))
-        return act.rt.root;
+    if (EqualsName(act, segment, "_root") || NamesLevelZero(act, segment)) return act.rt.root;
     if (EqualsName(act, segment, "_global")) return act.rt.global;
     if (EqualsName(act, segment, "this")) return act.self;
     return act.rt.Get(from, segment).AsObject();
@@ -146,9 +157,10 @@ Value LookupFunction(Activation& act, std::string_view name, Object*& self) {
         Object* o = ScopeObject(act, *s);
         if (!act.rt.Has(o, name)) continue;
         Value f = act.rt.Get(o, name);
-        // A function found on a `with` object runs on it, and a clip's built-in method called
-        // by its bare name acts on that clip.
-        if (s->kind == Scope::Kind::With ||
+        // A function found on a `with` object runs on it, one in a function's locals on
+        // those locals, and a clip's built-in method called by its bare name acts on that
+        // clip.
+        if (s->kind == Scope::Kind::With || s->kind == Scope::Kind::Local ||
             (o->Kind() == ObjectKind::Clip && f.IsObject() && f.object->IsFunction() &&
              !static_cast<FunctionObject*>(f.object)->script))
             self = o;
@@ -166,7 +178,7 @@ Object* LiveTarget(Activation& act) {
     return act.rt.root;
 }
 
-Object* ResolveTarget(Activation& act, std::string_view path) {
+Object* ResolveTarget(Activation& act, std::string_view path, bool variables) {
     Object* at = LiveTarget(act);
     if (path.empty()) return at;
     if (path[0] == '/') {
@@ -190,7 +202,7 @@ Object* ResolveTarget(Activation& act, std::string_view path) {
                 at = v.AsObject();
             } else {
                 Object* child = Step(act, at, segment);
-                if (!child && path.find('/') == std::string_view::npos)
+                if (!child && variables && path.find('/') == std::string_view::npos)
                     child = LookupName(act, segment).AsObject();
                 at = child;
             }
@@ -250,7 +262,8 @@ Value GetVariable(Activation& act, std::string_view path) {
         return ResolveTarget(act, path) ? Value(ResolveTarget(act, path)) : Value();
     Object* target = ResolveTarget(act, targetPath);
     if (!target) return {};
-    if (name.empty()) return Value(target);
+    // "path:" names the clip; "path." names nothing.
+    if (name.empty()) return path.back() == '.' ? Value() : Value(target);
     return act.rt.Get(target, name);
 }
 
@@ -276,12 +289,47 @@ void SetVariable(Activation& act, std::string_view path, Value value) {
     }
 }
 
-void DefineLocal(Activation& act, std::string_view name, Value value) {
-    for (Scope* s = act.scope.get(); s; s = s->parent.get()) {
-        if (s->kind == Scope::Kind::With) continue;
-        act.rt.Set(ScopeObject(act, *s), name, std::move(value));
-        return;
-    }
+namespace {
+
+// The scope `var` declares in: the innermost one that is no `with` object.
+Scope* DeclaringScope(Activation& act) {
+    for (Scope* s = act.scope.get(); s; s = s->parent.get())
+        if (s->kind != Scope::Kind::With) return s;
+    return nullptr;
+}
+
+// Outside functions, `var` of a path declares where the path leads ("var /:a" on the root);
+// in a function, the locals take it as a name as it stands, even under tellTarget. The object
+// and the name within it.
+Object* DeclarationPlace(Activation& act, Scope& scope, std::string_view path,
+                         std::string_view& name) {
+    std::string_view targetPath;
+    name = path;
+    if (!SplitPath(act, path, targetPath, name)) return ScopeObject(act, scope);
+    name = path;
+    for (Scope* s = &scope; s; s = s->parent.get())
+        if (s->kind == Scope::Kind::Local) return s->object;
+    SplitPath(act, path, targetPath, name);
+    const auto found = DottedInScopes(act, targetPath, name, false);
+    return found ? *found : ResolveTarget(act, targetPath);
+}
+
+}  // namespace
+
+void DefineLocal(Activation& act, std::string_view path, Value value) {
+    Scope* s = DeclaringScope(act);
+    if (!s) return;
+    std::string_view name;
+    if (Object* place = DeclarationPlace(act, *s, path, name))
+        act.rt.Set(place, name, std::move(value));
+}
+
+void DeclareLocal(Activation& act, std::string_view path) {
+    Scope* s = DeclaringScope(act);
+    if (!s) return;
+    std::string_view name;
+    Object* place = DeclarationPlace(act, *s, path, name);
+    if (place && !place->FindOwn(name)) act.rt.Set(place, name, Value());
 }
 
 bool DeleteVariable(Activation& act, std::string_view name) {
@@ -306,6 +354,12 @@ bool DeleteVariable(Activation& act, std::string_view name) {
 
 ClipObject* TargetClip(Activation& act, const Value& target) {
     Object* o = target.IsObject() ? target.object : ResolveTarget(act, act.rt.ToString(target));
+    return o && o->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
+}
+
+ClipObject* PropertyTargetClip(Activation& act, const Value& target) {
+    Object* o =
+        target.IsObject() ? target.object : ResolveTarget(act, act.rt.ToString(target), false);
     return o && o->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
 }
 

@@ -141,7 +141,7 @@ TEST(FocusRect, BandKeepsItsWidthWhenTheStageIsScaled) {
 }
 
 TEST(FocusRect, FocusRectPropertyReadsByVersion) {
-    // Before SWF 6 one switch for the movie, set through any clip, null leaving it alone; from
+    // Before SWF 6 one number for the movie, set through any clip, null leaving it alone; from
     // SWF 6 a clip's own value, null until set, and the root's as the movie's default.
     const std::string script =
         Square("c", 1, 20, 60, "16711680") + Set("c", "_focusrect", "false") +
@@ -149,7 +149,7 @@ TEST(FocusRect, FocusRectPropertyReadsByVersion) {
         "push \"_focusrect\"; getVariable; trace; "
         "push \"c\"; getVariable; push \"_focusrect\"; getMember; trace; ";
     EXPECT_EQ(TraceOf(ScriptMovie(5, {script})),
-              (std::vector<std::string>{"false", "false", "false"}));
+              (std::vector<std::string>{"0", "0", "0"}));
     EXPECT_EQ(TraceOf(ScriptMovie(8, {script})),
               (std::vector<std::string>{"true", "true", "null"}));
 }

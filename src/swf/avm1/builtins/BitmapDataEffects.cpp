@@ -176,10 +176,11 @@ Value Threshold(Runtime& rt, Object* self, Args& args) {
     return Value(passed);
 }
 
-// An object with both x and y: a point as hitTest takes one.
+// An object with both x and y of its own: a point as hitTest takes one (inherited ones do
+// not count).
 bool IsPoint(Runtime& rt, const Value& v) {
     Object* o = v.AsObject();
-    return o && rt.Has(o, "x") && rt.Has(o, "y");
+    return o && rt.FindVisible(o, "x") && rt.FindVisible(o, "y");
 }
 
 // An alpha threshold; negative ones let every pixel through.

@@ -81,6 +81,12 @@ void RegisterObject(Runtime& machine) {
         if (!p) p = &self->SetOwn(name, Value());
         p->getter = getter;
         p->setter = setter;
+        // A watcher of the name sees the property made (undefined coming in) and gives its
+        // stored value; the setter is not called.
+        if (!self->watchers.empty()) {
+            Value stored = rt.CallWatcher(self, name, Value());
+            if (Property* made = rt.FindVisible(self, name)) made->value = std::move(stored);
+        }
         return Value(true);
     });
     machine.Method(proto, "watch", [](Runtime& rt, Object* self, Args& args) -> Value {
@@ -94,6 +100,9 @@ void RegisterObject(Runtime& machine) {
     machine.Method(proto, "unwatch", [](Runtime& rt, Object* self, Args& args) -> Value {
         if (!self) return Value(false);
         std::string name = rt.ToString(Arg(args, 0));
+        // A getter and setter property keeps its watcher.
+        if (const Property* p = rt.FindVisible(self, name); p && p->IsAccessor())
+            return Value(false);
         if (rt.Caseless()) name = ToLowerAscii(name);
         return Value(self->watchers.erase(name) > 0);
     });
