@@ -37,6 +37,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterLocalConnection(rt);
     RegisterFileReferenceList(rt);
     RegisterTextField(rt);
+    RegisterTextSnapshot(rt);
     RegisterContextMenu(rt);
     RegisterBitmapData(rt);
     RegisterFilterClasses(rt);

@@ -83,6 +83,8 @@ Object* ResolveTarget(Activation& act, std::string_view path);
 Value FollowClip(Runtime& rt, const Value& v);
 // The clip a target value names (a clip, or a path relative to the current target).
 ClipObject* TargetClip(Activation& act, const Value& target);
+// The same, text fields included (duplicateMovieClip copies them too).
+ClipObject* TargetClipOrField(Activation& act, const Value& target);
 // A 0-based frame of a clip, as goto and call name it.
 struct FrameOfClip {
     ClipObject* clip;

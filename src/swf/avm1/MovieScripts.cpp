@@ -6,6 +6,7 @@
 #include "swf/DrawingShape.h"
 #include "swf/avm1/ScriptSounds.h"
 #include "swf/avm1/Strings.h"
+#include "swf/avm1/TextFieldObject.h"
 #include "swf/avm1/builtins/LoadRequests.h"
 
 namespace swf::avm1 {
@@ -495,6 +496,8 @@ std::vector<Code> MovieScripts::FrameCode(ClipObject& clip, std::uint32_t frame)
 }
 
 ClipObject* MovieScripts::Duplicate(ClipObject& clip, std::string_view name, int depth) {
+    if (clip.Kind() == ObjectKind::TextField)
+        return DuplicateTextField(static_cast<TextFieldObject&>(clip), name, depth);
     DisplayObject* d = Display(clip);
     if (!d || !ValidScriptDepth(depth)) return nullptr;
     ClipObject* parent = clip.parent;
@@ -510,6 +513,7 @@ ClipObject* MovieScripts::Duplicate(ClipObject& clip, std::string_view name, int
     copy->matrix = matrix;
     copy->colorTransform = color;
     copy->drawing = drawing;
+    if (!staticTextGiven_.insert(clip.serial).second) staticTextGiven_.insert(copy->script->serial);
     return copy->script;
 }
 

@@ -215,6 +215,7 @@ void TextFieldObject::Relayout() {
     Matrix& m = display->matrix;
     m.tx += m.a * shift;
     m.ty += m.b * shift;
+    autoSizeShift += shift;
     def.bounds.xMin -= shift;
     def.bounds.xMax -= shift;
     layout_ = LayOutEditText(Shown(), Styled(), fonts_->embedded);
