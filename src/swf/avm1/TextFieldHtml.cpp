@@ -2,6 +2,7 @@
 // [<TEXTFORMAT ...>]<P ALIGN="..."> (or <LI>) with its first character's full <FONT>, then <A>,
 // <B>, <I>, <U> as that character has them; later runs open tags for what differs from the text
 // before them, and a run back in the paragraph's first format closes them all.
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -160,7 +161,9 @@ std::string ParagraphHtml(const std::u32string& text, const std::vector<TextAttr
     plain.target.clear();
     std::vector<std::string> nested;
     const TextAttrs* state = &plain;
-    for (std::size_t i = begin; i < end; ++i) {
+    // The break ending the paragraph opens and closes its format's tags, with no text.
+    const std::size_t last = std::min(end + 1, std::min(text.size(), attrs.size()));
+    for (std::size_t i = begin; i < last; ++i) {
         const TextAttrs& a = attrs[i];
         if (!SameCharacterFormat(a, *state)) {
             if (SameCharacterFormat(a, plain)) {
@@ -171,8 +174,7 @@ std::string ParagraphHtml(const std::u32string& text, const std::vector<TextAttr
             }
             state = &a;
         }
-        std::u32string one(1, text[i]);
-        out += Escape(EncodeUtf8(one));
+        if (i < end) out += Escape(EncodeUtf8(std::u32string(1, text[i])));
     }
     CloseAll(nested, out);
     out += "</FONT>";
@@ -185,11 +187,14 @@ std::string ParagraphHtml(const std::u32string& text, const std::vector<TextAttr
 
 std::string TextFieldObject::HtmlText() const {
     std::string out;
+    if (text.empty()) return out;
     std::size_t start = 0;
     for (;;) {
         std::size_t end = text.find(U'\r', start);
         const bool last = end == std::u32string::npos;
         if (last) end = text.size();
+        // The text after the last paragraph's end is a paragraph only when it holds some.
+        if (last && start == end && start > 0) break;
         const TextAttrs& first = start < attrs.size() ? attrs[start] : newFormat;
         out += ParagraphHtml(text, attrs, start, end, first);
         if (last) break;

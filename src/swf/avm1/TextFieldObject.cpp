@@ -149,9 +149,8 @@ void TextFieldObject::SetHtmlText(const std::u32string& html) {
             attrs.insert(attrs.end(), span.text.size(), a);
         }
         if (i + 1 < styled.size()) {
-            // A paragraph's break takes the format of the text it ends.
             text += U'\r';
-            attrs.push_back(p.spans.empty() ? FromFormats(p.endFormat, p.format) : attrs.back());
+            attrs.push_back(FromFormats(p.endFormat, p.format));
         }
     }
 }

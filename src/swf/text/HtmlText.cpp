@@ -171,8 +171,10 @@ class Builder {
         if (multiline_) Break(closesParagraph);
     }
 
-    void Break(bool closesParagraph) {
-        current_.endFormat = stack_.back().chars;
+    // A line break in the text takes the format in force there; a tag's break, that of the
+    // text it ends.
+    void Break(bool closesParagraph, bool lineBreak = false) {
+        if (lineBreak || current_.spans.empty()) current_.endFormat = stack_.back().chars;
         out_.push_back(std::move(current_));
         current_ = Paragraph{};
         current_.format = stack_.back().paragraph;
@@ -252,6 +254,8 @@ class Builder {
             if (stack_[i].name != name) continue;
             stack_.resize(i);
             if (name == "p" || name == "li") TagBreak(true);
+            // A paragraph yet without text takes the layout of the tags still open.
+            if (current_.spans.empty()) current_.format = stack_.back().paragraph;
             return;
         }
     }
@@ -307,7 +311,7 @@ StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
         }
         if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < html.size() && html[i + 1] == '\n') ++i;
-            b.Break(false);
+            b.Break(false, true);
         } else {
             b.Text(c);
         }

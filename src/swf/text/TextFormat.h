@@ -41,7 +41,7 @@ struct TextRunSpan {
 struct Paragraph {
     ParagraphFormat format;
     std::vector<TextRunSpan> spans;
-    CharFormat endFormat;  // the format in force at its end: sizes an empty line
+    CharFormat endFormat;  // the format of the break that ends it: sizes an empty line
 };
 
 using StyledText = std::vector<Paragraph>;

@@ -248,4 +248,51 @@ TEST(TextFieldCopies, ACopyTakesTheFieldsPlaceBeforeItSizedItself) {
     EXPECT_EQ(TraceOf(ScriptMovie(8, {script})), (Lines{"true", "10"}));
 }
 
+// The html text a field made by createTextField gives back for `html`.
+Lines HtmlTextOf(const std::string& html, bool multiline) {
+    const std::string script =
+        "push 100, 100, 0, 0, 1, \"t\", 6, \"_root\"; getVariable; push \"createTextField\"; "
+        "callMethod; pop; " +
+        Set("t", "html", "true") + Set("t", "multiline", multiline ? "true" : "false") +
+        Set("t", "htmlText", "\"" + html + "\"") + Trace("t", "htmlText");
+    return TraceOf(ScriptMovie(8, {script}));
+}
+
+TEST(TextFieldHtmlText, ParagraphsAndTheirBreaksAreWrittenBackAsThePlayerDoes) {
+    const std::string font =
+        "<FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" LETTERSPACING=\"0\" "
+        "KERNING=\"0\">";
+    const std::string p = "<P ALIGN=\"LEFT\">" + font;
+    const std::string end = "</FONT></P>";
+    struct Case {
+        std::string html;
+        bool multiline;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // No text, no paragraphs at all.
+        {"<b></b>", false, ""},
+        // A break at the very end opens no paragraph of its own.
+        {"x\n", false, p + "x" + end},
+        {"x\n\n", false, p + "x" + end + p + end},
+        // The break keeps the format in force where it stands, written as tags around nothing.
+        {"<b>\n</b>", false, p + "<B></B>" + end},
+        {"<b></b>\n", false, p + end},
+        {"<font color='#111111'>x</font>\n", false,
+         p.substr(0, p.size() - font.size()) +
+             "<FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#111111\" "
+             "LETTERSPACING=\"0\" KERNING=\"0\">x<FONT COLOR=\"#000000\"></FONT>" +
+             end},
+        // A closing paragraph tag's break has the format of the text it ends, and the empty
+        // paragraph after it the layout of the tags still open.
+        {"<textformat leading='1'><p><font color='#111111'>x</font></p></textformat>\n", true,
+         "<TEXTFORMAT LEADING=\"1\"><P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" "
+         "SIZE=\"12\" COLOR=\"#111111\" LETTERSPACING=\"0\" KERNING=\"0\">x</FONT></P>"
+         "</TEXTFORMAT>" +
+             p + end},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HtmlTextOf(c.html, c.multiline), Lines{c.expected}) << c.html;
+}
+
 }  // namespace
