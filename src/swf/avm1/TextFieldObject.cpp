@@ -27,6 +27,8 @@ CharFormat ToCharFormat(const TextAttrs& a) {
     f.underline = a.underline;
     f.letterSpacing = a.letterSpacing * kTwips;
     f.kerning = a.kerning;
+    f.url = a.url;
+    f.target = a.target;
     return f;
 }
 
@@ -53,6 +55,8 @@ TextAttrs FromFormats(const CharFormat& f, const ParagraphFormat& p) {
     a.underline = f.underline;
     a.letterSpacing = f.letterSpacing / kTwips;
     a.kerning = f.kerning;
+    a.url = f.url;
+    a.target = f.target;
     a.align = p.align;
     a.leftMargin = p.leftMargin / kTwips;
     a.rightMargin = p.rightMargin / kTwips;

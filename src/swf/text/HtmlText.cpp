@@ -243,7 +243,10 @@ class Builder {
                 }
             }
             if (current_.spans.empty()) current_.format = p;
-        } else if (tag.name != "a" && tag.name != "span") {
+        } else if (tag.name == "a") {
+            if (auto v = tag.Attribute("href")) f.url = Narrow(*v);
+            if (auto v = tag.Attribute("target")) f.target = Narrow(*v);
+        } else if (tag.name != "span") {
             return;  // unknown: not a level of its own
         }
         stack_.push_back(std::move(level));

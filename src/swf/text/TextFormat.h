@@ -18,6 +18,7 @@ struct CharFormat {
     bool underline = false;
     double letterSpacing = 0;  // added after every character
     bool kerning = false;
+    std::string url, target;  // of the link the text belongs to; empty for none
     friend bool operator==(const CharFormat&, const CharFormat&) = default;
 };
 

@@ -295,4 +295,25 @@ TEST(TextFieldHtmlText, ParagraphsAndTheirBreaksAreWrittenBackAsThePlayerDoes) {
         EXPECT_EQ(HtmlTextOf(c.html, c.multiline), Lines{c.expected}) << c.html;
 }
 
+TEST(TextFieldHtmlText, FontsNestWhileLinksAndStylesCloseAfterEveryRun) {
+    const std::string p =
+        "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" "
+        "LETTERSPACING=\"0\" KERNING=\"0\">";
+    const std::string end = "</FONT></P>";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<b><i><u>x</u></i></b><b><i>y</i></b>", "<B><I><U>x</U></I></B><B><I>y</I></B>"},
+        {"<a href='u' target='t'>x<font size='20'>y</font></a>",
+         "<A HREF=\"u\" TARGET=\"t\">x</A><FONT SIZE=\"20\"><A HREF=\"u\" "
+         "TARGET=\"t\">y</A></FONT>"},
+        {"<a href='u'>x</a>y", "<A HREF=\"u\" TARGET=\"\">x</A>y"},
+        // Back in the paragraph's own font, every font open closes.
+        {"x<font color='#ff0000'>y<font size='20'>z</font></font>w",
+         "x<FONT COLOR=\"#FF0000\">y<FONT SIZE=\"20\">z</FONT></FONT>w"},
+        {"w<font size='20'>x</font><font color='#ff0000'>y</font>",
+         "w<FONT SIZE=\"20\">x<FONT SIZE=\"12\" COLOR=\"#FF0000\">y</FONT></FONT>"},
+    };
+    for (const auto& [html, expected] : cases)
+        EXPECT_EQ(HtmlTextOf(html, false), Lines{p + expected + end}) << html;
+}
+
 }  // namespace
