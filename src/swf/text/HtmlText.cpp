@@ -148,6 +148,13 @@ std::optional<Rgba> Colour(const std::u32string& v) {
                 static_cast<std::uint8_t>(rgb), 255};
 }
 
+bool HasText(const Paragraph& p) {
+    for (const TextRunSpan& span : p.spans)
+        for (char32_t c : span.text)
+            if (!IsSpace(c)) return true;
+    return false;
+}
+
 class Builder {
   public:
     Builder(const CharFormat& base, const ParagraphFormat& para, bool multiline)
@@ -206,7 +213,8 @@ class Builder {
                 f.letterSpacing = Number(*v, 0) * kTwipsPerUnit;
             if (auto v = tag.Attribute("kerning")) f.kerning = Number(*v, 0) != 0;
         } else if (tag.name == "p" || tag.name == "li") {
-            if (!current_.spans.empty()) TagBreak(false);
+            // Only a paragraph with some text besides blanks ends at an opening tag.
+            if (HasText(current_)) TagBreak(false);
             if (auto v = tag.Attribute("align")) {
                 const std::string a = Lower(*v);
                 if (a == "left")

@@ -283,6 +283,9 @@ TEST(TextFieldHtmlText, ParagraphsAndTheirBreaksAreWrittenBackAsThePlayerDoes) {
              "<FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#111111\" "
              "LETTERSPACING=\"0\" KERNING=\"0\">x<FONT COLOR=\"#000000\"></FONT>" +
              end},
+        // An opening paragraph tag ends a paragraph only when it holds more than blanks.
+        {" <p>x</p> <p>y</p>", true, p + " x" + end + p + " y" + end},
+        {"a<p>x</p>", true, p + "a" + end + p + "x" + end},
         // A closing paragraph tag's break has the format of the text it ends, and the empty
         // paragraph after it the layout of the tags still open.
         {"<textformat leading='1'><p><font color='#111111'>x</font></p></textformat>\n", true,
