@@ -39,6 +39,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterLocalConnection(rt);
     RegisterFileReferenceList(rt);
     RegisterTextField(rt);
+    RegisterTextSnapshot(rt);
     RegisterContextMenu(rt);
     RegisterBitmapData(rt);
     RegisterFilterClasses(rt);

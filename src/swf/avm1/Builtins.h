@@ -39,6 +39,7 @@ void RegisterDate(Runtime& rt);
 void RegisterGeometry(Runtime& rt);
 void RegisterPlayerObjects(Runtime& rt);
 void RegisterColor(Runtime& rt);
+void RegisterTextSnapshot(Runtime& rt);
 // XMLNode's prototype, which XML's builds on.
 Object* RegisterXmlNode(Runtime& rt);
 void RegisterXml(Runtime& rt, Object* xmlNodeProto);

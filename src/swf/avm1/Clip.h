@@ -177,6 +177,9 @@ class ClipHost {
     virtual std::optional<bool> HitTest(ClipObject&, double, double, bool) { return std::nullopt; }
     // Whether the two clips' bounds on the stage overlap. Nothing when either is removed.
     virtual std::optional<bool> HitTest(ClipObject&, ClipObject&) { return std::nullopt; }
+    // The characters of the static text placed directly in the clip, in depth order; nothing
+    // when it holds none.
+    virtual std::optional<std::u32string> StaticText(ClipObject&) { return std::nullopt; }
 };
 
 }  // namespace swf::avm1

@@ -466,7 +466,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
         case 0x24: {  // CloneSprite
             const double depth = num(act.Pop());
             const std::string name = str(act.Pop());
-            ClipObject* source = TargetClip(act, act.Pop());
+            ClipObject* source = TargetClipOrField(act, act.Pop());
             // The depth is the file's, 16384 above the one scripts count.
             if (source && rt.host && depth >= 0 && depth <= kHighestDepth + kDepthOffset)
                 rt.host->Duplicate(*source, name, static_cast<int>(depth) - kDepthOffset);

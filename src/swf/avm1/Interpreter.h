@@ -88,6 +88,8 @@ Value FollowClip(Runtime& rt, const Value& v);
 ClipObject* TargetClip(Activation& act, const Value& target);
 // The clip getProperty and setProperty act on: paths there name clips, never variables.
 ClipObject* PropertyTargetClip(Activation& act, const Value& target);
+// The same, text fields included (duplicateMovieClip copies them too).
+ClipObject* TargetClipOrField(Activation& act, const Value& target);
 // A 0-based frame of a clip, as goto and call name it.
 struct FrameOfClip {
     ClipObject* clip;

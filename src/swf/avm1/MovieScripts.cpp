@@ -9,6 +9,7 @@
 #include "swf/avm1/CaseMapping.h"
 #include "swf/avm1/ScriptSounds.h"
 #include "swf/avm1/Strings.h"
+#include "swf/avm1/TextFieldObject.h"
 #include "swf/avm1/builtins/LoadRequests.h"
 
 namespace swf::avm1 {
@@ -501,6 +502,8 @@ std::vector<Code> MovieScripts::FrameCode(ClipObject& clip, std::uint32_t frame)
 }
 
 ClipObject* MovieScripts::Duplicate(ClipObject& clip, std::string_view name, int depth) {
+    if (clip.Kind() == ObjectKind::TextField)
+        return DuplicateTextField(static_cast<TextFieldObject&>(clip), name, depth);
     DisplayObject* d = Display(clip);
     if (!d || !ValidScriptDepth(depth)) return nullptr;
     ClipObject* parent = clip.parent;
@@ -516,6 +519,7 @@ ClipObject* MovieScripts::Duplicate(ClipObject& clip, std::string_view name, int
     copy->matrix = matrix;
     copy->colorTransform = color;
     copy->drawing = drawing;
+    if (!staticTextGiven_.insert(clip.serial).second) staticTextGiven_.insert(copy->script->serial);
     return copy->script;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "swf/DisplayBounds.h"
@@ -74,6 +75,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     void StartDrag(ClipObject& clip) override;
     std::optional<bool> HitTest(ClipObject& clip, double x, double y, bool shape) override;
     std::optional<bool> HitTest(ClipObject& clip, ClipObject& other) override;
+    std::optional<std::u32string> StaticText(ClipObject& clip) override;
 
   private:
     struct Job {
@@ -99,6 +101,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     void RunInitActions(const Frame& frame);
     void PlaceTextField(DisplayObject& object, DisplayObject* parent);
     void SyncTextFields();
+    ClipObject* DuplicateTextField(TextFieldObject& field, std::string_view name, int depth);
     DisplayObject* Display(ClipObject& clip) { return clip.parent ? clip.display : nullptr; }
     bool Alive(ClipObject& clip) const { return !clip.parent || clip.display; }
     // Clip geometry: content bounds in the clip's own twips, its matrix to the stage, and the
@@ -149,6 +152,9 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     CharacterPtr emptyClip_;
     std::shared_ptr<const TextFieldFonts> textFonts_;
     std::vector<TextFieldObject*> textFields_;  // those bound to a variable
+    // Clips (by serial) whose static text a copy made of them took over, as the reference's
+    // text snapshots see it: the copy's snapshot has the text, the original's none.
+    std::set<std::uint64_t> staticTextGiven_;
 };
 
 }  // namespace swf::avm1

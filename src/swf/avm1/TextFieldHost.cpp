@@ -66,4 +66,34 @@ ClipObject* MovieScripts::CreateTextField(ClipObject& parent, std::string_view n
     return object->script;
 }
 
+// A copy of a field a script made starts empty and without size, as a new field from the
+// player's defaults, and keeps only the field's place, colour and type; one from the file starts
+// again from its definition.
+ClipObject* MovieScripts::DuplicateTextField(TextFieldObject& field, std::string_view name,
+                                             int depth) {
+    DisplayObject* d = field.display;
+    if (!d || !field.parent || !ValidScriptDepth(depth)) return nullptr;
+    ClipObject* parent = field.parent;
+    DisplayObject* parentDisplay = Display(*parent);
+    if (parent->parent && !parentDisplay) return nullptr;
+    CharacterPtr character = d->character;
+    if (field.id == 0) {
+        EditTextDefinition def;
+        def.readOnly = field.def.readOnly;
+        character =
+            std::make_shared<EditTextCharacter>(0, def, LayOutEditText(def, StyledText{}, {}));
+    }
+    Matrix matrix = d->matrix;
+    matrix.tx -= matrix.a * field.autoSizeShift;
+    matrix.ty -= matrix.b * field.autoSizeShift;
+    const ColorTransform color = d->colorTransform;
+    DisplayObject* copy = player_.PlaceByScript(parentDisplay, depth + kDepthOffset,
+                                                std::move(character), std::string(name));
+    if (!copy || !copy->script) return nullptr;
+    copy->matrix = matrix;
+    copy->colorTransform = color;
+    copy->scriptTransformed = true;
+    return copy->script;
+}
+
 }  // namespace swf::avm1

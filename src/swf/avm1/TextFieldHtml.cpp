@@ -2,6 +2,7 @@
 // [<TEXTFORMAT ...>]<P ALIGN="..."> (or <LI>) with its first character's full <FONT>, then <A>,
 // <B>, <I>, <U> as that character has them; later runs open tags for what differs from the text
 // before them, and a run back in the paragraph's first format closes them all.
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -89,13 +90,13 @@ bool SameCharacterFormat(const TextAttrs& a, const TextAttrs& b) {
            a.target == b.target && a.letterSpacing == b.letterSpacing && a.kerning == b.kerning;
 }
 
-// Opens the tags that take `from` to `to`, returning their closers innermost first; false when
-// some style would have to end, which only closing back to the paragraph's format can do.
-bool Open(const TextAttrs& from, const TextAttrs& to, std::string& out,
-          std::vector<std::string>& closers) {
-    if ((from.bold && !to.bold) || (from.italic && !to.italic) ||
-        (from.underline && !to.underline) || (!from.url.empty() && from.url != to.url))
-        return false;
+bool SameFont(const TextAttrs& a, const TextAttrs& b) {
+    return a.font == b.font && a.size == b.size && a.color == b.color &&
+           a.letterSpacing == b.letterSpacing && a.kerning == b.kerning;
+}
+
+// A <FONT> with what `to` changes from `from`.
+std::string FontChange(const TextAttrs& from, const TextAttrs& to) {
     std::string font;
     if (to.font != from.font) font += Attr("FACE", Escape(to.font));
     if (to.size != from.size) font += Attr("SIZE", NumberToString(to.size));
@@ -103,34 +104,22 @@ bool Open(const TextAttrs& from, const TextAttrs& to, std::string& out,
     if (to.letterSpacing != from.letterSpacing)
         font += Attr("LETTERSPACING", NumberToString(to.letterSpacing));
     if (to.kerning != from.kerning) font += Attr("KERNING", to.kerning ? "1" : "0");
-    if (!font.empty()) {
-        out += "<FONT" + font + ">";
-        closers.push_back("</FONT>");
-    }
-    if (to.url != from.url && !to.url.empty()) {
-        out += "<A" + Attr("HREF", Escape(to.url)) + Attr("TARGET", Escape(to.target)) + ">";
-        closers.push_back("</A>");
-    }
-    if (to.bold && !from.bold) {
-        out += "<B>";
-        closers.push_back("</B>");
-    }
-    if (to.italic && !from.italic) {
-        out += "<I>";
-        closers.push_back("</I>");
-    }
-    if (to.underline && !from.underline) {
-        out += "<U>";
-        closers.push_back("</U>");
-    }
-    return true;
+    return "<FONT" + font + ">";
 }
 
-void CloseAll(std::vector<std::string>& closers, std::string& out) {
-    while (!closers.empty()) {
-        out += closers.back();
-        closers.pop_back();
-    }
+// One run of text in one format: its link and styles open and close around it, inside the
+// fonts already open.
+void RunHtml(const TextAttrs& a, const std::string& runText, std::string& out) {
+    if (!a.url.empty())
+        out += "<A" + Attr("HREF", Escape(a.url)) + Attr("TARGET", Escape(a.target)) + ">";
+    if (a.bold) out += "<B>";
+    if (a.italic) out += "<I>";
+    if (a.underline) out += "<U>";
+    out += runText;
+    if (a.underline) out += "</U>";
+    if (a.italic) out += "</I>";
+    if (a.bold) out += "</B>";
+    if (!a.url.empty()) out += "</A>";
 }
 
 std::string ParagraphHtml(const std::u32string& text, const std::vector<TextAttrs>& attrs,
@@ -153,28 +142,27 @@ std::string ParagraphHtml(const std::u32string& text, const std::vector<TextAttr
            Attr("COLOR", Colour(first.color)) +
            Attr("LETTERSPACING", NumberToString(first.letterSpacing)) +
            Attr("KERNING", first.kerning ? "1" : "0") + ">";
-    // The paragraph's font stays open throughout; styles and links open and close inside it.
-    TextAttrs plain = first;
-    plain.bold = plain.italic = plain.underline = false;
-    plain.url.clear();
-    plain.target.clear();
-    std::vector<std::string> nested;
-    const TextAttrs* state = &plain;
-    for (std::size_t i = begin; i < end; ++i) {
+    // The paragraph's font stays open throughout. A run in another font opens a <FONT> inside
+    // those open with what changes, and one back in the paragraph's font closes them all.
+    // The break ending the paragraph writes its format's tags too, around no text.
+    const std::size_t last = std::min(end + 1, std::min(text.size(), attrs.size()));
+    std::vector<const TextAttrs*> fonts = {&first};
+    for (std::size_t i = begin; i < last;) {
         const TextAttrs& a = attrs[i];
-        if (!SameCharacterFormat(a, *state)) {
-            if (SameCharacterFormat(a, plain)) {
-                CloseAll(nested, out);
-            } else if (!Open(*state, a, out, nested)) {
-                CloseAll(nested, out);
-                Open(plain, a, out, nested);
-            }
-            state = &a;
+        std::string runText;
+        std::size_t next = i;
+        for (; next < last && SameCharacterFormat(attrs[next], a); ++next)
+            if (next < end) runText += Escape(EncodeUtf8(std::u32string(1, text[next])));
+        if (SameFont(a, first)) {
+            for (; fonts.size() > 1; fonts.pop_back()) out += "</FONT>";
+        } else if (!SameFont(a, *fonts.back())) {
+            out += FontChange(*fonts.back(), a);
+            fonts.push_back(&a);
         }
-        std::u32string one(1, text[i]);
-        out += Escape(EncodeUtf8(one));
+        RunHtml(a, runText, out);
+        i = next;
     }
-    CloseAll(nested, out);
+    for (; fonts.size() > 1; fonts.pop_back()) out += "</FONT>";
     out += "</FONT>";
     out += first.bullet ? "</LI>" : "</P>";
     if (!layout.empty()) out += "</TEXTFORMAT>";
@@ -185,11 +173,14 @@ std::string ParagraphHtml(const std::u32string& text, const std::vector<TextAttr
 
 std::string TextFieldObject::HtmlText() const {
     std::string out;
+    if (text.empty()) return out;
     std::size_t start = 0;
     for (;;) {
         std::size_t end = text.find(U'\r', start);
         const bool last = end == std::u32string::npos;
         if (last) end = text.size();
+        // The text after the last paragraph's end is a paragraph only when it holds some.
+        if (last && start == end && start > 0) break;
         const TextAttrs& first = start < attrs.size() ? attrs[start] : newFormat;
         out += ParagraphHtml(text, attrs, start, end, first);
         if (last) break;

@@ -27,6 +27,8 @@ CharFormat ToCharFormat(const TextAttrs& a) {
     f.underline = a.underline;
     f.letterSpacing = a.letterSpacing * kTwips;
     f.kerning = a.kerning;
+    f.url = a.url;
+    f.target = a.target;
     return f;
 }
 
@@ -53,6 +55,8 @@ TextAttrs FromFormats(const CharFormat& f, const ParagraphFormat& p) {
     a.underline = f.underline;
     a.letterSpacing = f.letterSpacing / kTwips;
     a.kerning = f.kerning;
+    a.url = f.url;
+    a.target = f.target;
     a.align = p.align;
     a.leftMargin = p.leftMargin / kTwips;
     a.rightMargin = p.rightMargin / kTwips;
@@ -149,9 +153,8 @@ void TextFieldObject::SetHtmlText(const std::u32string& html) {
             attrs.insert(attrs.end(), span.text.size(), a);
         }
         if (i + 1 < styled.size()) {
-            // A paragraph's break takes the format of the text it ends.
             text += U'\r';
-            attrs.push_back(p.spans.empty() ? FromFormats(p.endFormat, p.format) : attrs.back());
+            attrs.push_back(FromFormats(p.endFormat, p.format));
         }
     }
 }
@@ -215,6 +218,7 @@ void TextFieldObject::Relayout() {
     Matrix& m = display->matrix;
     m.tx += m.a * shift;
     m.ty += m.b * shift;
+    autoSizeShift += shift;
     def.bounds.xMin -= shift;
     def.bounds.xMax -= shift;
     layout_ = LayOutEditText(Shown(), Styled(), fonts_->embedded);

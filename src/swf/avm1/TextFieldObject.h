@@ -70,8 +70,13 @@ class TextFieldObject : public ClipObject {
     double sharpness = 0, thickness = 0;
     Value restrict = Value::Null();
     Value styleSheet;
+    std::vector<Value> filters;  // the filter objects scripts gave, read back as a new array
     std::uint16_t id = 0;
     std::size_t selectionBegin = 0, selectionEnd = 0;
+
+    // How far sizing itself has moved the field, along its own x axis, in twips: its matrix
+    // before that is the one a copy of it takes.
+    std::int32_t autoSizeShift = 0;
 
     // Lays the field out again; Changed() also shows the result, and follows every change.
     void Relayout();

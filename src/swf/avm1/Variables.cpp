@@ -363,4 +363,10 @@ ClipObject* PropertyTargetClip(Activation& act, const Value& target) {
     return o && o->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
 }
 
+ClipObject* TargetClipOrField(Activation& act, const Value& target) {
+    Object* o = target.IsObject() ? target.object : ResolveTarget(act, act.rt.ToString(target));
+    if (!o || (o->Kind() != ObjectKind::Clip && o->Kind() != ObjectKind::TextField)) return nullptr;
+    return static_cast<ClipObject*>(o);
+}
+
 }  // namespace swf::avm1

@@ -148,6 +148,13 @@ std::optional<Rgba> Colour(const std::u32string& v) {
                 static_cast<std::uint8_t>(rgb), 255};
 }
 
+bool HasText(const Paragraph& p) {
+    for (const TextRunSpan& span : p.spans)
+        for (char32_t c : span.text)
+            if (!IsSpace(c)) return true;
+    return false;
+}
+
 class Builder {
   public:
     Builder(const CharFormat& base, const ParagraphFormat& para, bool multiline)
@@ -171,8 +178,10 @@ class Builder {
         if (multiline_) Break(closesParagraph);
     }
 
-    void Break(bool closesParagraph) {
-        current_.endFormat = stack_.back().chars;
+    // A line break in the text takes the format in force there; a tag's break, that of the
+    // text it ends.
+    void Break(bool closesParagraph, bool lineBreak = false) {
+        if (lineBreak || current_.spans.empty()) current_.endFormat = stack_.back().chars;
         out_.push_back(std::move(current_));
         current_ = Paragraph{};
         current_.format = stack_.back().paragraph;
@@ -204,7 +213,8 @@ class Builder {
                 f.letterSpacing = Number(*v, 0) * kTwipsPerUnit;
             if (auto v = tag.Attribute("kerning")) f.kerning = Number(*v, 0) != 0;
         } else if (tag.name == "p" || tag.name == "li") {
-            if (!current_.spans.empty()) TagBreak(false);
+            // Only a paragraph with some text besides blanks ends at an opening tag.
+            if (HasText(current_)) TagBreak(false);
             if (auto v = tag.Attribute("align")) {
                 const std::string a = Lower(*v);
                 if (a == "left")
@@ -241,7 +251,10 @@ class Builder {
                 }
             }
             if (current_.spans.empty()) current_.format = p;
-        } else if (tag.name != "a" && tag.name != "span") {
+        } else if (tag.name == "a") {
+            if (auto v = tag.Attribute("href")) f.url = Narrow(*v);
+            if (auto v = tag.Attribute("target")) f.target = Narrow(*v);
+        } else if (tag.name != "span") {
             return;  // unknown: not a level of its own
         }
         stack_.push_back(std::move(level));
@@ -252,6 +265,8 @@ class Builder {
             if (stack_[i].name != name) continue;
             stack_.resize(i);
             if (name == "p" || name == "li") TagBreak(true);
+            // A paragraph yet without text takes the layout of the tags still open.
+            if (current_.spans.empty()) current_.format = stack_.back().paragraph;
             return;
         }
     }
@@ -307,7 +322,7 @@ StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
         }
         if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < html.size() && html[i + 1] == '\n') ++i;
-            b.Break(false);
+            b.Break(false, true);
         } else {
             b.Text(c);
         }

@@ -18,6 +18,7 @@ struct CharFormat {
     bool underline = false;
     double letterSpacing = 0;  // added after every character
     bool kerning = false;
+    std::string url, target;  // of the link the text belongs to; empty for none
     friend bool operator==(const CharFormat&, const CharFormat&) = default;
 };
 
@@ -41,7 +42,7 @@ struct TextRunSpan {
 struct Paragraph {
     ParagraphFormat format;
     std::vector<TextRunSpan> spans;
-    CharFormat endFormat;  // the format in force at its end: sizes an empty line
+    CharFormat endFormat;  // the format of the break that ends it: sizes an empty line
 };
 
 using StyledText = std::vector<Paragraph>;

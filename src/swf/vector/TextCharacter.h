@@ -17,7 +17,8 @@ struct GlyphEntry {
 
 // Glyphs of one font, height and colour, starting at a pen position in the text's own space.
 struct TextRun {
-    CharacterPtr font;  // null when the id named no font: the run is not drawn
+    CharacterPtr font;         // null when the id named no font: the run is not drawn
+    std::uint16_t fontId = 0;  // as the record names it, defined or not (yet)
     Rgba color;
     std::uint16_t height = 0;  // em height in twips
     double x = 0, y = 0;

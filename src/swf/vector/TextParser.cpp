@@ -19,7 +19,8 @@ CharacterPtr ParseDefineText(BitReader& in, bool version2, const MovieContext& c
         // A record starts with its type bit set; anything else ends the list.
         if ((flags & 0x80) == 0 || in.Failed()) break;
         if (flags & 0x08) {
-            const CharacterPtr font = ctx.lookup ? ctx.lookup(in.U16()) : nullptr;
+            state.fontId = in.U16();
+            const CharacterPtr font = ctx.lookup ? ctx.lookup(state.fontId) : nullptr;
             state.font = font && font->Kind() == CharacterKind::Font ? font : nullptr;
         }
         if (flags & 0x04) state.color = version2 ? in.ReadRgba() : in.ReadRgb();

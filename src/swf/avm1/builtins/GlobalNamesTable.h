@@ -41,9 +41,6 @@ inline constexpr Entry kEntries[] = {
     {"NetStream", Kind::Class, 0, "",
      "publish play play2 receiveAudio receiveVideo pause seek close attachAudio attachVideo "
      "send setBufferTime getInfo checkPolicyFile"},
-    {"TextSnapshot", Kind::Class, 0, "",
-     "getCount setSelected getSelected getText getSelectedText hitTestTextNearPos findText "
-     "setSelectColor getTextRunInfo"},
     {"Video", Kind::Class, 0, "", "attachVideo clear"},
     {"XMLSocket", Kind::Class, 0, "", "connect send close getTimeout setTimeout"},
     {"System.IME", Kind::Object, 0,

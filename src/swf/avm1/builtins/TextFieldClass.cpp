@@ -136,6 +136,7 @@ void RegisterTextField(Runtime& machine) {
         return Value(rt.NewArray({Value("_sans"), Value("_serif"), Value("_typewriter")}));
     });
     machine.global->Define("TextField", Value(ctor), flag::DontEnum);
+    RegisterStyleSheet(machine, ctor, formatProto);
 
     // Positions and sizes are whole pixels. A negative size keeps its sign: the rectangle reaches
     // back from the position, while the size reads back as its magnitude.

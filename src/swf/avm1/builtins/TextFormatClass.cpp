@@ -240,6 +240,13 @@ Object* NewTextFormat(Runtime& rt, Object* prototype) {
     return MakeFormat(rt, prototype);
 }
 
+void SetTextFormatValue(Object* format, std::string_view name, const Value& v) {
+    TextFormatObject* f = AsFormat(format);
+    if (!f) return;
+    for (std::size_t i = 0; i < kFields.size(); ++i)
+        if (name == kFields[i].name) f->values[i] = v;
+}
+
 Object* TextFormatOf(Runtime& rt, Object* prototype, const std::vector<TextAttrs>& attrs,
                      std::size_t begin, std::size_t end) {
     TextFormatObject* format = MakeFormat(rt, prototype);

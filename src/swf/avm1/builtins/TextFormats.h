@@ -19,6 +19,12 @@ Object* NewTextFormat(Runtime& rt, Object* prototype);
 // A TextFormat of the formats of [begin, end): a property the range does not share is null.
 Object* TextFormatOf(Runtime& rt, Object* prototype, const std::vector<TextAttrs>& attrs,
                      std::size_t begin, std::size_t end);
+// Stores `v` in the field `name` of a TextFormat as it stands, past the setters' conversions.
+void SetTextFormatValue(Object* format, std::string_view name, const Value& v);
+
+// Puts StyleSheet on the TextField constructor; its transform makes TextFormats.
+void RegisterStyleSheet(Runtime& rt, Object* textFieldCtor, Object* formatProto);
+
 // Sets in `attrs` what the TextFormat `format` sets (its null properties leave them as they are).
 void ApplyTextFormat(Runtime& rt, Object* format, TextAttrs& attrs);
 
