@@ -63,6 +63,8 @@ struct DisplayCommand {
     std::uint16_t depth = 0;
     bool move = false;       // modify the object at this depth (PlaceObject2/3 "move" flag)
     CharacterPtr character;  // new character, or null to keep the one at this depth
+    // A character the file defines only after this tag: it is looked up when the tag runs.
+    std::optional<std::uint16_t> laterCharacter;
     std::optional<Matrix> matrix;
     std::optional<ColorTransform> colorTransform;
     std::optional<std::uint16_t> ratio;
@@ -131,6 +133,10 @@ struct Movie {
     MovieHeader header;
     Rgba background{255, 255, 255, 255};  // white until SetBackgroundColor says otherwise
     std::unordered_map<std::uint16_t, CharacterPtr> dictionary;
+    // The root frame whose tags define each character: a tag that names a character the file
+    // defines later finds it once the root has reached that frame, as in a player that defines
+    // characters as the frames arrive.
+    std::unordered_map<std::uint16_t, std::uint32_t> definitionFrames;
     // Names characters are exported under (ExportAssets, SymbolClass), to their ids: attachMovie
     // and StartSound2 find symbols by them.
     ExportedNames exportedNames;

@@ -111,6 +111,7 @@ class Loader {
             if (record->code == tag::ShowFrame) {
                 timeline.frames.push_back(std::move(frame));
                 frame = {};
+                if (!isSprite) ++rootFrame_;
             }
             if (record->truncated) break;
         }
@@ -307,7 +308,9 @@ class Loader {
 
     // The reference player keeps the first definition of an id, unless the id was freed.
     void Define(CharacterPtr character) {
-        movie_.dictionary.emplace(character->Id(), std::move(character));
+        const std::uint16_t id = character->Id();
+        if (movie_.dictionary.emplace(id, std::move(character)).second)
+            movie_.definitionFrames[id] = rootFrame_;
     }
 
     CharacterLookup Lookup() {
@@ -321,6 +324,7 @@ class Loader {
     std::shared_ptr<const std::vector<std::uint8_t>> jpegTables_;
     std::unordered_map<std::uint16_t, std::shared_ptr<VideoStreamCharacter>> videos_;
     bool backgroundSet_ = false;
+    std::uint32_t rootFrame_ = 0;  // the root frame whose tags are being read
 };
 
 }  // namespace

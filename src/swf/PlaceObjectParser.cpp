@@ -36,15 +36,13 @@ std::optional<std::size_t> FilterLength(std::uint8_t type, const BitReader& at) 
 }
 
 // CLIPACTIONS: reserved, all events, then records until an empty event mask. A record that
-// runs past the tag ends the list.
+// runs past the tag ends the list. A record's events count only when the all-events field
+// names them too, as in the reference player.
 std::shared_ptr<const std::vector<ClipEventAction>> ParseClipActions(BitReader& body,
                                                                      std::uint8_t version) {
     const bool wide = version >= 6;
     body.U16();
-    if (wide)
-        body.U32();
-    else
-        body.U16();
+    const std::uint32_t allEvents = wide ? body.U32() : body.U16();
     auto list = std::make_shared<std::vector<ClipEventAction>>();
     while (!body.Failed() && !body.AtEnd()) {
         const std::uint32_t events = wide ? body.U32() : body.U16();
@@ -57,7 +55,7 @@ std::shared_ptr<const std::vector<ClipEventAction>> ParseClipActions(BitReader& 
         }
         const auto bytes = body.Sub(size).Rest();
         ClipEventAction action;
-        action.events = events;
+        action.events = events & allEvents;
         action.actions.bytes =
             std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
         list->push_back(std::move(action));
@@ -105,7 +103,7 @@ std::optional<DisplayCommand> ParseDisplayCommand(std::uint16_t tagCode, BitRead
             const std::uint16_t id = body.U16();
             cmd.depth = body.U16();
             cmd.character = lookup(id);
-            if (!cmd.character) return std::nullopt;
+            if (!cmd.character) cmd.laterCharacter = id;
             cmd.matrix = body.ReadMatrix();
             if (!body.AtEnd()) cmd.colorTransform = body.ReadCxform(false);
             break;
@@ -122,8 +120,9 @@ std::optional<DisplayCommand> ParseDisplayCommand(std::uint16_t tagCode, BitRead
             const bool hasImage = flags2 & 0x10;
             if (hasClassName || (hasImage && hasCharacter)) body.ReadString();
             if (hasCharacter) {
-                cmd.character = lookup(body.U16());
-                if (!cmd.character) return std::nullopt;  // the reference player places nothing
+                const std::uint16_t id = body.U16();
+                cmd.character = lookup(id);
+                if (!cmd.character) cmd.laterCharacter = id;
             }
             if (flags & 0x04) cmd.matrix = body.ReadMatrix();
             if (flags & 0x08) cmd.colorTransform = body.ReadCxform(true);

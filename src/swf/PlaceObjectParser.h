@@ -13,7 +13,8 @@ namespace swf {
 using CharacterLookup = std::function<CharacterPtr(std::uint16_t)>;
 
 // The command for a placement or removal tag; nothing for a body too short to name its depth.
-// A placement of an id the dictionary does not hold keeps no character (and so places nothing).
+// A placement of an id the dictionary does not hold yet keeps the id, to be looked up when the
+// tag runs.
 // Clip event actions are read when the movie's version is given.
 std::optional<DisplayCommand> ParseDisplayCommand(std::uint16_t tagCode, BitReader& body,
                                                   const CharacterLookup& lookup,

@@ -27,6 +27,22 @@ void ApplyProperties(const DisplayCommand& cmd, DisplayObject& object) {
     if (cmd.opaqueBackground) object.opaqueBackground = *cmd.opaqueBackground;
 }
 
+// A move that names a new character swaps what is drawn only between drawn characters of one
+// kind; sprites, buttons and fields stay what they are, their scripts untouched.
+bool Replaceable(const Character& placed, const Character& replacement) {
+    if (&placed == &replacement || placed.Kind() != replacement.Kind()) return false;
+    switch (placed.Kind()) {
+        case CharacterKind::Shape:
+        case CharacterKind::MorphShape:
+        case CharacterKind::StaticText:
+        case CharacterKind::Bitmap:
+        case CharacterKind::Video:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 TimelinePlayer::TimelinePlayer(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {
@@ -65,6 +81,7 @@ void TimelinePlayer::Reset() {
         scripts_ = std::make_unique<avm1::MovieScripts>(*this, movie_, traceSink_);
     objects_ = 0;
     frame_ = 0;
+    rootReached_ = 0;
     ticks_ = 0;
     rootPlaying_ = true;
     sequential_ = true;
@@ -132,6 +149,7 @@ void TimelinePlayer::PlayTags(const Timeline& timeline, std::uint32_t frame, Dis
                               DisplayList* reusable, int nesting, DisplayObject* owner,
                               bool withActions) {
     const Frame& tags = timeline.frames[frame];
+    if (&timeline == &movie_->root) rootReached_ = std::max(rootReached_, frame);
     const bool scripted = scripts_ && withActions;
     // Sprites defined in a frame a goto passes over are initialised all the same.
     if (scripts_) scripts_->FrameEntered(owner, tags);
@@ -173,26 +191,36 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
         if (it != list.end()) Erase(list, it);
         return;
     }
+    CharacterPtr character = cmd.character;
+    if (cmd.laterCharacter) {
+        // Defined after the tag in the file: what the dictionary holds when the tag runs.
+        const auto found = movie_->dictionary.find(*cmd.laterCharacter);
+        const auto defined = movie_->definitionFrames.find(*cmd.laterCharacter);
+        // Not there yet: the reference player places nothing.
+        if (found == movie_->dictionary.end() || defined == movie_->definitionFrames.end() ||
+            defined->second > rootReached_)
+            return;
+        character = found->second;
+    }
     if (cmd.move && it != list.end()) {
         DisplayObject& object = it->second;
         // An instance scripts placed, or moved with swapDepths, no longer follows the timeline.
         if (object.placedFrame == UINT32_MAX) return;
-        if (cmd.character && cmd.character != object.character) {
-            if (scripts_)
-                for (auto& [depth, child] : object.children) Removing(child);
-            objects_ -= std::min(objects_, CountTree(object.children));
-            object.children.clear();
-            object.character = cmd.character;
+        if (character && Replaceable(*object.character, *character)) {
+            object.character = character;
             object.placedFrame = frame;
-            InitInstance(object, nesting);
         }
+        // The instance keeps its name: a move renames nothing.
+        const std::string name = std::move(object.name);
         ApplyProperties(cmd, object);
+        object.name = name;
         return;
     }
-    if (!cmd.character) return;
+    if (!character) return;
     if (it != list.end()) {
-        // The reference player keeps what is there and says so in its log.
-        if (traceSink_)
+        // The reference player keeps what is there, and says so in its log for movies of
+        // version 7 on.
+        if (traceSink_ && movie_->header.version >= 7)
             traceSink_("Warning: Failed to place object at depth " + std::to_string(cmd.depth) +
                        ".");
         return;
@@ -202,7 +230,7 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
         // The reference player takes an instance of the same character and ratio for the one
         // the tag would place, whichever frame placed it.
         if (old != reusable->end() && old->second.placedFrame != UINT32_MAX &&
-            old->second.character == cmd.character && old->second.ratio == cmd.ratio.value_or(0)) {
+            old->second.character == character && old->second.ratio == cmd.ratio.value_or(0)) {
             // The node moves whole, so that scripts' pointers to it stay good.
             auto node = reusable->extract(old);
             DisplayObject& kept = node.mapped();
@@ -228,7 +256,7 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
     if (objects_ >= kMaxObjects) return;
     DisplayObject& object = list.emplace(cmd.depth, DisplayObject{}).first->second;
     object.depth = cmd.depth;
-    object.character = cmd.character;
+    object.character = character;
     object.placedFrame = frame;
     object.clipActions = cmd.clipActions;
     object.nesting = static_cast<std::uint8_t>(nesting + 1);

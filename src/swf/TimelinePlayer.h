@@ -146,6 +146,7 @@ class TimelinePlayer {
     std::shared_ptr<const Movie> movie_;
     DisplayList stage_;
     std::uint32_t frame_ = 0;
+    std::uint32_t rootReached_ = 0;  // the furthest root frame entered since the reset
     std::uint64_t ticks_ = 0;
     std::size_t objects_ = 0;
     std::size_t unloading_ = 0;  // instances held for their unload handlers

@@ -7,6 +7,7 @@
 #include "swf/BitmapCharacter.h"
 #include "swf/Decompress.h"
 #include "swf/Movie.h"
+#include "swf/TimelinePlayer.h"
 
 namespace swf {
 namespace {
@@ -185,12 +186,19 @@ TEST(MovieLoader, UnknownFilterTypeKeepsThePlacementWithoutLaterFields) {
     EXPECT_FALSE(cmd.blendMode.has_value());
 }
 
-TEST(MovieLoader, PlacementOfAnUndefinedCharacterIsDropped) {
+// The tag keeps the id, to be looked up when it runs; an id the file never defines places
+// nothing.
+TEST(MovieLoader, PlacementOfAnUndefinedCharacterPlacesNothing) {
     SwfBuilder b(8, {0, 2000, 0, 2000}, 12, 1);
     b.PlaceObject2(Placement::New(1, 99));
     b.ShowFrame();
     b.End();
-    EXPECT_TRUE(LoadMovie(b.Build())->root.frames.at(0).commands.empty());
+    const auto movie = LoadMovie(b.Build());
+    const auto& commands = movie->root.frames.at(0).commands;
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_FALSE(commands[0].character);
+    EXPECT_EQ(commands[0].laterCharacter, 99);
+    EXPECT_TRUE(TimelinePlayer(movie).Stage().empty());
 }
 
 // Zeros compressed: a few kilobytes that inflate to `size` bytes.

@@ -60,7 +60,13 @@ Value MovieScripts::Size(ClipObject& clip, bool height) {
 
 void MovieScripts::SetSize(ClipObject& clip, bool height, double pixels) {
     const auto own = OwnBounds(clip);
-    if (!own) return;
+    if (!own) {
+        // Nothing to measure: the reference's scale comes out as no number, which leaves the
+        // clip without size on both axes, whatever it holds later.
+        Matrix& m = MatrixOf(clip);
+        m.a = m.b = m.c = m.d = 0;
+        return;
+    }
     const double local = height ? own->yMax - own->yMin : own->xMax - own->xMin;
     if (local <= 0) return;
     // The new scale along that axis keeps the axis's direction (rotation and skew stay).

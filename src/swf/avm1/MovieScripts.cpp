@@ -105,15 +105,24 @@ void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
     std::deque<Job> later;
     later.swap(queue_);
     if (!byScript) early_.push_back(Job{clip, {}, nullptr, false, 0, Job::Step::BindClass});
+    // These and the load events run even when the clip is gone again by then (placed and
+    // removed in one goto), as long as it waits for its unload handlers.
     QueueClipEvent(*clip, clipevent::Initialize, nullptr, false);
-    for (auto& job : queue_) early_.push_back(std::move(job));
+    for (auto& job : queue_) early_.emplace_back(std::move(job)).evenIfHeld = true;
     queue_.clear();
     QueueClipEvent(*clip, clipevent::Construct, nullptr, false);
-    for (auto& job : queue_) constructs_.push_back(std::move(job));
+    for (auto& job : queue_) constructs_.emplace_back(std::move(job)).evenIfHeld = true;
     // A registered class's constructor follows the construct events.
     if (!byScript) constructs_.push_back(Job{clip, {}, nullptr, false, 0, Job::Step::Construct});
     queue_.swap(later);
-    QueueClipEvent(*clip, clipevent::Load, "onLoad", false);
+    if (byScript || object.clipActions) {
+        const std::size_t before = queue_.size();
+        QueueClipEvent(*clip, clipevent::Load, "onLoad", false);
+        for (std::size_t i = before; i < queue_.size(); ++i) queue_[i].evenIfHeld = true;
+    } else {
+        lateLoads_.push_back(Job{clip, {}, "onLoad"});
+        lateLoads_.back().evenIfHeld = true;
+    }
 }
 
 void MovieScripts::Removing(DisplayObject& object) {
@@ -177,7 +186,7 @@ void MovieScripts::Run(bool tick) {
     if (tick) {
         if (rt_.sounds) rt_.sounds->Tick(rt_);
     } else {
-        queue_.push_back(Job{root_, {}, "onLoad"});  // after the first frame's actions
+        lateLoads_.push_back(Job{root_, {}, "onLoad"});  // after the first frame's actions
     }
     RunQueue();
     // Timers run in the time before the next frame.
@@ -188,10 +197,11 @@ void MovieScripts::Run(bool tick) {
 
 void MovieScripts::RunQueue() {
     do {
-        while (!queue_.empty() || !early_.empty() || !constructs_.empty()) {
+        while (!queue_.empty() || !early_.empty() || !constructs_.empty() || !lateLoads_.empty()) {
             std::deque<Job>& from = !early_.empty()        ? early_
                                     : !constructs_.empty() ? constructs_
-                                                           : queue_;
+                                    : !queue_.empty()      ? queue_
+                                                           : lateLoads_;
             Job job = std::move(from.front());
             from.pop_front();
             RunJob(job);
@@ -201,7 +211,8 @@ void MovieScripts::RunQueue() {
 
 void MovieScripts::RunJob(const Job& job) {
     ClipObject* clip = job.clip;
-    if (!clip || (!job.evenIfRemoved && (!Alive(*clip) || Held(*clip)))) return;
+    if (!clip || (!job.evenIfRemoved && (!Alive(*clip) || (!job.evenIfHeld && Held(*clip)))))
+        return;
     try {
         if (job.step == Job::Step::BindClass) {
             BindClass(*clip);
@@ -440,7 +451,8 @@ void MovieScripts::SetColorTransform(ClipObject& clip, const std::int32_t (&in)[
 }
 
 ClipObject* MovieScripts::Child(ClipObject& clip, std::string_view name) {
-    if (!Alive(clip)) return nullptr;
+    // A clip waiting for its unload handlers has lost its children for scripts.
+    if (!Alive(clip) || Held(clip)) return nullptr;
     const bool caseless = rt_.Caseless();
     const std::string key = caseless ? CaselessKey(name) : std::string(name);
     for (auto& [depth, child] : player_.ListOf(Display(clip))) {

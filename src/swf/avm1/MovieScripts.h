@@ -88,6 +88,8 @@ class MovieScripts : public TimelineScripts, public ClipHost {
         std::uint64_t order = 0;
         // Instead: the clip takes on its symbol's registered class, or runs its constructor.
         enum class Step : std::uint8_t { None, BindClass, Construct } step = Step::None;
+        // Runs for a clip already removed but held for its unload handlers.
+        bool evenIfHeld = false;
     };
 
     Code CodeOf(const ActionBlock& block) const;
@@ -128,6 +130,8 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     std::deque<Job> queue_;
     std::deque<Job> early_;       // initialize events of clips just placed, then
     std::deque<Job> constructs_;  // their construct events, before any other script
+    // onLoad of timeline clips placed without clip events: after the other scripts of the tick.
+    std::deque<Job> lateLoads_;
     std::uint64_t advancing_ = 0;
     std::vector<std::uint16_t> initialised_;  // sprites whose DoInitAction ran
     std::uint64_t instances_ = 0;             // unnamed instances, for their default names

@@ -94,7 +94,8 @@ bool ReadExportedNames(std::uint16_t code, BitReader body, ExportedNames& names)
     for (unsigned i = 0; i < count && !body.Failed(); ++i) {
         const std::uint16_t id = body.U16();
         std::string name = body.ReadString();
-        if (!body.Failed() && !name.empty()) names.emplace(std::move(name), id);
+        // A name exported again belongs to the later character.
+        if (!body.Failed() && !name.empty()) names.insert_or_assign(std::move(name), id);
     }
     return true;
 }

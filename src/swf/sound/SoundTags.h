@@ -119,8 +119,9 @@ class SoundStream {
 // Names characters are exported under: ExportAssets (linkage names, which scripts use to
 // attach sounds and clips) and SymbolClass (class names, which StartSound2 uses).
 using ExportedNames = std::unordered_map<std::string, std::uint16_t>;
-// Adds the names an ExportAssets or SymbolClass tag gives (the first name given wins); other
-// tags are left alone. Returns whether the tag was one of the two.
+// Adds the names an ExportAssets or SymbolClass tag gives (a name given again goes to the later
+// character, as in the reference player); other tags are left alone. Returns whether the tag
+// was one of the two.
 bool ReadExportedNames(std::uint16_t code, BitReader body, ExportedNames& names);
 
 // Tag parsers; nothing for a body too short to hold what it claims.
