@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "swf/DrawingShape.h"
-#include "swf/avm1/FocusHighlight.h"
 #include "swf/avm1/CaseMapping.h"
+#include "swf/avm1/FocusHighlight.h"
 #include "swf/avm1/ScriptSounds.h"
 #include "swf/avm1/Strings.h"
 #include "swf/avm1/TextFieldObject.h"

@@ -148,8 +148,7 @@ TEST(FocusRect, FocusRectPropertyReadsByVersion) {
         "push \"_focusrect\"; getVariable; trace; " + Set("c", "_focusrect", "null") +
         "push \"_focusrect\"; getVariable; trace; "
         "push \"c\"; getVariable; push \"_focusrect\"; getMember; trace; ";
-    EXPECT_EQ(TraceOf(ScriptMovie(5, {script})),
-              (std::vector<std::string>{"0", "0", "0"}));
+    EXPECT_EQ(TraceOf(ScriptMovie(5, {script})), (std::vector<std::string>{"0", "0", "0"}));
     EXPECT_EQ(TraceOf(ScriptMovie(8, {script})),
               (std::vector<std::string>{"true", "true", "null"}));
 }
