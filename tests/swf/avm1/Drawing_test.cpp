@@ -4,38 +4,15 @@
 
 #include <sstream>
 
-#include "../render/RenderHarness.h"
-#include "ScriptTestMovie.h"
+#include "../render/ScriptedFrame.h"
 #include "swf/DrawingShape.h"
-#include "swf/render/Renderer.h"
 
 namespace {
 
 using namespace tesmarin::test;
 
-// `target.method(args...)` with its result dropped; `target` is a variable or a path.
-std::string Call(const std::string& target, const std::string& method,
-                 const std::vector<std::string>& args = {}) {
-    std::ostringstream s;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) s << "push " << *it << "; ";
-    s << "push " << args.size() << ", \"" << target << "\"; getVariable; push \"" << method
-      << "\"; callMethod; pop; ";
-    return s.str();
-}
-
-// Plays the first frame of a 100 x 100 pixel movie with this script and renders it over white.
 Image Draw(const std::string& listing) {
-    swf::TimelinePlayer player(swf::LoadMovie(ScriptMovie(8, {listing})));
-    player.Reset();
-    Image image;
-    image.width = image.height = 100;
-    image.bgra.assign(100 * 100 * 4, 0);
-    swf::RenderTarget target{image.bgra.data(), 100, 100, 400, swf::PixelLayout::Bgra32};
-    swf::Renderer renderer;
-    renderer.Render(player.Stage(), {0, 2000, 0, 2000}, {255, 255, 255, 255}, target,
-                    swf::ScaleMode::ExactFit, swf::RenderQuality::High, player.stageDrawing.get(),
-                    player.rootMatrix, player.rootColorTransform);
-    return image;
+    return FirstFrame(ScriptMovie(8, {listing}), swf::RenderQuality::High);
 }
 
 const swf::Rgba kWhite{255, 255, 255, 255};

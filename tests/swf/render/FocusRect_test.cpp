@@ -5,11 +5,9 @@
 
 #include <sstream>
 
-#include "../avm1/ScriptTestMovie.h"
-#include "RenderHarness.h"
+#include "ScriptedFrame.h"
 #include "support/SwfTextBuilder.h"
 #include "support/SwfVectorBuilder.h"
-#include "swf/render/Renderer.h"
 
 namespace {
 
@@ -20,15 +18,6 @@ const swf::Rgba kRed{255, 0, 0, 255};
 const swf::Rgba kBlue{0, 0, 255, 255};
 const swf::Rgba kYellow{255, 255, 0, 255};
 
-// `target.method(args...)` with its result dropped.
-std::string Call(const std::string& target, const std::string& method,
-                 const std::vector<std::string>& args = {}) {
-    std::ostringstream s;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) s << "push " << *it << "; ";
-    s << "push " << args.size() << ", \"" << target << "\"; getVariable; push \"" << method
-      << "\"; callMethod; pop; ";
-    return s.str();
-}
 std::string Set(const std::string& target, const std::string& member, const std::string& value) {
     return "push \"" + target + "\"; getVariable; push \"" + member + "\", " + value +
            "; setMember; ";
@@ -45,20 +34,8 @@ std::string Focus(const std::string& name) {
     return Call("Selection", "setFocus", {"\"" + name + "\""});
 }
 
-// Plays the first frame of a 100 x 100 pixel movie and renders it `scale` times over.
 Image RenderMovie(const Bytes& movie, int scale = 1) {
-    swf::TimelinePlayer player(swf::LoadMovie(movie));
-    player.Reset();
-    Image image;
-    image.width = image.height = 100 * scale;
-    image.bgra.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
-    swf::RenderTarget target{image.bgra.data(), image.width, image.height, image.width * 4,
-                             swf::PixelLayout::Bgra32};
-    swf::Renderer renderer;
-    renderer.Render(player.Stage(), {0, 2000, 0, 2000}, kWhite, target, swf::ScaleMode::ExactFit,
-                    swf::RenderQuality::Low, player.stageDrawing.get(), player.rootMatrix,
-                    player.rootColorTransform);
-    return image;
+    return FirstFrame(movie, swf::RenderQuality::Low, scale);
 }
 Image Render(std::uint8_t version, const std::string& listing, int scale = 1) {
     return RenderMovie(ScriptMovie(version, {listing}), scale);

@@ -8,23 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../avm1/ScriptTestMovie.h"
-#include "RenderHarness.h"
-#include "swf/render/Renderer.h"
+#include "ScriptedFrame.h"
 
 namespace {
 
 using namespace tesmarin::test;
-
-// `target.method(args...)` with its result dropped; `target` is a variable or a path.
-std::string Call(const std::string& target, const std::string& method,
-                 const std::vector<std::string>& args = {}) {
-    std::ostringstream s;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) s << "push " << *it << "; ";
-    s << "push " << args.size() << ", \"" << target << "\"; getVariable; push \"" << method
-      << "\"; callMethod; pop; ";
-    return s.str();
-}
 
 std::string Set(const std::string& target, const std::string& member, const std::string& value) {
     return "push \"" + target + "\"; getVariable; push \"" + member + "\"; " + value +
@@ -51,19 +39,8 @@ std::string Rectangle(int x, int y, int w, int h) {
     return s.str();
 }
 
-// The first frame of a 100 x 100 pixel movie with this script, drawn over white.
 Image Draw(const std::string& listing) {
-    swf::TimelinePlayer player(swf::LoadMovie(ScriptMovie(8, {listing})));
-    player.Reset();
-    Image image;
-    image.width = image.height = 100;
-    image.bgra.assign(100 * 100 * 4, 0);
-    swf::RenderTarget target{image.bgra.data(), 100, 100, 400, swf::PixelLayout::Bgra32};
-    swf::Renderer renderer;
-    renderer.Render(player.Stage(), {0, 2000, 0, 2000}, {255, 255, 255, 255}, target,
-                    swf::ScaleMode::ExactFit, swf::RenderQuality::Low, player.stageDrawing.get(),
-                    player.rootMatrix, player.rootColorTransform);
-    return image;
+    return FirstFrame(ScriptMovie(8, {listing}), swf::RenderQuality::Low);
 }
 
 const swf::Rgba kWhite{255, 255, 255, 255};

@@ -5,10 +5,9 @@
 
 #include <cmath>
 
-#include "../avm1/ScriptTestMovie.h"
+#include "../render/ScriptedFrame.h"
 #include "support/SwfTextBuilder.h"
 #include "support/SwfVectorBuilder.h"
-#include "swf/render/RenderHarness.h"
 #include "swf/text/EditTextCharacter.h"
 
 namespace tesmarin::test {
@@ -20,15 +19,6 @@ const swf::Rgba kGrey{128, 128, 128, 255};
 const swf::Rgba kRed{255, 0, 0, 255};
 const swf::Rgba kBlue{0, 0, 255, 255};
 
-// `target.method(args...)` with its result dropped; `target` is a variable or a path.
-std::string Call(const std::string& target, const std::string& method,
-                 const std::vector<std::string>& args = {}) {
-    std::string s;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) s += "push " + *it + "; ";
-    return s + "push " + std::to_string(args.size()) + ", \"" + target +
-           "\"; getVariable; push \"" + method + "\"; callMethod; pop; ";
-}
-
 // A filled square drawn by script into `clip`, corners (x, y) and (x + size, y + size) pixels.
 std::string FillSquare(const std::string& clip, const std::string& rgb, int x, int y, int size) {
     const std::string x0 = std::to_string(x), y0 = std::to_string(y);
@@ -38,20 +28,9 @@ std::string FillSquare(const std::string& clip, const std::string& rgb, int x, i
            Call(clip, "lineTo", {x0, y1}) + Call(clip, "endFill");
 }
 
-// Plays the first frame of a 100 x 100 pixel movie with this script and renders it over white.
 Image PlayAndDraw(const std::string& listing,
                   swf::RenderQuality quality = swf::RenderQuality::High) {
-    swf::TimelinePlayer player(swf::LoadMovie(ScriptMovie(8, {listing})));
-    player.Reset();
-    Image image;
-    image.width = image.height = 100;
-    image.bgra.assign(100 * 100 * 4, 0);
-    swf::RenderTarget target{image.bgra.data(), 100, 100, 400, swf::PixelLayout::Bgra32};
-    swf::Renderer renderer;
-    renderer.Render(player.Stage(), {0, 2000, 0, 2000}, {255, 255, 255, 255}, target,
-                    swf::ScaleMode::ExactFit, quality, player.stageDrawing.get(), player.rootMatrix,
-                    player.rootColorTransform);
-    return image;
+    return FirstFrame(ScriptMovie(8, {listing}), quality);
 }
 
 // The first and last pixel column that a row of the image holds in `color`, or {-1, -1}.
