@@ -14,6 +14,8 @@
 // the runtime (rt.arrayProto, rt.stringProto, ...) and made before any registration runs.
 #pragma once
 
+#include <string_view>
+
 #include "swf/avm1/Runtime.h"
 
 namespace swf::avm1 {
@@ -65,5 +67,8 @@ void RegisterGlobalNames(Runtime& rt);
 inline Value Arg(const Args& args, std::size_t i) {
     return i < args.size() ? args[i] : Value();
 }
+// The object a dotted path from `from` names through own properties, whatever the versions
+// that see them (GlobalNames.cpp); null when a step is missing.
+Object* OwnPath(Object* from, std::string_view path);
 
 }  // namespace swf::avm1

@@ -22,37 +22,6 @@ TagList TracingSprite(const std::string& text) {
     return sprite;
 }
 
-// PlaceObject2 of a new named sprite with clip event handlers, each tracing its text; the
-// all-events field is written as given.
-Bytes PlaceWithEvents(std::uint16_t depth, std::uint16_t character, const std::string& name,
-                      std::uint32_t allEvents,
-                      const std::vector<std::pair<std::uint32_t, std::string>>& handlers) {
-    Bytes body{0x80 | 0x20 | 0x02};
-    auto u16 = [&](std::uint32_t v) {
-        body.push_back(static_cast<std::uint8_t>(v));
-        body.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    auto u32 = [&](std::uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    u16(depth);
-    u16(character);
-    body.insert(body.end(), name.begin(), name.end());
-    body.push_back(0);
-    u16(0);
-    u32(allEvents);
-    for (const auto& [events, text] : handlers) {
-        Bytes code = Assemble("push \"" + text + "\"; trace");
-        code.push_back(0);
-        u32(events);
-        u32(static_cast<std::uint32_t>(code.size()));
-        body.insert(body.end(), code.begin(), code.end());
-    }
-    u32(0);
-    return body;
-}
-
 // A sprite's timeline may place a character the file defines after the sprite: the tag finds
 // it when it runs. The root finds such a character only once it has reached the frame that
 // defines it, so a placement on frame 1 of a character defined on frame 2 takes effect when
@@ -164,7 +133,7 @@ TEST(DisplayListScripts, ClipEventsCountOnlyWhenAllEventsNamesThem) {
         empty.ShowFrame();
         empty.End();
         b.DefineSprite(1, 1, empty);
-        b.Tag(26, PlaceWithEvents(1, 1, "clip", all, handlers));
+        b.Tag(26, PlaceWithEvents(1, 1, "clip", handlers, all));
         b.ShowFrame();
         b.DoAction(Assemble("stop"));
         b.ShowFrame();
@@ -183,8 +152,7 @@ TEST(DisplayListScripts, ClipPlacedAndRemovedWithinAGotoIsConstructed) {
     empty.End();
     b.DefineSprite(1, 1, empty);
     b.ShowFrame();
-    b.Tag(26, PlaceWithEvents(1, 1, "clip", kConstruct | kUnload,
-                              {{kConstruct, "construct"}, {kUnload, "unload"}}));
+    b.Tag(26, PlaceWithEvents(1, 1, "clip", {{kConstruct, "construct"}, {kUnload, "unload"}}));
     b.ShowFrame();
     b.RemoveObject2(1);
     b.ShowFrame();

@@ -1,7 +1,10 @@
 // Small movies with scripts for the script engine's tests, and what they trace.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ActionAssembler.h"
@@ -30,6 +33,39 @@ inline std::vector<std::string> TraceOf(const Bytes& movie, int ticks = 0) {
     player.Reset();
     for (int i = 0; i < ticks; ++i) player.Tick();
     return lines;
+}
+
+// PlaceObject2 of a new named sprite with clip event handlers, each tracing its text. The
+// all-events field is written as given, or as the union of the handlers' events when absent.
+inline Bytes PlaceWithEvents(std::uint16_t depth, std::uint16_t character, const std::string& name,
+                             const std::vector<std::pair<std::uint32_t, std::string>>& handlers,
+                             std::optional<std::uint32_t> allEvents = std::nullopt) {
+    Bytes body{0x80 | 0x20 | 0x02};
+    auto u16 = [&](std::uint32_t v) {
+        body.push_back(static_cast<std::uint8_t>(v));
+        body.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    u16(depth);
+    u16(character);
+    body.insert(body.end(), name.begin(), name.end());
+    body.push_back(0);
+    u16(0);
+    std::uint32_t all = 0;
+    for (const auto& [events, text] : handlers) all |= events;
+    u32(allEvents.value_or(all));
+    for (const auto& [events, text] : handlers) {
+        Bytes code = Assemble("push \"" + text + "\"; trace");
+        code.push_back(0);
+        u32(events);
+        u32(static_cast<std::uint32_t>(code.size()));
+        body.insert(body.end(), code.begin(), code.end());
+    }
+    u32(0);
+    return body;
 }
 
 }  // namespace tesmarin::test

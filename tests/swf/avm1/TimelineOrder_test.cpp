@@ -12,37 +12,6 @@ using Lines = std::vector<std::string>;
 constexpr std::uint32_t kLoad = 0x01, kEnterFrame = 0x02, kUnload = 0x04, kInitialize = 0x200,
                         kConstruct = 0x40000;
 
-// PlaceObject2 of a new named sprite with clip event handlers, each tracing its text.
-Bytes PlaceWithEvents(std::uint16_t depth, std::uint16_t character, const std::string& name,
-                      const std::vector<std::pair<std::uint32_t, std::string>>& handlers) {
-    Bytes body{0x80 | 0x20 | 0x02};
-    auto u16 = [&](std::uint32_t v) {
-        body.push_back(static_cast<std::uint8_t>(v));
-        body.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    auto u32 = [&](std::uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    u16(depth);
-    u16(character);
-    body.insert(body.end(), name.begin(), name.end());
-    body.push_back(0);
-    u16(0);
-    std::uint32_t all = 0;
-    for (const auto& [events, text] : handlers) all |= events;
-    u32(all);
-    for (const auto& [events, text] : handlers) {
-        Bytes code = Assemble("push \"" + text + "\"; trace");
-        code.push_back(0);
-        u32(events);
-        u32(static_cast<std::uint32_t>(code.size()));
-        body.insert(body.end(), code.begin(), code.end());
-    }
-    u32(0);
-    return body;
-}
-
 // Frame 2 places "clip", whose first frame places "child"; frame 4 removes "clip". Each
 // placement's initialize events come first (all of them, then all construct events); a frame's
 // actions and the clips it places take the file's order; a clip's enterFrame starts on the

@@ -28,7 +28,8 @@ void AddMembers(Runtime& rt, Object* target, std::string_view members) {
     }
 }
 
-// The object a dotted path from _global names, without regard to versions.
+}  // namespace
+
 Object* OwnPath(Object* from, std::string_view path) {
     while (from && !path.empty()) {
         const std::size_t dot = path.find('.');
@@ -38,8 +39,6 @@ Object* OwnPath(Object* from, std::string_view path) {
     }
     return from;
 }
-
-}  // namespace
 
 void RegisterGlobalNames(Runtime& rt) {
     for (const globalnames::Entry& e : globalnames::kEntries) {

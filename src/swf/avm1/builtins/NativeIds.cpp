@@ -31,16 +31,6 @@ struct NativeIds {
     }
 };
 
-Object* PathFromGlobal(Object* from, std::string_view path) {
-    while (from && !path.empty()) {
-        const std::size_t dot = path.find('.');
-        const Property* p = from->FindOwn(path.substr(0, dot));
-        from = p ? p->value.AsObject() : nullptr;
-        path.remove_prefix(dot == std::string_view::npos ? path.size() : dot + 1);
-    }
-    return from;
-}
-
 // Calls `each(name, index, versionFlags)` for the names of a comma list, numbered from `first`.
 // An empty name uses up its number. A leading "6" to "9" or "10" is the first version that sees
 // the member; a leading "1" is dropped too.
@@ -72,7 +62,7 @@ void ForEachName(std::string_view list, int first, Each&& each) {
 void RegisterNativeIds(Runtime& machine) {
     auto ids = std::make_shared<NativeIds>();
     for (const nativeids::Category& c : nativeids::kCategories) {
-        Object* holder = PathFromGlobal(machine.global, c.path);
+        Object* holder = OwnPath(machine.global, c.path);
         if (!holder) continue;
         ForEachName(c.members, 0, [&](std::string_view name, int index, std::uint16_t) {
             if (const Property* p = holder->FindOwn(name)) ids->known[{c.number, index}] = p->value;
