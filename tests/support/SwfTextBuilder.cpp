@@ -13,8 +13,8 @@ Bytes DefineLayoutFontBody(const LayoutFontDef& font) {
     }
     BitWriter w;
     w.U16(font.id);
-    w.U8(
-        static_cast<std::uint8_t>(0x80 | 0x04 | (font.italic ? 0x02 : 0) | (font.bold ? 0x01 : 0)));
+    w.U8(static_cast<std::uint8_t>(0x80 | (font.smallText ? 0x20 : 0) | 0x04 |
+                                   (font.italic ? 0x02 : 0) | (font.bold ? 0x01 : 0)));
     w.U8(0);  // language
     w.U8(static_cast<std::uint8_t>(font.name.size()));
     w.Append(Bytes(font.name.begin(), font.name.end()));

@@ -19,6 +19,7 @@ struct LayoutFontDef {
     bool version3 = true;  // DefineFont3: glyphs in twentieths of the units
     std::string name = "Test";
     bool bold = false, italic = false;
+    bool smallText = false;                    // made for small sizes: glyphs on whole pixels
     std::vector<std::vector<ShapeOp>> glyphs;  // ops with fill0 = 1 on their first move
     std::vector<std::uint16_t> codes;
     std::int16_t ascent = 0, descent = 0, leading = 0;

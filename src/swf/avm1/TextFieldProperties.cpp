@@ -40,6 +40,12 @@ double ToTwips(double pixels) {
     return std::isfinite(pixels) ? std::trunc(pixels * kTwips) : 0;
 }
 
+// A field's position is where its matrix puts its rectangle's top-left corner: the origin plus
+// the corner turned and scaled, in whole twips.
+double CornerOffset(const Matrix& m, const Rect& b, bool x) {
+    return std::round(x ? m.a * b.xMin + m.c * b.yMin : m.b * b.xMin + m.d * b.yMin);
+}
+
 }  // namespace
 
 bool TextFieldObject::GetSpecial(Runtime& rt, std::string_view key, Value& out) {
@@ -56,10 +62,8 @@ bool TextFieldObject::GetSpecial(Runtime& rt, std::string_view key, Value& out) 
         return true;
     }
     if ((n == "_x" || n == "_y") && display && !Removed()) {
-        // A field's position is its rectangle's top-left corner, not its origin.
-        const bool x = n == "_x";
-        out =
-            Value(((x ? display->matrix.tx : display->matrix.ty) + (x ? b.xMin : b.yMin)) / kTwips);
+        const Matrix& m = display->matrix;
+        out = Value(((n == "_x" ? m.tx : m.ty) + CornerOffset(m, b, n == "_x")) / kTwips);
         return true;
     }
     if (key[0] == '_') return ClipObject::GetSpecial(rt, key, out);
@@ -149,8 +153,8 @@ bool TextFieldObject::SetSpecial(Runtime& rt, std::string_view key, const Value&
         } else if (n == "_height") {
             b.yMax = b.yMin + static_cast<std::int32_t>(std::fabs(twips));
         } else if (display) {
-            (n == "_x" ? display->matrix.tx : display->matrix.ty) =
-                twips - (n == "_x" ? b.xMin : b.yMin);
+            Matrix& m = display->matrix;
+            (n == "_x" ? m.tx : m.ty) = twips - CornerOffset(m, b, n == "_x");
             display->scriptTransformed = true;
             return true;
         }

@@ -24,6 +24,8 @@ class FontFace {
     virtual double Descent() const = 0;
     virtual Glyph Find(char32_t c) const = 0;
     virtual double Kerning(char32_t left, char32_t right) const = 0;
+    // Whether glyph advances are whole pixels (fonts made for small sizes).
+    virtual bool WholePixelAdvances() const { return false; }
 };
 
 // An embedded DefineFont2/3 with a layout.
@@ -36,6 +38,7 @@ class EmbeddedFace : public FontFace {
     double Descent() const override { return font_->Data().descent; }
     Glyph Find(char32_t c) const override;
     double Kerning(char32_t left, char32_t right) const override;
+    bool WholePixelAdvances() const override { return font_->Data().smallText; }
 
   private:
     std::shared_ptr<const FontCharacter> font_;

@@ -16,6 +16,9 @@ struct Item {
     const FontFace* face = nullptr;
     FontFace::Glyph glyph;
     double advance = 0;  // twips, with letter spacing and kerning
+    // Added when scripts measure the text: a small-text font's advances count as whole pixels
+    // there, though the glyphs are placed at their true advances.
+    double measuredExtra = 0;
     double ascent = 0, descent = 0;
 };
 
@@ -74,6 +77,7 @@ class Layouter {
 
     double Bottom() const { return y_; }
     double Widest() const { return widest_; }
+    double WidestText() const { return widestText_; }
     double LastLeading() const { return lastLeading_; }
     int Lines() const { return lines_; }
     const InkBox& Ink() const { return ink_; }
@@ -97,7 +101,10 @@ class Layouter {
             const double scale = f.size / face->EmSquare();
             item.glyph = face->Find(c);
             // The reference player keeps advances in whole twips, cut towards zero.
-            item.advance = std::trunc(item.glyph.advance * scale) + f.letterSpacing;
+            const double advance = std::trunc(item.glyph.advance * scale);
+            item.advance = advance + f.letterSpacing;
+            if (face->WholePixelAdvances())
+                item.measuredExtra = std::ceil(advance / kTwipsPerPixel) * kTwipsPerPixel - advance;
             item.ascent = face->Ascent() * scale;
             item.descent = face->Descent() * scale;
         }
@@ -146,12 +153,13 @@ class Layouter {
         }
         std::size_t visibleEnd = end;  // trailing spaces take no room when aligning
         while (visibleEnd > start && IsBreakable(items_[visibleEnd - 1].c)) --visibleEnd;
-        double width = 0, fullWidth = 0;
+        double width = 0, fullWidth = 0, measuredWidth = 0;
         int spaces = 0;
         for (std::size_t i = start; i < end; ++i) {
             ascent = std::max(ascent, items_[i].ascent);
             descent = std::max(descent, items_[i].descent);
             fullWidth += items_[i].advance;
+            measuredWidth += items_[i].advance + items_[i].measuredExtra;
             if (i < visibleEnd) {
                 width += items_[i].advance;
                 spaces += items_[i].c == ' ';
@@ -204,6 +212,7 @@ class Layouter {
         line.edges.push_back(x);
         // The text's width counts trailing spaces, though aligning ignores them.
         widest_ = std::max(widest_, lead + fullWidth + p.format.rightMargin);
+        widestText_ = std::max(widestText_, measuredWidth);
         y_ = baseline + descent + p.format.leading;
         lastLeading_ = p.format.leading;
         ++lines_;
@@ -217,7 +226,8 @@ class Layouter {
     std::map<const CharFormat*, const FontFace*> faces_;
     double y_;
     std::size_t paragraphStart_ = 0;  // index of the paragraph's first character
-    double widest_ = 0;
+    double widest_ = 0;               // with indents and margins: the room the text takes
+    double widestText_ = 0;           // the text alone, as scripts measure it
     double lastLeading_ = 0;
     int lines_ = 0;
     InkBox ink_;
@@ -232,7 +242,7 @@ TextLayout LayOutText(const StyledText& text, const FieldGeometry& field,
     const double top = field.bounds.yMin + kTextGutter;
     Layouter layouter(field, resolve, out, top);
     for (const Paragraph& p : text) layouter.Paragraph(p);
-    out.textWidth = layouter.Widest();
+    out.textWidth = layouter.WidestText();
     // Leading goes between lines; a single line keeps its own, as the reference measures it.
     out.textHeight = layouter.Bottom() - (layouter.Lines() > 1 ? layouter.LastLeading() : 0) - top;
     // A field with no text at all has no line to measure.
@@ -248,7 +258,7 @@ TextLayout LayOutText(const StyledText& text, const FieldGeometry& field,
         Rect& b = out.bounds;
         if (!field.wordWrap) {
             const auto width =
-                static_cast<std::int32_t>(std::lround(out.textWidth + 2 * kTextGutter));
+                static_cast<std::int32_t>(std::lround(layouter.Widest() + 2 * kTextGutter));
             const std::int32_t grow = width - (b.xMax - b.xMin);
             const std::int32_t shift = align == TextAlign::Right    ? -grow
                                        : align == TextAlign::Center ? -grow / 2

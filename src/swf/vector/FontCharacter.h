@@ -20,6 +20,7 @@ struct FontData {
     std::string name;
     bool bold = false;
     bool italic = false;
+    bool smallText = false;              // drawn small: every glyph starts on a whole pixel
     std::vector<std::uint16_t> codes;    // character code of each glyph, when known
     std::vector<std::int16_t> advances;  // layout advances, when the font has a layout
     std::int16_t ascent = 0, descent = 0, leading = 0;

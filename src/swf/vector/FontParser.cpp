@@ -55,6 +55,7 @@ CharacterPtr ParseDefineFont2(BitReader& in, bool version3) {
     const bool hasLayout = flags & 0x80;
     const bool wideOffsets = flags & 0x08;
     const bool wideCodes = flags & 0x04;
+    data->smallText = flags & 0x20;
     data->italic = flags & 0x02;
     data->bold = flags & 0x01;
     in.U8();  // language
@@ -109,6 +110,7 @@ CharacterPtr ParseDefineFontInfo(BitReader& in, bool version2, const MovieContex
     const auto name = in.Bytes(nameLength);
     data->name.assign(name.begin(), name.end());
     const std::uint8_t flags = in.U8();
+    data->smallText = flags & 0x20;
     data->italic = flags & 0x04;
     data->bold = flags & 0x02;
     const bool wideCodes = version2 || (flags & 0x01);

@@ -233,20 +233,54 @@ TEST(TextFieldLayout, BoundVariablesAreMadeOnlyByTextAndKeptWhenReadOnly) {
     EXPECT_EQ(TraceOf(FieldMovie("init", std::nullopt, script)), (Lines{"init", "new"}));
 }
 
-TEST(TextFieldLayout, PositionIsTheRectanglesCorner) {
-    // A field whose rectangle starts 2 px left of and above its origin, placed at (50, 30).
-    SwfBuilder b(8, {0, 2000, 0, 2000}, 12, 1);
-    EditTextDef field;
-    field.id = 1;
-    field.bounds = {-40, 2000, -40, 400};
-    field.text = "x";
-    b.Tag(37, DefineEditTextBody(field));
-    b.PlaceObject2(Placement::New(1, 1).WithName("field").At(1000, 600));
-    b.DoAction(Assemble(TraceAll("field", {"_x", "_y"}) + SetMember("field", "_x", "10") +
-                        TraceAll("field", {"_x", "_width"})));
-    b.ShowFrame();
-    b.End();
-    EXPECT_EQ(TraceOf(b.Build()), (Lines{"48", "28", "10", "102"}));
+TEST(TextFieldLayout, PositionIsWhereTheMatrixPutsTheRectanglesCorner) {
+    struct Case {
+        double xScale, yScale;
+        Lines expected;  // _x, _y, then _x and _width after `_x = 10`
+    };
+    // The rectangle starts 2 px left of and above the field's origin, placed at (50, 30): the
+    // corner scales with the field, and lands on whole twips.
+    const std::vector<Case> cases = {
+        {1, 1, {"48", "28", "10", "102"}},
+        {16, 4, {"18", "22", "10", "1632"}},
+        {0.2, 1, {"49.6", "28", "10", "20.4"}},
+    };
+    for (const Case& c : cases) {
+        SwfBuilder b(8, {0, 2000, 0, 2000}, 12, 1);
+        EditTextDef field;
+        field.id = 1;
+        field.bounds = {-40, 2000, -40, 400};
+        field.text = "x";
+        b.Tag(37, DefineEditTextBody(field));
+        b.PlaceObject2(Placement::New(1, 1).WithName("field").WithMatrix(
+            {c.xScale, 0, 0, c.yScale, 1000, 600}));
+        b.DoAction(Assemble(TraceAll("field", {"_x", "_y"}) + SetMember("field", "_x", "10") +
+                            TraceAll("field", {"_x", "_width"})));
+        b.ShowFrame();
+        b.End();
+        EXPECT_EQ(TraceOf(b.Build()), c.expected) << c.xScale << " x " << c.yScale;
+    }
+}
+
+TEST(TextFieldLayout, SmallTextFontsMeasureInWholePixelsWithoutMargins) {
+    // 'A' advances 10.5 px at 20 px; a 5 px left and 7 px right margin.
+    for (const bool smallText : {false, true}) {
+        LayoutFontDef font = SquareFont();
+        font.advances = {10752, 10240};
+        font.smallText = smallText;
+        SwfBuilder b(8, {0, 4000, 0, 4000}, 12, 1);
+        b.Tag(LayoutFontCode(font), DefineLayoutFontBody(font));
+        b.DoAction(Assemble(SquareField(SetMember("t", "autoSize", "\"left\"") +
+                                            SetMember("tf", "leftMargin", "5") +
+                                            SetMember("tf", "rightMargin", "7"),
+                                        "AA") +
+                            TraceAll({"textWidth", "_width"})));
+        b.ShowFrame();
+        b.End();
+        // The text is 21 px, measured as 22 by a small-text font; the field holds the true
+        // advances, both margins and the 2 px gutters: 5 + 21 + 7 + 4.
+        EXPECT_EQ(TraceOf(b.Build()), (Lines{smallText ? "22" : "21", "37"})) << smallText;
+    }
 }
 
 }  // namespace
