@@ -72,7 +72,9 @@ class TextFieldObject : public ClipObject {
     Value styleSheet;
     std::vector<Value> filters;  // the filter objects scripts gave, read back as a new array
     std::uint16_t id = 0;
-    std::size_t selectionBegin = 0, selectionEnd = 0;
+    // The selection and the caret at one of its ends; none while focus is still arriving.
+    std::size_t selectionBegin = 0, selectionEnd = 0, caret = 0;
+    bool hasSelection = true;
 
     // How far sizing itself has moved the field, along its own x axis, in twips: its matrix
     // before that is the one a copy of it takes.

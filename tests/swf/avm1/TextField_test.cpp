@@ -179,6 +179,46 @@ TEST(TextFieldScripts, FocusSelectsAllAndReplaceSelReplacesTheSelection) {
               (Lines{"|abcd", "null", "true", "_level0.t", "5", "x", "null"}));
 }
 
+TEST(TextFieldScripts, SelectionComesAfterFocusListenersAndTheCaretFollowsTheEndGiven) {
+    const std::string indices = Trace(Call("Selection", "getBeginIndex")) +
+                                Trace(Call("Selection", "getCaretIndex")) +
+                                Trace(Call("Selection", "getEndIndex"));
+    const std::string script = Create("t", "0", "100") + SetMember("t", "text", "\"abcdef\"") +
+                               "push \"l\", 0, \"Object\"; newObject; setVariable; "
+                               "push \"l\"; getVariable; push \"onSetFocus\"; function (a, b) { " +
+                               Trace(Call("Selection", "getBeginIndex")) + "}; setMember; " +
+                               "push \"l\"; getVariable; push 1, \"Selection\"; getVariable; "
+                               "push \"addListener\"; callMethod; pop; " +
+                               Call("Selection", "setFocus", {"\"t\"; getVariable"}) + "; pop; " +
+                               indices + Call("Selection", "setSelection", {"5", "2"}) + "; pop; " +
+                               indices + Call("Selection", "setSelection", {"1"}) + "; pop; " +
+                               indices + Call("Selection", "setSelection") + "; pop; " + indices;
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})),
+              (Lines{// Listeners see no selection yet; then all the text is selected.
+                     "-1", "0", "6", "6",
+                     // The caret sits at the second number even when it is the smaller.
+                     "2", "2", "5",
+                     // Without an end the selection runs to the end of the text...
+                     "1", "6", "6",
+                     // ...and without a start nothing changes.
+                     "1", "6", "6"}));
+}
+
+TEST(TextFieldScripts, ButtonsTakeFocus) {
+    SwfBuilder b(8, {0, 2000, 0, 2000}, 12, 1);
+    TagList sprite;
+    sprite.ShowFrame();
+    sprite.End();
+    b.DefineSprite(1, 1, sprite);
+    b.DefineButton2(2, {ButtonRecord{0x01, 1, 1, {}, {}}});
+    b.PlaceObject2(Placement::New(1, 2).WithName("btn"));
+    b.DoAction(Assemble(Trace(Call("Selection", "setFocus", {"\"btn\"; getVariable"})) +
+                        Trace(Call("Selection", "getFocus"))));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"true", "_level0.btn"}));
+}
+
 // A movie with a text field "field" (variable "v" on the root, text "init") and these frames.
 Bytes BoundFieldMovie(const std::vector<std::string>& frames) {
     SwfBuilder b(8, {0, 2000, 0, 2000}, 12, static_cast<std::uint16_t>(frames.size()));

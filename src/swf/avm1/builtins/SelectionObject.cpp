@@ -23,20 +23,25 @@ Value Of(ClipObject* o) {
     return o ? Value(static_cast<Object*>(o)) : Value::Null();
 }
 
-// Moves focus, telling the objects that lose and gain it and the listeners.
+// Moves focus, telling the objects that lose and gain it and the listeners. A field that gains
+// it has its text selected only once they have all been told: until then it has no selection.
 void MoveFocus(Runtime& rt, Object* selection, ClipObject* to) {
     ClipObject* from = rt.focus;
     if (from == to) return;
     rt.focus = to;
-    if (TextFieldObject* field = AsField(to)) {
-        field->selectionBegin = 0;
-        field->selectionEnd = field->text.size();
-    }
+    TextFieldObject* field = AsField(to);
+    if (field) field->hasSelection = false;
     RefreshFocusHighlight(rt);
     if (from && !from->Removed())
         rt.CallMethod(Value(static_cast<Object*>(from)), "onKillFocus", {Of(to)});
     if (to) rt.CallMethod(Value(static_cast<Object*>(to)), "onSetFocus", {Of(from)});
     rt.CallMethod(Value(selection), "broadcastMessage", {Value("onSetFocus"), Of(from), Of(to)});
+    if (field && rt.focus == to && !field->hasSelection) {
+        field->selectionBegin = 0;
+        field->selectionEnd = field->caret = field->text.size();
+        field->hasSelection = true;
+        RefreshFocusHighlight(rt);
+    }
 }
 
 // The focused object, after letting go of one that has left the stage.
@@ -45,10 +50,11 @@ ClipObject* Current(Runtime& rt, Object* selection) {
     return rt.focus;
 }
 
-// A clip takes focus when it asks for it, or when it acts as a button; before SWF 6 only text
-// fields take it.
+// A button takes focus, and a clip does when it asks for it or acts as a button; before SWF 6
+// only text fields take it.
 bool Focusable(Runtime& rt, ClipObject* clip) {
     if (rt.Version() < 6) return false;
+    if (clip->button) return true;
     if (rt.ToBoolean(rt.Get(clip, "focusEnabled"))) return true;
     for (const char* handler : {"onRelease", "onPress", "onReleaseOutside", "onRollOver",
                                 "onRollOut", "onDragOver", "onDragOut"}) {
@@ -104,8 +110,8 @@ void RegisterSelectionFocus(Runtime& machine) {
     auto index = [](bool begin, bool caret) {
         return [begin, caret](Runtime& rt, Object* self, Args&) -> Value {
             TextFieldObject* f = AsField(Current(rt, self));
-            if (!f) return Value(-1);
-            const std::size_t i = caret || !begin ? f->selectionEnd : f->selectionBegin;
+            if (!f || !f->hasSelection) return Value(-1);
+            const std::size_t i = caret ? f->caret : begin ? f->selectionBegin : f->selectionEnd;
             return Value(static_cast<double>(i));
         };
     };
@@ -114,14 +120,19 @@ void RegisterSelectionFocus(Runtime& machine) {
     machine.Method(selection, "getCaretIndex", index(false, true));
     machine.Method(selection, "setSelection", [](Runtime& rt, Object* self, Args& args) -> Value {
         TextFieldObject* f = AsField(Current(rt, self));
-        if (!f) return {};
+        if (!f || args.empty()) return {};
         const double size = static_cast<double>(f->text.size());
-        double b = rt.ToNumber(Arg(args, 0)), e = rt.ToNumber(Arg(args, 1));
+        // Without an end the selection runs to the end of the text; the caret goes to the end
+        // given, which may be the selection's start.
+        double b = rt.ToNumber(Arg(args, 0));
+        double e = args.size() < 2 ? size : rt.ToNumber(Arg(args, 1));
         b = b >= 0 ? std::min(b, size) : 0;
         e = e >= 0 ? std::min(e, size) : 0;
+        f->caret = static_cast<std::size_t>(e);
         if (e < b) std::swap(b, e);
         f->selectionBegin = static_cast<std::size_t>(b);
         f->selectionEnd = static_cast<std::size_t>(e);
+        f->hasSelection = true;
         RefreshFocusHighlight(rt);
         return {};
     });

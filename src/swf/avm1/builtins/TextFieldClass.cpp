@@ -103,7 +103,7 @@ void RegisterTextField(Runtime& machine) {
         const std::u32string s = DecodeMovieString(rt.ToString(args[0]), 6);
         const std::size_t begin = std::min(f->selectionBegin, f->text.size());
         f->Replace(begin, f->selectionEnd, s);
-        f->selectionBegin = f->selectionEnd = begin + s.size();
+        f->selectionBegin = f->selectionEnd = f->caret = begin + s.size();
         f->Changed();
         f->WriteVariable(rt);
         return {};
