@@ -255,5 +255,67 @@ TEST(TextFieldDrawing, NegativeScalesSetOneAfterTheOtherMirrorBothAxes) {
     EXPECT_TRUE(ColorNear(img.At(40, 60), kWhite, 0));
 }
 
+// The first and last pixel row that a column of the image holds in `color`, or {-1, -1}.
+std::pair<int, int> Column(const Image& img, int x, swf::Rgba color) {
+    int first = -1, last = -1;
+    for (int y = 0; y < img.height; ++y) {
+        if (!ColorNear(img.At(x, y), color, 0)) continue;
+        if (first < 0) first = y;
+        last = y;
+    }
+    return {first, last};
+}
+
+TEST(TextFieldDrawing, GlyphsSitOnTheBaselineCutDownToAWholeTwip) {
+    // A field at the origin, 20 px text in a DefineFont3 (20480 units per em, so 51.2 units per
+    // twip) whose 'A' is a square 10240 units wide from 10245 to 5 units above the baseline.
+    // The first line's baseline lies the 40-twip gutter plus the ascent below the field's top;
+    // the glyph hangs from that baseline cut down to a whole twip, drawn aliased: a row is in
+    // when its centre lies between the square's top and bottom edges.
+    struct Case {
+        std::int16_t ascent;
+        int firstRow, lastRow;
+    } cases[] = {
+        // Ascent 230.898 twips: the baseline 270.898 is cut to 270, the square spans
+        // 69.902..269.902 twips = 3.495..13.495 px: rows 3..12 (uncut it would be rows 4..13).
+        {11822, 3, 12},
+        // Ascent 240 twips: the baseline 280 is whole, the square spans 3.995..13.995 px.
+        {12288, 4, 13},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        LayoutFontDef font;
+        font.id = 1;
+        font.glyphs = {Polygon({{0, -10245}, {10240, -10245}, {10240, -5}, {0, -5}}, 1, -1)};
+        font.codes = {'A'};
+        font.advances = {20480};
+        font.ascent = c.ascent;
+        font.descent = 4096;
+        auto parsed = scene.Define(LayoutFontCode(font), DefineLayoutFontBody(font));
+        std::vector<std::shared_ptr<const swf::FontCharacter>> fonts{
+            std::dynamic_pointer_cast<const swf::FontCharacter>(parsed)};
+        EditTextDef def;
+        def.id = 2;
+        def.bounds = {0, 800, 0, 800};
+        def.fontId = 1;
+        def.height = 400;
+        def.color = Color{0, 0, 0};
+        def.useOutlines = true;
+        def.text = "A";
+        const Bytes body = DefineEditTextBody(def);
+        swf::BitReader reader(body);
+        auto field = swf::ParseDefineEditText(reader, 10, fonts);
+        ASSERT_NE(field, nullptr);
+        scene.Add(field);
+        scene.Place(1, 2);
+        const Image img = scene.Render(50, 50, {0, 1000, 0, 1000}, kWhite, swf::ScaleMode::ExactFit,
+                                       swf::RenderQuality::Low);
+        // The square spans 2..12 px across (the gutter, then 200 twips): columns 2..11.
+        EXPECT_EQ(Column(img, 2, kBlack), std::make_pair(c.firstRow, c.lastRow)) << c.ascent;
+        EXPECT_EQ(Column(img, 11, kBlack), std::make_pair(c.firstRow, c.lastRow)) << c.ascent;
+        EXPECT_EQ(Span(img, 8, kBlack), std::make_pair(2, 11)) << c.ascent;
+    }
+}
+
 }  // namespace
 }  // namespace tesmarin::test
