@@ -168,6 +168,17 @@ void DrawCaret(const TextLayout& layout, std::size_t index, const DrawContext& d
     Fill(bar, {0, 0, 0, 255}, dc, drawer, canvas);
 }
 
+// The reference player tints a field's glyphs with their colour as a multiplier in 8.8 fixed
+// point, cut down to 1/256, so that only 0 and 255 come through unchanged: #ff99cc is drawn
+// as (255, 152, 203).
+Rgba GlyphTint(Rgba c) {
+    auto tint = [](std::uint8_t v) {
+        const unsigned multiplier = v * 256u / 255u;
+        return static_cast<std::uint8_t>(255u * multiplier >> 8);
+    };
+    return {tint(c.r), tint(c.g), tint(c.b), c.a};
+}
+
 }  // namespace
 
 void EditTextDrawer::Draw(const EditTextCharacter& field, const DrawContext& dc,
@@ -211,7 +222,7 @@ void EditTextDrawer::DrawGlyphs(const EditTextCharacter& field, const DrawContex
         DrawContext glyph = dc;
         glyph.toDevice = dc.toDevice * Matrix{g.scale, 0, 0, g.scale, g.x, g.y};
         const bool selected = selects && g.index >= selection->begin && g.index < selection->end;
-        fill.color = selected ? Rgba{255, 255, 255, g.color.a} : g.color;
+        fill.color = GlyphTint(selected ? Rgba{255, 255, 255, g.color.a} : g.color);
         drawer.Draw(*g.outline, glyph, canvas, &fill);
     }
     for (const PlacedUnderline& u : layout.underlines) {

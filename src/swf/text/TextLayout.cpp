@@ -182,6 +182,10 @@ class Layouter {
                 break;
         }
         const double baseline = y_ + ascent;
+        // The reference player sets a line's glyphs and underlines on its baseline cut down to
+        // a whole twip, while the line's height keeps the exact ascent: at low quality a
+        // glyph's aliased edges show the difference.
+        const double glyphBaseline = std::floor(baseline);
         PlacedLine& line = out_.lines.emplace_back();
         line.begin = paragraphStart_ + start;
         line.top = y_;
@@ -191,20 +195,21 @@ class Layouter {
             line.edges.push_back(x);
             if (item.glyph.outline && !item.glyph.outline->layers.empty()) {
                 out_.glyphs.push_back({item.glyph.outline,
-                                       item.format->size / item.face->EmSquare(), x, baseline,
+                                       item.format->size / item.face->EmSquare(), x, glyphBaseline,
                                        item.format->color, paragraphStart_ + i});
-                ink_.Add(x, baseline - item.ascent, x + item.advance, baseline + item.descent);
+                ink_.Add(x, glyphBaseline - item.ascent, x + item.advance,
+                         glyphBaseline + item.descent);
             }
             if (item.format->underline && i < visibleEnd) {
                 auto& u = out_.underlines;
                 const double thickness = std::max(20.0, std::round(item.format->size / 240) * 20);
-                ink_.Add(x, baseline, x + item.advance, baseline + 20 + thickness);
-                if (!u.empty() && u.back().x1 == x && u.back().y == baseline + 20 &&
+                ink_.Add(x, glyphBaseline, x + item.advance, glyphBaseline + 20 + thickness);
+                if (!u.empty() && u.back().x1 == x && u.back().y == glyphBaseline + 20 &&
                     u.back().color == item.format->color) {
                     u.back().x1 = x + item.advance;
                 } else {
                     u.push_back(
-                        {x, x + item.advance, baseline + 20, thickness, item.format->color});
+                        {x, x + item.advance, glyphBaseline + 20, thickness, item.format->color});
                 }
             }
             x += item.advance + (item.c == ' ' && i < visibleEnd ? extraPerSpace : 0);

@@ -255,5 +255,92 @@ TEST(TextFieldDrawing, NegativeScalesSetOneAfterTheOtherMirrorBothAxes) {
     EXPECT_TRUE(ColorNear(img.At(40, 60), kWhite, 0));
 }
 
+// The first and last pixel row that a column of the image holds in `color`, or {-1, -1}.
+std::pair<int, int> Column(const Image& img, int x, swf::Rgba color) {
+    int first = -1, last = -1;
+    for (int y = 0; y < img.height; ++y) {
+        if (!ColorNear(img.At(x, y), color, 0)) continue;
+        if (first < 0) first = y;
+        last = y;
+    }
+    return {first, last};
+}
+
+// A field at the origin drawn aliased on white, holding "A" as 20 px text in `color` in a
+// DefineFont3 (20480 units per em, so 51.2 units per twip) with the given ascent, whose 'A' is a
+// square 10240 units wide from 10245 to 5 units above the baseline.
+Image SquareGlyphField(std::int16_t ascent, Color color) {
+    Scene scene;
+    LayoutFontDef font;
+    font.id = 1;
+    font.glyphs = {Polygon({{0, -10245}, {10240, -10245}, {10240, -5}, {0, -5}}, 1, -1)};
+    font.codes = {'A'};
+    font.advances = {20480};
+    font.ascent = ascent;
+    font.descent = 4096;
+    auto parsed = scene.Define(LayoutFontCode(font), DefineLayoutFontBody(font));
+    std::vector<std::shared_ptr<const swf::FontCharacter>> fonts{
+        std::dynamic_pointer_cast<const swf::FontCharacter>(parsed)};
+    EditTextDef def;
+    def.id = 2;
+    def.bounds = {0, 800, 0, 800};
+    def.fontId = 1;
+    def.height = 400;
+    def.color = color;
+    def.useOutlines = true;
+    def.text = "A";
+    const Bytes body = DefineEditTextBody(def);
+    swf::BitReader reader(body);
+    auto field = swf::ParseDefineEditText(reader, 10, fonts);
+    if (field) scene.Add(field);
+    scene.Place(1, 2);
+    return scene.Render(50, 50, {0, 1000, 0, 1000}, kWhite, swf::ScaleMode::ExactFit,
+                        swf::RenderQuality::Low);
+}
+
+TEST(TextFieldDrawing, GlyphsSitOnTheBaselineCutDownToAWholeTwip) {
+    // The first line's baseline lies the 40-twip gutter plus the ascent below the field's top;
+    // the glyph hangs from that baseline cut down to a whole twip: a row is in when its centre
+    // lies between the square's top and bottom edges.
+    struct Case {
+        std::int16_t ascent;
+        int firstRow, lastRow;
+    } cases[] = {
+        // Ascent 230.898 twips: the baseline 270.898 is cut to 270, the square spans
+        // 69.902..269.902 twips = 3.495..13.495 px: rows 3..12 (uncut it would be rows 4..13).
+        {11822, 3, 12},
+        // Ascent 240 twips: the baseline 280 is whole, the square spans 3.995..13.995 px.
+        {12288, 4, 13},
+    };
+    for (const Case& c : cases) {
+        const Image img = SquareGlyphField(c.ascent, Color{0, 0, 0});
+        // The square spans 2..12 px across (the gutter, then 200 twips): columns 2..11.
+        EXPECT_EQ(Column(img, 2, kBlack), std::make_pair(c.firstRow, c.lastRow)) << c.ascent;
+        EXPECT_EQ(Column(img, 11, kBlack), std::make_pair(c.firstRow, c.lastRow)) << c.ascent;
+        EXPECT_EQ(Span(img, 8, kBlack), std::make_pair(2, 11)) << c.ascent;
+    }
+}
+
+TEST(TextFieldDrawing, GlyphColourIsAMultiplierCutToWholeSteps) {
+    // Each channel c tints as m = floor(c * 256 / 255), then 255 * m / 256 cut down: 153 gives
+    // m = 153 and 152; 204 gives 204 and 203; 128 gives 128 and 127; 1 gives 1 and 0; only 0
+    // and 255 come through unchanged.
+    struct Case {
+        Color color;
+        swf::Rgba drawn;
+    } cases[] = {
+        {{255, 153, 204}, {255, 152, 203, 255}},
+        {{0, 128, 1}, {0, 127, 0, 255}},
+        {{255, 0, 255}, {255, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        const Image img = SquareGlyphField(12288, c.color);
+        const swf::Rgba inside = img.At(6, 8);
+        EXPECT_TRUE(ColorNear(inside, c.drawn, 0))
+            << int(inside.r) << "," << int(inside.g) << "," << int(inside.b);
+        EXPECT_TRUE(ColorNear(img.At(1, 8), kWhite, 0));
+    }
+}
+
 }  // namespace
 }  // namespace tesmarin::test
