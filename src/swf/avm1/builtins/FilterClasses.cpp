@@ -1,4 +1,5 @@
-// flash.filters as script objects. DisplacementMapFilter keeps its settings in native fields
+// flash.filters as script objects (the kinds the renderer draws are in
+// BitmapFilterClasses.cpp). DisplacementMapFilter keeps its settings in native fields
 // behind getters and setters: numbers are stored as the reference stores them (integers where
 // it keeps integers) and reading mapPoint gives a fresh flash.geom.Point.
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "swf/avm1/Builtins.h"
 #include "swf/avm1/builtins/BitmapDataObject.h"
+#include "swf/avm1/builtins/ScriptFilters.h"
 
 namespace swf::avm1 {
 
@@ -174,6 +176,7 @@ void RegisterFilterClasses(Runtime& machine) {
     }
     Object* filters = machine.NewObject();
     flash->Define("filters", Value(filters), flag::DontEnum);
+    RegisterBitmapFilterClasses(machine, filters);
     RegisterDisplacementMapFilter(machine, filters);
 }
 
