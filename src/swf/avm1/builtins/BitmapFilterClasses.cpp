@@ -471,8 +471,9 @@ void RegisterClass(Runtime& machine, Object* package, Object* baseProto, const C
     FunctionObject* ctor = machine.NewFunction(
         [&c](Runtime& rt, Object* self, Args& args) -> Value {
             FilterObject* f = AsFilter(self);
-            if (f && f->settings.kind == c.kind) Configure(rt, f->settings, c, args);
-            return {};
+            if (!f || f->settings.kind != c.kind) return {};
+            Configure(rt, f->settings, c, args);
+            return Value(f);
         },
         proto);
     ctor->construct = [&c](Runtime& rt, Object*, Args& args) -> Value {
