@@ -206,6 +206,17 @@ TEST(ClipFilterList, SetterKeepsCopiesOfFiltersOnly) {
     EXPECT_EQ(TraceOf(ScriptMovie(8, {listing})), (Lines{"2", "2", "2", "45", "false", "0"}));
 }
 
+TEST(ClipFilterList, KeepsAsManyFiltersAsAPlacementCanHold) {
+    std::string listing = kMakeClip + "push 0;" + MakeFilter("BlurFilter");
+    for (int i = 0; i < 300; ++i) listing += "push r:1;";
+    listing +=
+        "push 300; initArray; storeRegister 2; pop;"
+        "push \"c\"; getVariable; push \"filters\", r:2; setMember;"
+        "push \"c\"; getVariable; push \"filters\"; getMember; push \"length\";"
+        "getMember; trace;";
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {listing})), Lines{"255"});
+}
+
 TEST(ClipFilterList, TextFieldsTakeFiltersToo) {
     const std::string listing =
         "push 10, 10, 0, 0, 1, \"t\", 6, \"_root\"; getVariable; push \"createTextField\";"

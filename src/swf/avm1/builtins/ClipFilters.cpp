@@ -8,6 +8,13 @@
 
 namespace swf::avm1 {
 
+namespace {
+
+// As many as a placement can give: each costs the renderer a pass over the clip's layer.
+constexpr std::size_t kMaxFilters = 255;
+
+}  // namespace
+
 Value ClipFilters(Runtime& rt, ClipObject& clip) {
     const DisplayObject* d = clip.display;
     if (!d) return {};
@@ -27,6 +34,7 @@ void SetClipFilters(Runtime& rt, ClipObject& clip, const Value& list) {
     Object* array = list.AsObject();
     if (array && array->Kind() == ObjectKind::Array) {
         for (const Value& item : ArrayItems(rt, array)) {
+            if (set.made.size() == kMaxFilters) break;
             auto filter = FilterOfScriptObject(item.AsObject());
             if (!filter) continue;
             set.made.push_back(std::move(filter));
