@@ -178,6 +178,25 @@ TEST(FilterObjects, CloneCopiesKindAndSettings) {
               (Lines{"255", "0.5", "false", "true", "undefined"}));
 }
 
+TEST(FilterObjects, EveryKindIsABitmapFilter) {
+    const std::string bitmapFilter =
+        "push \"flash\"; getVariable; push \"filters\"; getMember; push \"BitmapFilter\";"
+        "getMember;";
+    std::string listing;
+    Lines expected;
+    for (const char* cls : {"BlurFilter", "DropShadowFilter", "GlowFilter", "BevelFilter",
+                            "GradientGlowFilter", "GradientBevelFilter", "ConvolutionFilter",
+                            "ColorMatrixFilter", "DisplacementMapFilter"}) {
+        listing += "push 0;" + NewFlash("filters", cls) + bitmapFilter + "instanceOf; trace;";
+        expected.emplace_back("true");
+    }
+    // BitmapFilter itself makes a plain object, which clone() does not copy.
+    listing += "push 0;" + NewFlash("filters", "BitmapFilter") +
+               "storeRegister 1; pop; push 0, r:1, \"clone\"; callMethod; trace;";
+    expected.emplace_back("undefined");
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {listing})), expected);
+}
+
 const std::string kMakeClip =
     "push 1, \"c\", 2, \"_root\"; getVariable; push \"createEmptyMovieClip\"; callMethod; pop;";
 

@@ -515,7 +515,7 @@ Value CloneScriptFilter(Runtime& rt, Object* object) {
     return f ? Value(MakeFilter(rt, f->settings)) : Value();
 }
 
-void RegisterBitmapFilterClasses(Runtime& machine, Object* package) {
+Object* RegisterBitmapFilterClasses(Runtime& machine, Object* package) {
     Object* baseProto = machine.NewObject();
     FunctionObject* base = machine.NewFunction(nullptr, baseProto);
     machine.Method(baseProto, "clone", [](Runtime& rt, Object* self, Args&) -> Value {
@@ -523,6 +523,7 @@ void RegisterBitmapFilterClasses(Runtime& machine, Object* package) {
     });
     for (const ClassDecl& c : Classes()) RegisterClass(machine, package, baseProto, c);
     package->Define("BitmapFilter", Value(base), flag::DontEnum);
+    return baseProto;
 }
 
 }  // namespace swf::avm1

@@ -91,8 +91,9 @@ void Accessor(Runtime& rt, Object* proto, const char* name, Getter get, Setter s
 const char* const kFields[] = {"mapBitmap", "mapPoint", "componentX", "componentY", "scaleX",
                                "scaleY",    "mode",     "color",      "alpha"};
 
-void RegisterDisplacementMapFilter(Runtime& machine, Object* filters) {
+void RegisterDisplacementMapFilter(Runtime& machine, Object* filters, Object* baseProto) {
     Object* proto = machine.NewObject();
+    proto->proto = baseProto;
     FunctionObject* ctor = machine.NewFunction(nullptr, proto);
     ctor->construct = [proto, ctor](Runtime& rt, Object*, Args& args) -> Value {
         auto* f = rt.Make<DisplacementFilterObject>(proto, rt.Caseless());
@@ -176,8 +177,8 @@ void RegisterFilterClasses(Runtime& machine) {
     }
     Object* filters = machine.NewObject();
     flash->Define("filters", Value(filters), flag::DontEnum);
-    RegisterBitmapFilterClasses(machine, filters);
-    RegisterDisplacementMapFilter(machine, filters);
+    Object* baseProto = RegisterBitmapFilterClasses(machine, filters);
+    RegisterDisplacementMapFilter(machine, filters, baseProto);
 }
 
 }  // namespace swf::avm1

@@ -25,7 +25,8 @@ Value CloneScriptFilter(Runtime& rt, Object* object);
 Value ClipFilters(Runtime& rt, ClipObject& clip);
 void SetClipFilters(Runtime& rt, ClipObject& clip, const Value& list);
 
-// BitmapFilter and its eight drawn kinds into the flash.filters package object.
-void RegisterBitmapFilterClasses(Runtime& rt, Object* package);
+// BitmapFilter and its eight drawn kinds into the flash.filters package object; returns
+// BitmapFilter.prototype, for other filter classes to build on.
+Object* RegisterBitmapFilterClasses(Runtime& rt, Object* package);
 
 }  // namespace swf::avm1
