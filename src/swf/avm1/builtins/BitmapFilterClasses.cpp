@@ -521,8 +521,8 @@ Object* RegisterBitmapFilterClasses(Runtime& machine, Object* package) {
     machine.Method(baseProto, "clone", [](Runtime& rt, Object* self, Args&) -> Value {
         return CloneScriptFilter(rt, self);
     });
-    for (const ClassDecl& c : Classes()) RegisterClass(machine, package, baseProto, c);
     package->Define("BitmapFilter", Value(base), flag::DontEnum);
+    for (const ClassDecl& c : Classes()) RegisterClass(machine, package, baseProto, c);
     return baseProto;
 }
 
