@@ -29,7 +29,7 @@ TEST(FilterObjects, ConstructorDefaults) {
         {"BlurFilter", {{"blurX", "4"}, {"blurY", "4"}, {"quality", "1"}}},
         {"DropShadowFilter",
          {{"distance", "4"},
-          {"angle", "45"},
+          {"angle", "44.9999999772279"},
           {"color", "0"},
           {"alpha", "1"},
           {"blurX", "4"},
@@ -50,7 +50,7 @@ TEST(FilterObjects, ConstructorDefaults) {
           {"knockout", "false"}}},
         {"BevelFilter",
          {{"distance", "4"},
-          {"angle", "45"},
+          {"angle", "44.9999999772279"},
           {"highlightColor", "16777215"},
           {"highlightAlpha", "1"},
           {"shadowColor", "0"},
@@ -61,7 +61,7 @@ TEST(FilterObjects, ConstructorDefaults) {
           {"knockout", "false"}}},
         {"GradientGlowFilter",
          {{"distance", "4"}, {"colors", ""}, {"alphas", ""}, {"ratios", ""}, {"type", "inner"}}},
-        {"GradientBevelFilter", {{"angle", "45"}, {"colors", ""}, {"blurY", "4"}}},
+        {"GradientBevelFilter", {{"angle", "44.9999999772279"}, {"colors", ""}, {"blurY", "4"}}},
         {"ConvolutionFilter",
          {{"matrixX", "0"},
           {"matrixY", "0"},
@@ -118,6 +118,10 @@ TEST(FilterObjects, SettersHoldValuesToTheirRanges) {
         {"BlurFilter", "quality", "20", "15"},
         {"BlurFilter", "quality", "-3", "0"},
         {"BlurFilter", "quality", "2.7", "2"},
+        // Angles turn by whole turns keeping their sign.
+        {"DropShadowFilter", "angle", "400", "40"},
+        {"DropShadowFilter", "angle", "-400", "-40"},
+        {"BevelFilter", "angle", "30", "30"},
         {"GlowFilter", "strength", "1000", "255"},
         {"GlowFilter", "alpha", "1.5", "1"},
         {"GlowFilter", "alpha", "-0.5", "0"},
@@ -222,7 +226,8 @@ TEST(ClipFilterList, SetterKeepsCopiesOfFiltersOnly) {
         // Anything but an array clears the list.
         "push \"c\"; getVariable; push \"filters\", 5; setMember;"
         "push \"c\"; getVariable; push \"filters\"; getMember; push \"length\"; getMember; trace;";
-    EXPECT_EQ(TraceOf(ScriptMovie(8, {listing})), (Lines{"2", "2", "2", "45", "false", "0"}));
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {listing})),
+              (Lines{"2", "2", "2", "44.9999999772279", "false", "0"}));
 }
 
 TEST(ClipFilterList, KeepsAsManyFiltersAsAPlacementCanHold) {

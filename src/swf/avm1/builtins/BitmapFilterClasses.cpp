@@ -1,7 +1,9 @@
 // flash.filters.BitmapFilter and the eight kinds the renderer draws. A filter object keeps its
-// settings as scripts see them (sizes in pixels, angles in degrees, alphas 0..1, colours
-// 0xRRGGBB), held to the ranges the reference player holds them to as they are set; arrays are
-// copied in and out, so that changing an array read from a filter leaves the filter alone.
+// settings as scripts see them (sizes in pixels, alphas 0..1, colours 0xRRGGBB), held to the
+// ranges the reference player holds them to as they are set; arrays are copied in and out, so
+// that changing an array read from a filter leaves the filter alone. Angles are kept in radians
+// and read in degrees, as the player keeps them: its default of 0.785398163 radians reads
+// 44.9999999772279.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -61,7 +63,8 @@ const char* FieldName(Field f) {
 // `alpha`, as is the convolution's colour for pixels off the edge.
 struct Settings {
     FilterKind kind = FilterKind::Blur;
-    double distance = 4, angle = 45;
+    double distance = 4;
+    double angle = 0.785398163;  // radians
     std::uint32_t color = 0;
     double alpha = 1;
     std::uint32_t highlightColor = 0xFFFFFF;
@@ -210,7 +213,7 @@ Value GetField(Runtime& rt, const Settings& s, Field f) {
         case Field::Distance:
             return Value(s.distance);
         case Field::Angle:
-            return Value(s.angle);
+            return Value(s.angle * 180 / std::numbers::pi);
         case Field::Color:
         case Field::ShadowColor:
             return Value(static_cast<double>(s.color));
@@ -267,7 +270,7 @@ void SetField(Runtime& rt, Settings& s, Field f, const Value& v) {
             s.distance = Finite(rt, v);
             break;
         case Field::Angle:
-            s.angle = Finite(rt, v);
+            s.angle = std::fmod(Finite(rt, v), 360.0) * std::numbers::pi / 180;
             break;
         case Field::Color:
         case Field::ShadowColor:
@@ -366,7 +369,7 @@ FilterParams ParamsOf(const Settings& s) {
     p.blurX = s.blurX;
     p.blurY = s.blurY;
     p.passes = s.quality;
-    p.angle = s.angle * std::numbers::pi / 180;
+    p.angle = s.angle;
     p.distance = s.distance;
     p.strength = s.strength;
     p.inner = s.inner;
@@ -413,7 +416,7 @@ Settings SettingsOf(const FilterParams& p) {
     s.blurX = p.blurX;
     s.blurY = p.blurY;
     s.quality = p.passes;
-    s.angle = p.angle * 180 / std::numbers::pi;
+    s.angle = p.angle;
     s.distance = p.distance;
     s.strength = p.strength;
     s.inner = p.inner;
