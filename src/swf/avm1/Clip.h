@@ -20,6 +20,7 @@ class SoundCharacter;
 
 namespace swf {
 struct DisplayObject;
+struct Filter;
 class DrawingShape;
 }  // namespace swf
 
@@ -56,6 +57,13 @@ class ClipObject : public Object {
         double xscale, yscale, rotation;
     };
     std::optional<SetByScript> setByScript;
+    // Filters as a script last set them: copies of its filter objects, read back as they were
+    // set while the clip still shows the list made from them.
+    struct FiltersByScript {
+        std::vector<std::shared_ptr<const Filter>> made;
+        std::vector<Object*> objects;
+    };
+    std::optional<FiltersByScript> filtersByScript;
     // setMask: the clip masking this one, and the clip this one masks. Each clip masks at most
     // one other, and the two always name each other.
     ClipObject* maskedBy = nullptr;

@@ -3,6 +3,7 @@
 // clock. Deterministic: time is the movie's own clock and random numbers come from a fixed seed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -77,6 +78,13 @@ class Runtime {
     Object* booleanProto = nullptr;
     Object* movieClipProto = nullptr;
     Object* errorProto = nullptr;
+    // The flash.filters classes by the filter type a placement stores (Filter::type), for the
+    // filter objects a clip's `filters` gives.
+    struct BuiltinClass {
+        FunctionObject* constructor = nullptr;
+        Object* prototype = nullptr;
+    };
+    std::array<BuiltinClass, 8> filterClasses{};
 
     // --- conversions, with the rules of the movie's version
     double ToNumber(const Value& v);

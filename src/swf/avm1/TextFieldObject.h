@@ -70,7 +70,6 @@ class TextFieldObject : public ClipObject {
     double sharpness = 0, thickness = 0;
     Value restrict = Value::Null();
     Value styleSheet;
-    std::vector<Value> filters;  // the filter objects scripts gave, read back as a new array
     std::uint16_t id = 0;
     // The selection and the caret at one of its ends; none while focus is still arriving.
     std::size_t selectionBegin = 0, selectionEnd = 0, caret = 0;

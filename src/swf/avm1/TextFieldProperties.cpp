@@ -10,6 +10,7 @@
 #include "swf/avm1/Strings.h"
 #include "swf/avm1/TextFieldObject.h"
 #include "swf/avm1/TextFieldText.h"
+#include "swf/avm1/builtins/ScriptFilters.h"
 #include "swf/text/HtmlText.h"
 
 namespace swf::avm1 {
@@ -127,7 +128,7 @@ bool TextFieldObject::GetSpecial(Runtime& rt, std::string_view key, Value& out) 
     } else if (n == "styleSheet") {
         out = styleSheet;
     } else if (n == "filters") {
-        out = Value(rt.NewArray(filters));
+        out = ClipFilters(rt, *this);
     } else if (n == "scroll" || n == "bottomScroll" || n == "maxscroll") {
         // No input ever arrives: the field shows its first line, and scrolls only as far as
         // its lines reach past the bottom.
@@ -243,13 +244,7 @@ bool TextFieldObject::SetSpecial(Runtime& rt, std::string_view key, const Value&
     } else if (n == "styleSheet") {
         styleSheet = v.IsObject() ? v : Value();
     } else if (n == "filters") {
-        // Only objects count as filters; anything but an array clears them.
-        filters.clear();
-        Object* list = v.AsObject();
-        if (list && list->Kind() == ObjectKind::Array)
-            for (std::size_t i = 0; i < static_cast<ArrayObject*>(list)->length && i < 1000; ++i)
-                if (const Value f = rt.Get(list, std::to_string(i)); f.IsObject())
-                    filters.push_back(f);
+        SetClipFilters(rt, *this, v);
     } else if (n == "scroll" || n == "hscroll" || n == "bottomScroll" || n == "maxscroll" ||
                n == "maxhscroll" || n == "length" || n == "textWidth" || n == "textHeight") {
         // Fixed while no input arrives, or read-only.

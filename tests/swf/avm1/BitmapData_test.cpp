@@ -7,6 +7,7 @@
 
 namespace {
 
+using tesmarin::test::NewFlash;
 using tesmarin::test::ScriptMovie;
 using tesmarin::test::TraceOf;
 using Lines = std::vector<std::string>;
@@ -21,17 +22,11 @@ void RunCases(std::uint8_t version, const std::vector<Case>& cases) {
         EXPECT_EQ(TraceOf(ScriptMovie(version, {c.listing})), c.expected) << c.listing;
 }
 
-// `new flash.<package>.<name>(...)` with the arguments already pushed (last first) and counted.
-std::string New(const std::string& package, const std::string& name) {
-    return "push \"flash\"; getVariable; push \"" + package + "\"; getMember; push \"" + name +
-           "\"; newMethod;";
-}
-
 // A w x h bitmap in register `reg`: transparent or not, filled with `fill`.
 std::string Bitmap(int reg, int w, int h, bool transparent, const std::string& fill) {
     return "push " + fill + ", " + (transparent ? "true" : "false") + ", " + std::to_string(h) +
-           ", " + std::to_string(w) + ", 4;" + New("display", "BitmapData") + "storeRegister " +
-           std::to_string(reg) + "; pop;";
+           ", " + std::to_string(w) + ", 4;" + NewFlash("display", "BitmapData") +
+           "storeRegister " + std::to_string(reg) + "; pop;";
 }
 
 // Calls method `name` of register `reg` with `count` arguments already pushed.
@@ -46,34 +41,35 @@ std::string Pixel32(int reg, int x, int y) {
 }
 
 TEST(BitmapData, ConstructorSizesByVersion) {
-    const std::string make2881 = "push 1, 2881, 2;" + New("display", "BitmapData") + "trace;";
-    const std::string make8192 = "push 1, 8192, 2;" + New("display", "BitmapData") + "trace;";
+    const std::string make2881 = "push 1, 2881, 2;" + NewFlash("display", "BitmapData") + "trace;";
+    const std::string make8192 = "push 1, 8192, 2;" + NewFlash("display", "BitmapData") + "trace;";
     const std::string make4096x4097 =
-        "push 4097, 4096, 2;" + New("display", "BitmapData") + "trace;";
+        "push 4097, 4096, 2;" + NewFlash("display", "BitmapData") + "trace;";
     // Before version 10 a side may not pass 2880; from 10, 8191 and 16777215 pixels in all.
-    RunCases(9,
-             {{make2881, {"undefined"}},
-              {"push 2880, 1, 2;" + New("display", "BitmapData") + "trace", {"[object Object]"}}});
+    RunCases(9, {{make2881, {"undefined"}},
+                 {"push 2880, 1, 2;" + NewFlash("display", "BitmapData") + "trace",
+                  {"[object Object]"}}});
     RunCases(10, {{make2881, {"[object Object]"}},
                   {make8192, {"undefined"}},
                   {make4096x4097, {"undefined"}}});
-    RunCases(8, {
-                    // One argument, a zero side or a width that is not a number: no bitmap.
-                    {"push 5, 1;" + New("display", "BitmapData") + "trace", {"undefined"}},
-                    {"push 5, 0, 2;" + New("display", "BitmapData") + "trace", {"undefined"}},
-                    {"push 5, null, 2;" + New("display", "BitmapData") + "trace", {"undefined"}},
-                    // Without a colour: opaque white; transparent unless the argument is false.
-                    {"push 2, 3, 2;" + New("display", "BitmapData") +
-                         "storeRegister 1; pop; push r:1, \"width\"; getMember; trace;"
-                         "push r:1, \"height\"; getMember; trace;"
-                         "push r:1, \"transparent\"; getMember; trace;"
-                         "push r:1, \"rectangle\"; getMember; trace;" +
-                         Pixel32(1, 2, 1) + "trace",
-                     {"3", "2", "true", "(x=0, y=0, w=3, h=2)", "-1"}},
-                    {"push null, 2, 3, 3;" + New("display", "BitmapData") +
-                         "push \"transparent\"; getMember; trace",
-                     {"false"}},
-                });
+    RunCases(8,
+             {
+                 // One argument, a zero side or a width that is not a number: no bitmap.
+                 {"push 5, 1;" + NewFlash("display", "BitmapData") + "trace", {"undefined"}},
+                 {"push 5, 0, 2;" + NewFlash("display", "BitmapData") + "trace", {"undefined"}},
+                 {"push 5, null, 2;" + NewFlash("display", "BitmapData") + "trace", {"undefined"}},
+                 // Without a colour: opaque white; transparent unless the argument is false.
+                 {"push 2, 3, 2;" + NewFlash("display", "BitmapData") +
+                      "storeRegister 1; pop; push r:1, \"width\"; getMember; trace;"
+                      "push r:1, \"height\"; getMember; trace;"
+                      "push r:1, \"transparent\"; getMember; trace;"
+                      "push r:1, \"rectangle\"; getMember; trace;" +
+                      Pixel32(1, 2, 1) + "trace",
+                  {"3", "2", "true", "(x=0, y=0, w=3, h=2)", "-1"}},
+                 {"push null, 2, 3, 3;" + NewFlash("display", "BitmapData") +
+                      "push \"transparent\"; getMember; trace",
+                  {"false"}},
+             });
 }
 
 TEST(BitmapData, ColoursWithAlphaReadBackAsTheReferenceRoundsThem) {
@@ -124,8 +120,8 @@ TEST(BitmapData, CompareGivesCodesOrADifferenceBitmap) {
 }
 
 TEST(BitmapData, PixelOperations) {
-    const std::string rect = "push 1, 1, 0, 0, 4;" + New("geom", "Rectangle");
-    const std::string point = "push 0, 0, 2;" + New("geom", "Point");
+    const std::string rect = "push 1, 1, 0, 0, 4;" + NewFlash("geom", "Rectangle");
+    const std::string point = "push 0, 0, 2;" + NewFlash("geom", "Point");
     RunCases(
         8, {
                // threshold: 0xFF102030 & 0xFF0000 == 0x100000 on the 1x1 area: one pixel
@@ -147,13 +143,13 @@ TEST(BitmapData, PixelOperations) {
                 {"1", "-2139095040"}},
                // A rectangle two billion pixels wide copies just the overlap, at once.
                {Bitmap(1, 2, 1, false, "4294901760") + Bitmap(2, 2, 1, false, "0") +
-                    "push 0, -1000000000, 2;" + New("geom", "Point") +
-                    "push 1, 2000000000, 0, -1000000000, 4;" + New("geom", "Rectangle") +
+                    "push 0, -1000000000, 2;" + NewFlash("geom", "Point") +
+                    "push 1, 2000000000, 0, -1000000000, 4;" + NewFlash("geom", "Rectangle") +
                     "push r:1;" + CallOn(2, "copyPixels", 3) + "pop;" + Pixel32(2, 1, 0) + "trace",
                 {"-65536"}},
                // fillRect as wide as an integer goes fills up to the edge.
                {Bitmap(1, 2, 1, false, "0") + "push 4278190335, 1, 2147483647, 0, 1, 4;" +
-                    New("geom", "Rectangle") + CallOn(1, "fillRect", 2) + "pop;" +
+                    NewFlash("geom", "Rectangle") + CallOn(1, "fillRect", 2) + "pop;" +
                     Pixel32(1, 0, 0) + "trace;" + Pixel32(1, 1, 0) + "trace",
                 {"-16777216", "-16776961"}},
                // copyChannel: green (0x20) of the source into the red of the target.
@@ -163,16 +159,16 @@ TEST(BitmapData, PixelOperations) {
                 {"-1", "-14680064"}},
                // colorTransform: halve red, add 16 to blue: 0xFF102030 -> 0xFF082040.
                {Bitmap(1, 1, 1, false, "4279246896") + "push 0, 16, 0, 0, 1, 1, 1, 0.5, 8;" +
-                    New("geom", "ColorTransform") + rect + CallOn(1, "colorTransform", 2) +
+                    NewFlash("geom", "ColorTransform") + rect + CallOn(1, "colorTransform", 2) +
                     "trace;" + Pixel32(1, 0, 0) + "trace;" + "push null;" + rect +
                     CallOn(1, "colorTransform", 2) + "trace",
                 {"-1", "-16244672", "-3"}},
                // fillRect clips to the bitmap; draw with a clip rectangle only paints
                // inside it.
                {Bitmap(1, 2, 1, false, "0") + Bitmap(2, 2, 1, false, "4294901760") +
-                    "push 4278190335, 5, 5, 0, 1, 4;" + New("geom", "Rectangle") +
+                    "push 4278190335, 5, 5, 0, 1, 4;" + NewFlash("geom", "Rectangle") +
                     CallOn(1, "fillRect", 2) + "pop;" + Pixel32(1, 1, 0) + "trace;" +
-                    "push 1, 1, 0, 0, 4;" + New("geom", "Rectangle") +
+                    "push 1, 1, 0, 0, 4;" + NewFlash("geom", "Rectangle") +
                     "push null, null, null, r:2;" + CallOn(1, "draw", 5) + "pop;" +
                     Pixel32(1, 0, 0) + "trace;" + Pixel32(1, 1, 0) + "trace",
                 {"-16776961", "-65536", "-16776961"}},
@@ -183,16 +179,16 @@ TEST(BitmapData, HitTestAgainstPointsRectanglesAndBitmaps) {
     // A 2x1 bitmap: left pixel alpha 0x80, right transparent; placed at (10, 10).
     const std::string setup = Bitmap(1, 2, 1, true, "0") + "push 2147483648, 0, 0;" +
                               CallOn(1, "setPixel32", 3) + "pop; push 10, 10, 2;" +
-                              New("geom", "Point") + "storeRegister 2; pop;";
-    const std::string at = "push 10, 10, 2;" + New("geom", "Point");
+                              NewFlash("geom", "Point") + "storeRegister 2; pop;";
+    const std::string at = "push 10, 10, 2;" + NewFlash("geom", "Point");
     RunCases(8, {
                     {setup + at + "push 128, r:2;" + CallOn(1, "hitTest", 3) + "trace", {"true"}},
                     {setup + at + "push 129, r:2;" + CallOn(1, "hitTest", 3) + "trace", {"false"}},
-                    {setup + "push 10, 11, 2;" + New("geom", "Point") + "push 1, r:2;" +
+                    {setup + "push 10, 11, 2;" + NewFlash("geom", "Point") + "push 1, r:2;" +
                          CallOn(1, "hitTest", 3) + "trace",
                      {"false"}},
-                    {setup + "push 5, 5, 8, 8, 4;" + New("geom", "Rectangle") + "push 1, r:2;" +
-                         CallOn(1, "hitTest", 3) + "trace",
+                    {setup + "push 5, 5, 8, 8, 4;" + NewFlash("geom", "Rectangle") +
+                         "push 1, r:2;" + CallOn(1, "hitTest", 3) + "trace",
                      {"true"}},
                     {setup + "push null, 1, null;" + CallOn(1, "hitTest", 3) + "trace", {"-2"}},
                     // Neither bitmap, rectangle nor point: -3.
@@ -204,7 +200,7 @@ TEST(BitmapData, HitTestAgainstPointsRectanglesAndBitmaps) {
 TEST(FilterClasses, DisplacementMapPointKeepsWhatConvertedAndRethrows) {
     // The point is read field by field; a failed conversion stores the invalid integer and the
     // first exception goes on after the point is stored.
-    const std::string filter = "push 0;" + New("filters", "DisplacementMapFilter") +
+    const std::string filter = "push 0;" + NewFlash("filters", "DisplacementMapFilter") +
                                "storeRegister 1; pop;"
                                "function bad() { push \"bad\"; throw }"
                                "push 0; initObject; storeRegister 2; pop;"

@@ -25,6 +25,12 @@ inline Bytes ScriptMovie(std::uint8_t version, const std::vector<std::string>& f
     return b.Build();
 }
 
+// `new flash.<package>.<name>(...)` with the arguments already pushed (last first) and counted.
+inline std::string NewFlash(const std::string& package, const std::string& name) {
+    return "push \"flash\"; getVariable; push \"" + package + "\"; getMember; push \"" + name +
+           "\"; newMethod;";
+}
+
 // The trace() lines of `ticks` + 1 frames of play from loading.
 inline std::vector<std::string> TraceOf(const Bytes& movie, int ticks = 0) {
     std::vector<std::string> lines;

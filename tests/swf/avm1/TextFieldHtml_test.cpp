@@ -209,9 +209,9 @@ TEST(TextFieldCopies, ACopyOfAScriptMadeFieldStartsEmptyInTheSamePlace) {
         "callMethod; pop; ";
     const std::string setUp = make + Set("t", "type", "\"input\"") + Set("t", "border", "true") +
                               Set("t", "text", "\"words\"") + Set("t", "_alpha", "50") +
-                              Set("t", "_xscale", "200") + Set("t", "maxChars", "4") +
-                              "push \"o\", 0; initObject; push 1; initArray; storeRegister 1; "
-                              "pop; " +
+                              Set("t", "_xscale", "200") + Set("t", "maxChars", "4") + "push 0; " +
+                              tesmarin::test::NewFlash("filters", "DropShadowFilter") +
+                              "push 1; initArray; storeRegister 1; pop; " +
                               Set("t", "filters", "r:1");
     const std::string copy = "push \"t\", \"c\", 16386; cloneSprite; ";
     struct Case {

@@ -1,7 +1,7 @@
 // What scripts change in the picture beyond drawing: scroll rectangles, masks set with setMask,
-// opaque backgrounds and bitmap fills that follow their bitmap. Each movie draws squares with the
-// drawing API into clips it makes and is rendered without anti-aliasing, so that every pixel is
-// inside or outside by its centre.
+// opaque backgrounds, bitmap fills that follow their bitmap and filters. Each movie draws squares
+// with the drawing API into clips it makes and is rendered without anti-aliasing, so that every
+// pixel is inside or outside by its centre.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -93,6 +93,21 @@ const std::string kBitmapFilled =
     "push 16711680; " + Rectangle(0, 0, 20, 20) +
     "; push 2, \"b\"; getVariable; push \"fillRect\"; callMethod; pop; ";
 
+// [new flash.filters.ColorMatrixFilter(m)]: red to blue, green to 100, alpha kept; opaque red
+// (255, 0, 0) comes out (0, 100, 255), transparent stays transparent.
+const std::string kColorMatrixList =
+    "push 0, 1, 0, 0, 0,  0, 0, 0, 0, 1,  100, 0, 0, 0, 0,  0, 0, 0, 0, 0,  20; initArray;"
+    "push 1, \"flash\"; getVariable; push \"filters\"; getMember; push \"ColorMatrixFilter\";"
+    "newMethod; push 1; initArray";
+const swf::Rgba kMatrixed{0, 100, 255, 255};
+
+// [new flash.filters.DropShadowFilter(10, 0, 0x0000FF, 1, 1, 1, 1, 1)]: a blue copy 10 pixels to
+// the right, unblurred (a blur of 1 is one pixel wide), under the object.
+const std::string kDropShadowList =
+    "push 1, 1, 1, 1, 1, 255, 0, 10, 8, \"flash\"; getVariable; push \"filters\"; getMember;"
+    "push \"DropShadowFilter\"; newMethod; push 1; initArray";
+const swf::Rgba kBlue{0, 0, 255, 255};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptedPictures,
     testing::Values(
@@ -137,7 +152,32 @@ INSTANTIATE_TEST_SUITE_P(
                     {{5, 5, kRed}, {25, 35, kRed}, {39, 0, kRed}, {40, 5, kWhite}}},
         PictureCase{"DisposedBitmapFillDrawsNothing",
                     kBitmapFilled + Call("b", "dispose"),
-                    {{5, 5, kWhite}, {25, 35, kWhite}}}),
+                    {{5, 5, kWhite}, {25, 35, kWhite}}},
+        PictureCase{"ColorMatrixSetByScript",
+                    ClipWithSquare("c", 1, "16711680", 20, 20, 40, 40) +
+                        Set("c", "filters", kColorMatrixList),
+                    {{20, 20, kMatrixed},
+                     {39, 39, kMatrixed},
+                     {19, 30, kWhite},
+                     {40, 30, kWhite},
+                     {30, 40, kWhite}}},
+        PictureCase{"DropShadowSetByScript",
+                    // The square covers 20..40; its shadow 30..50 across, behind it.
+                    ClipWithSquare("c", 1, "16711680", 20, 20, 40, 40) +
+                        Set("c", "filters", kDropShadowList),
+                    {{20, 20, kRed},
+                     {39, 39, kRed},
+                     {40, 20, kBlue},
+                     {49, 39, kBlue},
+                     {50, 30, kWhite},
+                     {45, 40, kWhite},
+                     {45, 19, kWhite},
+                     {19, 30, kWhite}}},
+        PictureCase{"FiltersClearedByScript",
+                    ClipWithSquare("c", 1, "16711680", 20, 20, 40, 40) +
+                        Set("c", "filters", kDropShadowList) +
+                        Set("c", "filters", "push 0; initArray"),
+                    {{30, 30, kRed}, {45, 30, kWhite}}}),
     [](const testing::TestParamInfo<PictureCase>& p) { return p.param.name; });
 
 TEST(ScriptedPictureProperties, ReadBack) {

@@ -1,4 +1,5 @@
-// flash.filters as script objects. DisplacementMapFilter keeps its settings in native fields
+// flash.filters as script objects (the kinds the renderer draws are in
+// BitmapFilterClasses.cpp). DisplacementMapFilter keeps its settings in native fields
 // behind getters and setters: numbers are stored as the reference stores them (integers where
 // it keeps integers) and reading mapPoint gives a fresh flash.geom.Point.
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "swf/avm1/Builtins.h"
 #include "swf/avm1/builtins/BitmapDataObject.h"
+#include "swf/avm1/builtins/ScriptFilters.h"
 
 namespace swf::avm1 {
 
@@ -89,8 +91,9 @@ void Accessor(Runtime& rt, Object* proto, const char* name, Getter get, Setter s
 const char* const kFields[] = {"mapBitmap", "mapPoint", "componentX", "componentY", "scaleX",
                                "scaleY",    "mode",     "color",      "alpha"};
 
-void RegisterDisplacementMapFilter(Runtime& machine, Object* filters) {
+void RegisterDisplacementMapFilter(Runtime& machine, Object* filters, Object* baseProto) {
     Object* proto = machine.NewObject();
+    proto->proto = baseProto;
     FunctionObject* ctor = machine.NewFunction(nullptr, proto);
     ctor->construct = [proto, ctor](Runtime& rt, Object*, Args& args) -> Value {
         auto* f = rt.Make<DisplacementFilterObject>(proto, rt.Caseless());
@@ -174,7 +177,8 @@ void RegisterFilterClasses(Runtime& machine) {
     }
     Object* filters = machine.NewObject();
     flash->Define("filters", Value(filters), flag::DontEnum);
-    RegisterDisplacementMapFilter(machine, filters);
+    Object* baseProto = RegisterBitmapFilterClasses(machine, filters);
+    RegisterDisplacementMapFilter(machine, filters, baseProto);
 }
 
 }  // namespace swf::avm1

@@ -1,10 +1,11 @@
-// How a clip is drawn, as scripts set it: scrollRect, opaqueBackground and cacheAsBitmap. Each
-// writes the clip's display object, which the renderer reads.
+// How a clip is drawn, as scripts set it: scrollRect, opaqueBackground, cacheAsBitmap and
+// filters. Each writes the clip's display object, which the renderer reads.
 #include <cmath>
 
 #include "swf/DisplayTree.h"
 #include "swf/avm1/Builtins.h"
 #include "swf/avm1/Clip.h"
+#include "swf/avm1/builtins/ScriptFilters.h"
 
 namespace swf::avm1 {
 
@@ -95,6 +96,17 @@ void RegisterMovieClipDisplay(Runtime& machine) {
         },
         [](Runtime& rt, Object* self, Args& args) -> Value {
             if (DisplayObject* d = DisplayOf(self)) d->cacheAsBitmap = rt.ToBoolean(Arg(args, 0));
+            return {};
+        },
+        flag::DontEnum | flag::OnlyFrom8);
+    Accessor(
+        machine, "filters",
+        [](Runtime& rt, Object* self, Args&) -> Value {
+            ClipObject* clip = AsClip(self);
+            return clip ? ClipFilters(rt, *clip) : Value();
+        },
+        [](Runtime& rt, Object* self, Args& args) -> Value {
+            if (ClipObject* clip = AsClip(self)) SetClipFilters(rt, *clip, Arg(args, 0));
             return {};
         },
         flag::DontEnum | flag::OnlyFrom8);

@@ -1,5 +1,6 @@
-// The settings of one filter, decoded from the bytes a placement keeps. Sizes (blur, distance)
-// are in stage pixels, angles in radians, colours straight (not premultiplied).
+// The settings of one filter, decoded from the bytes a placement keeps or encoded into them for
+// filters scripts set. Sizes (blur, distance) are in stage pixels, angles in radians, colours
+// straight (not premultiplied).
 #pragma once
 
 #include <array>
@@ -33,7 +34,10 @@ struct FilterParams {
     bool inner = false, knockout = false, compositeSource = true, onTop = false;
     Rgba color;      // shadow or glow colour; the bevel's shadow colour
     Rgba highlight;  // bevel only
-    // Gradient glow and bevel: a 256-entry ramp of straight colours.
+    // Gradient glow and bevel: the stops as stored and the 256-entry ramp of straight colours
+    // made from them.
+    std::vector<Rgba> stops;
+    std::vector<std::uint8_t> ratios;
     std::vector<Rgba> ramp;
     // Convolution.
     int matrixX = 0, matrixY = 0;
@@ -47,6 +51,10 @@ struct FilterParams {
 
 // Nothing for a filter whose bytes are too short for its kind.
 std::optional<FilterParams> DecodeFilter(const Filter& filter);
+
+// The bytes a placement would hold for these settings (the gradient ramp is left out: the stops
+// are stored). Counts past what the format holds are cut to it.
+Filter EncodeFilter(const FilterParams& params);
 
 // A gradient's 256-entry ramp from its stops (ratios 0..255, in order).
 std::vector<Rgba> GradientRamp(const std::vector<Rgba>& colors,
