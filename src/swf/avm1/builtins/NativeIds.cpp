@@ -62,7 +62,7 @@ void ForEachName(std::string_view list, int first, Each&& each) {
 void RegisterNativeIds(Runtime& machine) {
     auto ids = std::make_shared<NativeIds>();
     for (const nativeids::Category& c : nativeids::kCategories) {
-        Object* holder = OwnPath(machine.global, c.path);
+        Object* holder = *c.path ? OwnPath(machine.global, c.path) : machine.global;
         if (!holder) continue;
         ForEachName(c.members, 0, [&](std::string_view name, int index, std::uint16_t) {
             if (const Property* p = holder->FindOwn(name)) ids->known[{c.number, index}] = p->value;
