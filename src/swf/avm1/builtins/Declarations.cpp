@@ -114,6 +114,7 @@ void AddOrigin(Runtime& rt, Object* o) {
         o->MoveToEnd("prototype");
         o->MoveToEnd("constructor");
     } else {
+        if (Property* constructor = o->FindOwn("constructor")) constructor->flags |= kBuiltinFlags;
         o->Define("__proto__", Value(o->proto), kBuiltinFlags);
         o->MoveToEnd("constructor");
     }
