@@ -14,7 +14,6 @@ namespace {
 using swf::avm1::Args;
 using swf::avm1::Object;
 using swf::avm1::OwnPath;
-using swf::avm1::Property;
 using swf::avm1::Runtime;
 using swf::avm1::Value;
 namespace flag = swf::avm1::flag;
@@ -40,7 +39,7 @@ TEST(BuiltinDeclarations, MembersInThePlayersOrderWithItsFlags) {
         std::vector<std::pair<std::string, std::uint16_t>> newest;
     };
     const std::vector<Case> cases = {
-        // A sealed object: everything hidden, permanent and read-only, constants made last.
+        // A sealed object: everything hidden, permanent and read-only; methods after constants.
         {"Math", {{"pow", H | P | R}, {"acos", H | P | R}}},
         // A class made natively: prototype, then constructor and __proto__.
         {"TextSnapshot", {{"__proto__", H | P}, {"constructor", H | P}, {"prototype", H | P}}},
@@ -48,9 +47,9 @@ TEST(BuiltinDeclarations, MembersInThePlayersOrderWithItsFlags) {
         // lacks, made as a stand-in.
         {"TextSnapshot.prototype", {{"getTextRunInfo", 0}, {"setSelectColor", 0}}},
         {"Array.prototype", {{"sortOn", H | P}, {"reverse", H | P}, {"sort", H | P}}},
-        // Getter-only properties on a prototype.
+        // Properties the player works out for each object: read-only on the prototype.
         {"NetStream.prototype", {{"backBufferTime", H | P | R}, {"maxPauseBufferTime", H | P | R}}},
-        // The oldest members of a function: constructor and __proto__ before the rest.
+        // A class the player writes in script: its static methods come after its prototype.
         {"flash.geom.Point", {{"interpolate", 0}, {"polar", 0}, {"distance", 0}}},
     };
     Runtime rt(15);
@@ -88,6 +87,22 @@ TEST(BuiltinDeclarations, DeleteLeavesPermanentMembers) {
         "push \"Math\"; getVariable; push \"mine\"; delete; trace;"
         "push \"Error\"; getVariable; push \"prototype\"; getMember; push \"name\"; delete; trace";
     EXPECT_EQ(TraceOf(ScriptMovie(15, {listing})), (Lines{"false", "true", "true", "true"}));
+}
+
+TEST(BuiltinDeclarations, ProtoIsAMemberThatKeepsWhatIsWritten) {
+    // o = {}; o.__proto__ = "x": it reads back, and nothing is inherited until an object is
+    // written again. Math's __proto__ is read-only.
+    const std::string listing =
+        "push \"o\", 0; initObject; setVariable;"
+        "push \"o\"; getVariable; push \"__proto__\", \"x\"; setMember;"
+        "push \"o\"; getVariable; push \"__proto__\"; getMember; trace;"
+        "push \"o\"; getVariable; push \"toString\"; getMember; typeOf; trace;"
+        "push \"o\"; getVariable; push \"__proto__\", \"Object\"; getVariable;"
+        "push \"prototype\"; getMember; setMember;"
+        "push \"o\"; getVariable; push \"toString\"; getMember; typeOf; trace;"
+        "push \"Math\"; getVariable; push \"__proto__\", null; setMember;"
+        "push \"Math\"; getVariable; push \"__proto__\"; getMember; typeOf; trace";
+    EXPECT_EQ(TraceOf(ScriptMovie(15, {listing})), (Lines{"x", "undefined", "function", "object"}));
 }
 
 TEST(BuiltinDeclarations, NativesByNumber) {
