@@ -120,6 +120,11 @@ TEST(BuiltinDeclarations, NativesByNumber) {
         {103, 16, "Date.prototype.getTime"},
         {252, 1, "Array.prototype.push"},
         {252, 0, "Array"},
+        {251, 3, "String.prototype.toUpperCase"},
+        {251, 14, "String.fromCharCode"},
+        {103, 257, "Date.UTC"},
+        {101, 10, "Function.prototype.call"},
+        {4, 1, "ASSetNativeAccessor"},
         {100, 0, "escape"},
         {101, 2, "Object.prototype.addProperty"},
     };
