@@ -44,7 +44,7 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterBitmapData(rt);
     RegisterFilterClasses(rt);
     RegisterNativeIds(rt);
-    RegisterGlobalNames(rt);
+    RegisterDeclarations(rt);
 }
 
 }  // namespace swf::avm1

@@ -60,15 +60,16 @@ void RegisterTextField(Runtime& rt);
 void RegisterContextMenu(Runtime& rt);
 // After the classes it numbers: ASnative and the functions that set numbered natives.
 void RegisterNativeIds(Runtime& rt);
-// Last: the player's names no built-in above defines, and the versions that see them.
-void RegisterGlobalNames(Runtime& rt);
+// Last: every built-in object's members in the player's order and with its flags, stand-ins
+// for the player's names no built-in above defines, and the versions that see them.
+void RegisterDeclarations(Runtime& rt);
 
 // Helpers for built-ins.
 inline Value Arg(const Args& args, std::size_t i) {
     return i < args.size() ? args[i] : Value();
 }
 // The object a dotted path from `from` names through own properties, whatever the versions
-// that see them (GlobalNames.cpp); null when a step is missing.
+// that see them (Declarations.cpp); null when a step is missing.
 Object* OwnPath(Object* from, std::string_view path);
 
 }  // namespace swf::avm1

@@ -66,15 +66,16 @@ void PushKeys(Activation& act, Object* object) {
     act.Push(Value::Null());
     if (!object) return;
     // Own names first, each object's in the order they were made, then the prototypes'; the
-    // loop reads them off the stack last first. A name seen nearer shadows one further up.
+    // loop reads them off the stack last first. A name listed nearer is not listed again
+    // further up; a hidden one does not keep an enumerable one further up from the list.
     // Names the movie's version does not see are listed too, as the player does.
     std::unordered_set<std::string> seen;
     int depth = 0;
     for (Object* o = object; o && depth < Runtime::kMaxCallDepth; o = o->proto, ++depth) {
         for (const Property& p : o->Properties()) {
+            if (p.flags & flag::DontEnum) continue;
             const std::string key = act.rt.Caseless() ? CaselessKey(p.name) : p.name;
-            if (!seen.insert(key).second) continue;
-            if (!(p.flags & flag::DontEnum)) act.Push(Value(p.name));
+            if (seen.insert(key).second) act.Push(Value(p.name));
         }
     }
 }

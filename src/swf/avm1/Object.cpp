@@ -54,6 +54,18 @@ bool Object::DeleteOwn(std::string_view name) {
     return true;
 }
 
+void Object::MoveToEnd(std::string_view name) {
+    const auto it = index_.find(Key(name));
+    if (it == index_.end() || it->second + 1 == props_.size()) return;
+    const std::size_t at = it->second;
+    Property moved = std::move(props_[at]);
+    props_.erase(props_.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& [key, pos] : index_)
+        if (pos > at) --pos;
+    it->second = props_.size();
+    props_.push_back(std::move(moved));
+}
+
 std::vector<std::string> Object::OwnKeys(bool enumerableOnly) const {
     std::vector<std::string> keys;
     keys.reserve(props_.size());

@@ -69,6 +69,8 @@ class Object {
     Property& SetOwn(std::string_view name, Value value);
     Property& Define(std::string_view name, Value value, std::uint16_t flags);
     bool DeleteOwn(std::string_view name);  // false when missing or DontDelete
+    // Makes the property the newest one, as if made last (for..in lists it first).
+    void MoveToEnd(std::string_view name);
     // Names of own properties in creation order; `enumerableOnly` leaves DontEnum ones out.
     std::vector<std::string> OwnKeys(bool enumerableOnly) const;
     std::size_t PropertyCount() const { return props_.size(); }

@@ -68,6 +68,10 @@ Property* Runtime::Lookup(Object* object, std::string_view name, Object** owner)
 Value Runtime::Get(Object* object, std::string_view name) {
     if (!object) return {};
     if (name == "__proto__") {
+        // A declared __proto__ holds what was last written to it; the prototype itself is
+        // only ever an object.
+        if (const Property* own = object->FindOwn(name); own && !own->value.IsObject())
+            return own->value;
         // super stands for the prototype it reads from, so its own __proto__ is one above.
         Object* p = object->proto;
         if (p && object->Kind() == ObjectKind::Super) p = p->proto;
@@ -105,7 +109,12 @@ Value Runtime::GetMember(const Value& base, std::string_view name) {
 void Runtime::Set(Object* object, std::string_view name, Value value) {
     if (!object || name.empty()) return;
     if (name == "__proto__") {
+        Property* own = object->FindOwn(name);
+        if (own && (own->flags & flag::ReadOnly)) return;
         object->proto = value.AsObject();
+        // Kept as a member, hidden, so that a value other than an object reads back.
+        if (!own) own = &object->Define(name, Value(), flag::DontEnum);
+        own->value = std::move(value);
         return;
     }
     if (!object->watchers.empty()) {

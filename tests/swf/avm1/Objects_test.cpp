@@ -185,13 +185,15 @@ TEST(Objects, EnumerationOrder) {
                          TraceKeys("2"),
                      {"y", "z", "a", "b", "c"}},
                     // The prototype's names come before the object's own, less those the object
-                    // shadows (a hidden own name shadows too); names differing in case are one.
+                    // lists itself; a hidden own name keeps nothing from the list (the player
+                    // lists Object.prototype's toString for an array once both are unhidden,
+                    // though Array.prototype has a hidden one); names differing in case are one.
                     {"push \"p\", \"a\", 1, \"b\", 2, \"c\", 3, 3; initObject; setVariable;"
                      "push \"o\", \"__proto__\", \"p\"; getVariable; push \"d\", 4, \"C\", 5,"
                      "\"b\", 6, 4; initObject; setVariable; push 0, 1, \"d,b\", \"o\"; getVariable;"
                      "push 4, \"ASSetPropFlags\"; callFunction; pop; push \"o\"; getVariable;" +
                          TraceKeys(),
-                     {"a", "C"}},
+                     {"a", "b", "C"}},
                 });
 }
 

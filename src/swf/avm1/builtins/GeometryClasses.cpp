@@ -180,10 +180,25 @@ void RegisterRectangle(Runtime& machine, Object* geom, Object* proto, Object* po
             if (!rt.StrictEquals(rt.Get(self, n), rt.Get(o, n))) return Value(false);
         return Value(true);
     });
-    Accessor(machine, proto, "left",
-             [](Runtime& rt, Object* self, Args&) { return rt.Get(self, "x"); });
-    Accessor(machine, proto, "top",
-             [](Runtime& rt, Object* self, Args&) { return rt.Get(self, "y"); });
+    // Moving the left or top edge keeps the opposite edge where it was.
+    Accessor(
+        machine, proto, "left", [](Runtime& rt, Object* self, Args&) { return rt.Get(self, "x"); },
+        [](Runtime& rt, Object* self, Args& args) -> Value {
+            const Value v = Arg(args, 0);
+            rt.Set(self, "width",
+                   Value(Num(rt, self, "width") + Num(rt, self, "x") - rt.ToNumber(v)));
+            rt.Set(self, "x", v);
+            return {};
+        });
+    Accessor(
+        machine, proto, "top", [](Runtime& rt, Object* self, Args&) { return rt.Get(self, "y"); },
+        [](Runtime& rt, Object* self, Args& args) -> Value {
+            const Value v = Arg(args, 0);
+            rt.Set(self, "height",
+                   Value(Num(rt, self, "height") + Num(rt, self, "y") - rt.ToNumber(v)));
+            rt.Set(self, "y", v);
+            return {};
+        });
     Accessor(machine, proto, "right", [](Runtime& rt, Object* self, Args&) -> Value {
         return Value(Num(rt, self, "x") + Num(rt, self, "width"));
     });

@@ -108,8 +108,6 @@ void RegisterLocalConnection(Runtime& machine) {
     });
     machine.Method(proto, "domain",
                    [](Runtime&, Object*, Args&) -> Value { return Value(std::string(kDomain)); });
-    for (const char* name : {"allowDomain", "allowInsecureDomain"})
-        machine.Method(proto, name, [](Runtime&, Object*, Args&) -> Value { return {}; });
     FunctionObject* ctor =
         machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return {}; }, proto);
     machine.global->Define("LocalConnection", Value(ctor), flag::DontEnum);

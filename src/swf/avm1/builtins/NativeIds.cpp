@@ -61,13 +61,6 @@ void ForEachName(std::string_view list, int first, Each&& each) {
 
 void RegisterNativeIds(Runtime& machine) {
     auto ids = std::make_shared<NativeIds>();
-    for (const nativeids::Category& c : nativeids::kCategories) {
-        Object* holder = OwnPath(machine.global, c.path);
-        if (!holder) continue;
-        ForEachName(c.members, 0, [&](std::string_view name, int index, std::uint16_t) {
-            if (const Property* p = holder->FindOwn(name)) ids->known[{c.number, index}] = p->value;
-        });
-    }
     const auto id = [](Runtime& rt, const Args& args, std::size_t at) {
         return Id{rt.ToInt32(Arg(args, at)), rt.ToInt32(Arg(args, at + 1))};
     };
@@ -107,6 +100,14 @@ void RegisterNativeIds(Runtime& machine) {
         });
         return Value();
     });
+    // Last, so that these three have their numbers too.
+    for (const nativeids::Category& c : nativeids::kCategories) {
+        Object* holder = *c.path ? OwnPath(machine.global, c.path) : machine.global;
+        if (!holder) continue;
+        ForEachName(c.members, c.first, [&](std::string_view name, int index, std::uint16_t) {
+            if (const Property* p = holder->FindOwn(name)) ids->known[{c.number, index}] = p->value;
+        });
+    }
 }
 
 }  // namespace swf::avm1

@@ -3,6 +3,8 @@
 // down, the mouse never moves and nothing has focus; the stage is the movie's own size; shared
 // objects live in memory for one playback and never touch a file.
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "swf/avm1/Builtins.h"
 #include "swf/avm1/Strings.h"
@@ -57,9 +59,15 @@ Value BroadcastMessage(Runtime& rt, Object* self, Args& args) {
 
 // Gives `target` a listener list and the three broadcaster methods.
 void MakeBroadcaster(Runtime& rt, Object* target, Object* broadcaster) {
-    for (const char* name : {"addListener", "removeListener", "broadcastMessage"})
+    for (const char* name : {"addListener", "removeListener"})
         target->Define(name, rt.Get(broadcaster, name), flag::DontEnum);
-    target->Define("_listeners", Value(static_cast<Object*>(rt.NewArray())), flag::DontEnum);
+    // Each broadcaster has a broadcastMessage function of its own.
+    target->Define("broadcastMessage", Value(rt.NewFunction(BroadcastMessage)), flag::DontEnum);
+    // The list is made as `new Array()` in the player's own script, which names its
+    // constructor.
+    ArrayObject* listeners = rt.NewArray();
+    listeners->Define("constructor", rt.Get(rt.global, "Array"), flag::DontEnum);
+    target->Define("_listeners", Value(static_cast<Object*>(listeners)), flag::DontEnum);
 }
 
 Object* RegisterAsBroadcaster(Runtime& machine) {
@@ -128,25 +136,28 @@ std::string NormaliseAlign(const std::string& text) {
 void RegisterStage(Runtime& machine, Object* broadcaster) {
     Object* stage = machine.NewObject();
     MakeBroadcaster(machine, stage, broadcaster);
-    stage->Define("__align", Value(""), flag::DontEnum);
-    stage->Define("__scaleMode", Value("showAll"), flag::DontEnum);
+    // Kept out of the object, where scripts listing its members would see them.
+    struct Layout {
+        std::string align;
+        std::string scaleMode = "showAll";
+    };
+    auto layout = std::make_shared<Layout>();
     Accessor(
         machine, stage, "align",
-        [](Runtime& rt, Object* self, Args&) { return rt.Get(self, "__align"); },
-        [](Runtime& rt, Object* self, Args& args) -> Value {
-            rt.Set(self, "__align", Value(NormaliseAlign(rt.ToString(Arg(args, 0)))));
+        [layout](Runtime&, Object*, Args&) { return Value(layout->align); },
+        [layout](Runtime& rt, Object*, Args& args) -> Value {
+            layout->align = NormaliseAlign(rt.ToString(Arg(args, 0)));
             return {};
         });
     Accessor(
         machine, stage, "scaleMode",
-        [](Runtime& rt, Object* self, Args&) { return rt.Get(self, "__scaleMode"); },
-        [](Runtime& rt, Object* self, Args& args) -> Value {
+        [layout](Runtime&, Object*, Args&) { return Value(layout->scaleMode); },
+        [layout](Runtime& rt, Object*, Args& args) -> Value {
             const std::string lower = ToLowerAscii(rt.ToString(Arg(args, 0)));
             const char* modes[] = {"showAll", "exactFit", "noBorder", "noScale"};
-            std::string mode = "showAll";
+            layout->scaleMode = "showAll";
             for (const char* m : modes)
-                if (ToLowerAscii(m) == lower) mode = m;
-            rt.Set(self, "__scaleMode", Value(mode));
+                if (ToLowerAscii(m) == lower) layout->scaleMode = m;
             return {};
         });
     // The converted frame is always the movie's own size.

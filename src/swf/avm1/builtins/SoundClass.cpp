@@ -5,7 +5,11 @@
 // does nothing and reads undefined. loadSound fails as a missing file does.
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "swf/avm1/Builtins.h"
 #include "swf/avm1/Clip.h"
@@ -188,24 +192,35 @@ void RegisterSound(Runtime& machine) {
                 rt, [self](Runtime& r) { r.CallMethod(Value(self), "onLoad", {Value(false)}); });
         return {};
     });
-    // Read-only for the player, but a script's own value on the object hides them.
-    const std::pair<const char*, NativeFunction> readers[] = {
-        {"duration", duration},
-        {"position", position},
-        {"id3", [](Runtime&, Object*, Args&) -> Value { return {}; }}};
-    for (const auto& [name, reader] : readers) {
-        Property& p = proto->Define(name, Value(), flag::DontEnum | flag::DontDelete);
-        p.getter = machine.NewFunction(reader);
+    // Each sound's own, as the player makes them; read-only for the player, but a script's
+    // own value replaces them.
+    struct Reader {
+        std::string name;
+        Object* getter;
+        Object* setter;
+    };
+    std::vector<Reader> readers;
+    for (const auto& [name, read] : std::initializer_list<std::pair<const char*, NativeFunction>>{
+             {"duration", duration},
+             {"position", position},
+             {"id3", [](Runtime&, Object*, Args&) -> Value { return {}; }}}) {
         const std::string key = name;
-        p.setter = machine.NewFunction([key](Runtime&, Object* self, Args& args) -> Value {
-            if (self) self->SetOwn(key, Arg(args, 0));
-            return {};
-        });
+        readers.push_back({key, machine.NewFunction(read),
+                           machine.NewFunction([key](Runtime&, Object* self, Args& args) -> Value {
+                               if (self) self->SetOwn(key, Arg(args, 0));
+                               return {};
+                           })});
     }
     FunctionObject* ctor = machine.NewFunction(
-        [](Runtime&, Object* self, Args& args) -> Value {
+        [readers](Runtime&, Object* self, Args& args) -> Value {
+            if (!self) return {};
+            for (const Reader& r : readers) {
+                Property& p = self->Define(r.name, Value(), flag::DontEnum);
+                p.getter = r.getter;
+                p.setter = r.setter;
+            }
             const Value target = Arg(args, 0);
-            if (self && (target.IsObject() || target.IsString()))
+            if (target.IsObject() || target.IsString())
                 self->Define(kTargetKey, target, flag::DontEnum);
             return {};
         },

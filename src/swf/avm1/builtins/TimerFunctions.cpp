@@ -38,8 +38,9 @@ void RegisterTimers(Runtime& machine) {
         if (rt.host && !args.empty()) rt.host->ClearTimer(rt.ToInt32(args[0]));
         return {};
     };
-    machine.Method(machine.global, "clearInterval", clear);
-    machine.Method(machine.global, "clearTimeout", clear);
+    // One function under both names, as in the player.
+    FunctionObject* clearFunction = machine.Method(machine.global, "clearInterval", clear);
+    machine.global->Define("clearTimeout", Value(clearFunction), flag::DontEnum | flag::DontDelete);
 }
 
 }  // namespace swf::avm1
