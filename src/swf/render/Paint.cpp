@@ -139,7 +139,9 @@ void Paint::Setup(const FillStyle& style, const Matrix& shapeToDevice, const Col
             // not anti-alias, and at the pixel's top-left corner when it does.
             gradientSample_ = quality == RenderQuality::Low ? 0.5 : 0.0;
             spread_ = style.gradient.spread;
-            focal_ = style.gradient.focalPoint;
+            // The reference player keeps the focal point in 8.8 fixed point, whatever gave it
+            // (a script's 0.9 is 230 / 256).
+            focal_ = std::trunc(style.gradient.focalPoint * 256) / 256;
             BuildRamp(style.gradient, cx);
             return;
         case FillStyle::Type::Bitmap: {
