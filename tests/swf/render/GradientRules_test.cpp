@@ -11,12 +11,13 @@ namespace {
 
 using namespace tesmarin::test;
 
-// Black at ratio 0 to white at 255 over a box filling the stage, as `type` with `spread`, and
-// `extra` arguments after the spread.
-Image BlackToWhiteSquare(const std::string& type, const std::string& spread,
-                         const std::string& extra = "", int extraCount = 0) {
+// Two colours (`colors` pushes the second, then the first) at ratios 0 and 255 over a box
+// filling the stage, as `type` with `spread`, and `extra` arguments after the spread.
+Image GradientSquare(const std::string& type, const std::string& colors, const std::string& spread,
+                     const std::string& extra = "", int extraCount = 0) {
     const std::string arrays =
-        "push 16777215, 0, 2; initArray; storeRegister 1; pop; "
+        "push " + colors +
+        ", 2; initArray; storeRegister 1; pop; "
         "push 100, 100, 2; initArray; storeRegister 2; pop; "
         "push 255, 0, 2; initArray; storeRegister 3; pop; "
         "push \"r\", 0, \"h\", 100, \"w\", 100, \"y\", 0, \"x\", 0, \"matrixType\", \"box\", 6; "
@@ -31,6 +32,8 @@ Image BlackToWhiteSquare(const std::string& type, const std::string& spread,
     return FirstFrame(ScriptMovie(8, {arrays + fill + square}), swf::RenderQuality::Low);
 }
 
+const std::string kBlackToWhite = "16777215, 0";
+
 swf::Rgba Grey(int v) {
     const auto c = static_cast<std::uint8_t>(v);
     return {c, c, c, 255};
@@ -43,9 +46,24 @@ swf::Rgba Grey(int v) {
 // entry i, read at 256 t - 0.5 = 107.08 -> 107. With 0.9 itself it would be 2.4321 -> 110.
 // At (99, 10): 2.2874 -> 0.2874 -> 73.07 -> 73 (76 with 0.9).
 TEST(GradientRules, ScriptFocalPointIsKeptInEightBitFixedPoint) {
-    const Image img = BlackToWhiteSquare("radial", "reflect", "push 0.9, \"RGB\"; ", 2);
+    const Image img = GradientSquare("radial", kBlackToWhite, "reflect", "push 0.9, \"RGB\"; ", 2);
     EXPECT_TRUE(ColorNear(img.At(97, 2), Grey(107), 0));
     EXPECT_TRUE(ColorNear(img.At(99, 10), Grey(73), 0));
+}
+
+// Linear light: a stop's channels go to linear light in 8 bits cut down, the ramp is mixed
+// there and each entry comes back to sRGB rounded (linear 1 is 12.71 -> 13), then pixels mix
+// between entries as in sRGB ramps. Black to white makes entry i linear i; at pixel 0,
+// t = 0.005 is 0.78 between entries 0 and 1 (sRGB 0 and 13): (13 * 199 + 128) >> 8 = 10; at
+// pixel 1, 3.34 between 28 and 34: 30; at pixel 50, 128.78 between 188 and 189: 189. A stop of
+// (14, 20, 255) is linear (1, 1, 255), so a ramp of it alone is (13, 13, 255) throughout.
+TEST(GradientRules, AliasedLinearLightRampsMixRoundedEntries) {
+    const Image ramp = GradientSquare("linear", kBlackToWhite, "pad", "push \"linearRGB\"; ", 1);
+    EXPECT_TRUE(ColorNear(ramp.At(0, 50), Grey(10), 0));
+    EXPECT_TRUE(ColorNear(ramp.At(1, 50), Grey(30), 0));
+    EXPECT_TRUE(ColorNear(ramp.At(50, 50), Grey(189), 0));
+    const Image flat = GradientSquare("linear", "922879, 922879", "pad", "push \"linearRGB\"; ", 1);
+    EXPECT_TRUE(ColorNear(flat.At(30, 30), {13, 13, 255, 255}, 0));
 }
 
 }  // namespace
