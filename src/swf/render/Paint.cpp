@@ -196,7 +196,13 @@ void Paint::BuildRamp(const Gradient& gradient, const ColorTransform& cx, Render
             c = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
         }
         if (linear) {
-            c = {SrgbByte(c.r, aliased), SrgbByte(c.g, aliased), SrgbByte(c.b, aliased), c.a};
+            // A translucent entry is weighted by its alpha in linear light before it goes back
+            // to sRGB, and again when premultiplied: the reference player applies it twice.
+            auto dim = [&](std::uint8_t v) {
+                return static_cast<std::uint8_t>((v * c.a + 127) / 255);
+            };
+            c = {SrgbByte(dim(c.r), aliased), SrgbByte(dim(c.g), aliased),
+                 SrgbByte(dim(c.b), aliased), c.a};
         }
         ramp_[i] = Premultiply(c);
     }

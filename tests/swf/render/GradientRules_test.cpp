@@ -11,14 +11,18 @@ namespace {
 
 using namespace tesmarin::test;
 
-// Two colours (`colors` pushes the second, then the first) at ratios 0 and 255 over a box
-// filling the stage, as `type` with `spread`, and `extra` arguments after the spread.
+// Two colours (`colors` pushes the second, then the first, as `alphas` does) at ratios 0 and
+// 255 over a box filling the stage, as `type` with `spread`, and `extra` arguments after the
+// spread.
 Image GradientSquare(const std::string& type, const std::string& colors, const std::string& spread,
-                     const std::string& extra = "", int extraCount = 0) {
+                     const std::string& extra = "", int extraCount = 0,
+                     const std::string& alphas = "100, 100") {
     const std::string arrays =
         "push " + colors +
         ", 2; initArray; storeRegister 1; pop; "
-        "push 100, 100, 2; initArray; storeRegister 2; pop; "
+        "push " +
+        alphas +
+        ", 2; initArray; storeRegister 2; pop; "
         "push 255, 0, 2; initArray; storeRegister 3; pop; "
         "push \"r\", 0, \"h\", 100, \"w\", 100, \"y\", 0, \"x\", 0, \"matrixType\", \"box\", 6; "
         "initObject; storeRegister 0; pop; ";
@@ -64,6 +68,18 @@ TEST(GradientRules, AliasedLinearLightRampsMixRoundedEntries) {
     EXPECT_TRUE(ColorNear(ramp.At(50, 50), Grey(189), 0));
     const Image flat = GradientSquare("linear", "922879, 922879", "pad", "push \"linearRGB\"; ", 1);
     EXPECT_TRUE(ColorNear(flat.At(30, 30), {13, 13, 255, 255}, 0));
+}
+
+// Half-transparent white (alpha 50% is 128) in linear light: the entry is weighted by its
+// alpha there, 255 * 128 / 255 = 128, which is sRGB 187.85 -> 188, premultiplied again to
+// (188 * 128 + 127) / 255 = 94; over the white stage that is 94 + 127 = 221, where an sRGB
+// ramp gives white.
+TEST(GradientRules, LinearLightWeighsTranslucentEntriesTwice) {
+    const Image img =
+        GradientSquare("linear", "16777215, 16777215", "pad", "push \"linearRGB\"; ", 1, "50, 50");
+    EXPECT_TRUE(ColorNear(img.At(40, 40), Grey(221), 0));
+    const Image srgb = GradientSquare("linear", "16777215, 16777215", "pad", "", 0, "50, 50");
+    EXPECT_TRUE(ColorNear(srgb.At(40, 40), Grey(255), 0));
 }
 
 }  // namespace
