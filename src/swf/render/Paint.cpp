@@ -92,6 +92,19 @@ Matrix Regularized(Matrix m) {
     return m;
 }
 
+// The gradient square's placement in the shape. Smoothed, the reference player draws repeating
+// and reflected gradients with their offset shortened by 1/256: a circle centred on (445, 245)
+// is drawn around (443.26, 244.04), its radius unchanged.
+Matrix GradientPlacement(const FillStyle& style, RenderQuality quality) {
+    Matrix m = Regularized(style.matrix);
+    if (quality != RenderQuality::Low && style.gradient.spread != Gradient::Spread::Pad) {
+        constexpr double kShortened = 255.0 / 256;
+        m.tx *= kShortened;
+        m.ty *= kShortened;
+    }
+    return m;
+}
+
 }  // namespace
 
 std::uint32_t Premultiply(Rgba c) {
@@ -133,7 +146,7 @@ void Paint::Setup(const FillStyle& style, const Matrix& shapeToDevice, const Col
         case FillStyle::Type::Radial:
         case FillStyle::Type::Focal:
             if (style.gradient.stops.empty()) return;
-            if (!Invert(shapeToDevice * Regularized(style.matrix), inverse_)) return;
+            if (!Invert(shapeToDevice * GradientPlacement(style, quality), inverse_)) return;
             kind_ = style.type == FillStyle::Type::Linear   ? Kind::Linear
                     : style.type == FillStyle::Type::Radial ? Kind::Radial
                                                             : Kind::Focal;

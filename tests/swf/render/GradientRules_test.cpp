@@ -1,11 +1,12 @@
-// How the reference player turns what a script asks of a gradient into pixels. Each movie fills
-// the 100 x 100 stage with a gradient from the drawing API, rendered without anti-aliasing so
-// that every pixel is sampled at its centre.
+// How the reference player turns a gradient into pixels. Each movie fills the 100 x 100 stage
+// with a gradient, most from the drawing API rendered without anti-aliasing so that every pixel
+// is sampled at its centre.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ScriptedFrame.h"
+#include "support/SwfVectorBuilder.h"
 
 namespace {
 
@@ -80,6 +81,31 @@ TEST(GradientRules, LinearLightWeighsTranslucentEntriesTwice) {
     EXPECT_TRUE(ColorNear(img.At(40, 40), Grey(221), 0));
     const Image srgb = GradientSquare("linear", "16777215, 16777215", "pad", "", 0, "50, 50");
     EXPECT_TRUE(ColorNear(srgb.At(40, 40), Grey(255), 0));
+}
+
+// A radial gradient of radius 50 pixels centred on (64, 64) fills the stage as a shape. Smoothed
+// (sampled at pixel corners), a repeating one is centred on 64 * 255 / 256 = 63.75: pixel
+// (14, 64) is 49.7506 from it, t = 0.99501, 256 t - 0.5 = 254.22 between entries 254 and 255
+// -> 254, where the true centre would give t = 1, which repeats to black. Padded, the centre
+// stays and t = 1 is white. Aliased (sampled at pixel centres), the repeating one keeps its
+// centre too: (14.5, 64.5) is 49.5025 away, t = 0.99005, 252.95 between 252 and 253 -> 253.
+TEST(GradientRules, SmoothedRepeatingGradientsShortenTheirOffset) {
+    auto render = [](Spread spread, swf::RenderQuality quality) {
+        const Transform m{1000.0 / 16384, 0, 0, 1000.0 / 16384, 1280, 1280};
+        const std::vector<GradientStop> stops{{0, {0, 0, 0}}, {255, {255, 255, 255}}};
+        Scene scene;
+        scene.Define(32, DefineShapeRawBody(
+                             1, 3, {0, 2000, 0, 2000}, {GradientFill(0x12, m, stops, spread)}, {},
+                             Polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, -1, 1)));
+        scene.Place(1, 1);
+        return scene.Render(100, 100, {0, 2000, 0, 2000}, {255, 255, 255, 255},
+                            swf::ScaleMode::ExactFit, quality);
+    };
+    EXPECT_TRUE(
+        ColorNear(render(Spread::Repeat, swf::RenderQuality::High).At(14, 64), Grey(254), 0));
+    EXPECT_TRUE(ColorNear(render(Spread::Pad, swf::RenderQuality::High).At(14, 64), Grey(255), 0));
+    EXPECT_TRUE(
+        ColorNear(render(Spread::Repeat, swf::RenderQuality::Low).At(14, 64), Grey(253), 0));
 }
 
 }  // namespace
