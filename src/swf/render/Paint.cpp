@@ -30,22 +30,24 @@ double FromLinear(double c) {
     return std::clamp(c * 255.0, 0.0, 255.0);
 }
 
-// A colour channel in linear light, in 8 bits.
+// A colour channel in linear light, in 8 bits, cut down: sRGB 14 to 20 are all 1.
 std::uint8_t LinearByte(std::uint8_t c) {
-    return static_cast<std::uint8_t>(std::lround(ToLinear(c) * 255));
+    return static_cast<std::uint8_t>(std::floor(ToLinear(c) * 255));
 }
 
-// Back from 8-bit linear light to sRGB, cut down: linear 1, 2, 3 are 12, 21, 28, and full
-// light 254.9999 is 254.
-std::uint8_t SrgbByte(std::uint8_t linear) {
-    static const auto table = [] {
-        std::array<std::uint8_t, 256> t{};
+// Back from 8-bit linear light to sRGB. Smoothed, the reference player cuts the result down
+// (linear 1, 2, 3 are 12, 21, 28; full light 254.9999 is 254); aliased, it rounds (13, 22, 28).
+std::uint8_t SrgbByte(std::uint8_t linear, bool rounded) {
+    static const auto tables = [] {
+        std::array<std::array<std::uint8_t, 256>, 2> t{};
         for (int i = 0; i < 256; ++i) {
-            t[i] = static_cast<std::uint8_t>(std::floor(FromLinear(i / 255.0)));
+            const double v = FromLinear(i / 255.0);
+            t[0][i] = static_cast<std::uint8_t>(std::floor(v));
+            t[1][i] = static_cast<std::uint8_t>(std::lround(v));
         }
         return t;
     }();
-    return table[linear];
+    return tables[rounded ? 1 : 0][linear];
 }
 
 double ApplySpread(double t, Gradient::Spread spread) {
@@ -86,6 +88,19 @@ Matrix Regularized(Matrix m) {
     if (std::fabs(m.a * m.d - m.b * m.c) < kThin * kThin) {
         m.a += kThin;
         m.d += kThin;
+    }
+    return m;
+}
+
+// The gradient square's placement in the shape. Smoothed, the reference player draws repeating
+// and reflected gradients with their offset shortened by 1/256: a circle centred on (445, 245)
+// is drawn around (443.26, 244.04), its radius unchanged.
+Matrix GradientPlacement(const FillStyle& style, RenderQuality quality) {
+    Matrix m = Regularized(style.matrix);
+    if (quality != RenderQuality::Low && style.gradient.spread != Gradient::Spread::Pad) {
+        constexpr double kShortened = 255.0 / 256;
+        m.tx *= kShortened;
+        m.ty *= kShortened;
     }
     return m;
 }
@@ -131,7 +146,7 @@ void Paint::Setup(const FillStyle& style, const Matrix& shapeToDevice, const Col
         case FillStyle::Type::Radial:
         case FillStyle::Type::Focal:
             if (style.gradient.stops.empty()) return;
-            if (!Invert(shapeToDevice * Regularized(style.matrix), inverse_)) return;
+            if (!Invert(shapeToDevice * GradientPlacement(style, quality), inverse_)) return;
             kind_ = style.type == FillStyle::Type::Linear   ? Kind::Linear
                     : style.type == FillStyle::Type::Radial ? Kind::Radial
                                                             : Kind::Focal;
@@ -139,8 +154,10 @@ void Paint::Setup(const FillStyle& style, const Matrix& shapeToDevice, const Col
             // not anti-alias, and at the pixel's top-left corner when it does.
             gradientSample_ = quality == RenderQuality::Low ? 0.5 : 0.0;
             spread_ = style.gradient.spread;
-            focal_ = style.gradient.focalPoint;
-            BuildRamp(style.gradient, cx);
+            // The reference player keeps the focal point in 8.8 fixed point, whatever gave it
+            // (a script's 0.9 is 230 / 256).
+            focal_ = std::trunc(style.gradient.focalPoint * 256) / 256;
+            BuildRamp(style.gradient, cx, quality);
             return;
         case FillStyle::Type::Bitmap: {
             const auto* bitmap = dynamic_cast<const BitmapCharacter*>(style.bitmap.get());
@@ -157,14 +174,15 @@ void Paint::Setup(const FillStyle& style, const Matrix& shapeToDevice, const Col
     }
 }
 
-void Paint::BuildRamp(const Gradient& gradient, const ColorTransform& cx) {
+void Paint::BuildRamp(const Gradient& gradient, const ColorTransform& cx, RenderQuality quality) {
     const auto& stops = gradient.stops;
-    linearRgb_ = gradient.linearRgb;
-    // Linear-light gradients keep their ramp in linear light, 8 bits a channel, unpremultiplied:
-    // colours are mixed there and brought back to sRGB per pixel.
+    const bool linear = gradient.linearRgb;
+    const bool aliased = quality == RenderQuality::Low;
+    // Linear-light gradients mix their stops in linear light, 8 bits a channel, and each ramp
+    // entry is brought back to sRGB.
     auto channels = [&](Rgba c) {
         c = cx.Apply(c);
-        if (linearRgb_) {
+        if (linear) {
             c = {LinearByte(c.r), LinearByte(c.g), LinearByte(c.b), c.a};
         }
         return c;
@@ -190,8 +208,20 @@ void Paint::BuildRamp(const Gradient& gradient, const ColorTransform& cx) {
             };
             c = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
         }
-        ramp_[i] = linearRgb_ ? Pack(c.a, c.r, c.g, c.b) : Premultiply(c);
+        if (linear) {
+            // A translucent entry is weighted by its alpha in linear light before it goes back
+            // to sRGB, and again when premultiplied: the reference player applies it twice.
+            auto dim = [&](std::uint8_t v) {
+                return static_cast<std::uint8_t>((v * c.a + 127) / 255);
+            };
+            c = {SrgbByte(dim(c.r), aliased), SrgbByte(dim(c.g), aliased),
+                 SrgbByte(dim(c.b), aliased), c.a};
+        }
+        ramp_[i] = Premultiply(c);
     }
+    // Smoothed, a linear-light ramp is read at its nearest entry; aliased, it is mixed between
+    // entries as any other.
+    nearestEntry_ = linear && !aliased;
 }
 
 void Paint::Shade(int y, int x0, int n, std::uint32_t* out) const {
@@ -219,14 +249,7 @@ void Paint::Shade(int y, int x0, int n, std::uint32_t* out) const {
 // The ramp's 256 entries are taken as the centres of 256 equal cells of 0..1, and colours
 // between two centres are mixed from the two entries, to 1/256.
 std::uint32_t Paint::RampAt(double t) const {
-    if (linearRgb_) {
-        // Linear-light ramps are not mixed between entries: the nearest one is taken.
-        const std::uint32_t c = ramp_[static_cast<int>(std::min(t, 1.0) * 255 + 0.5)];
-        return Premultiply({SrgbByte(static_cast<std::uint8_t>(c >> 16)),
-                            SrgbByte(static_cast<std::uint8_t>(c >> 8)),
-                            SrgbByte(static_cast<std::uint8_t>(c)),
-                            static_cast<std::uint8_t>(c >> 24)});
-    }
+    if (nearestEntry_) return ramp_[static_cast<int>(std::min(t, 1.0) * 255 + 0.5)];
     const double position = std::clamp(t * 256 - 0.5, 0.0, 255.0);
     const int fixed = static_cast<int>(position * 256);
     const int index = fixed >> 8;

@@ -32,7 +32,7 @@ class Paint {
   private:
     enum class Kind : std::uint8_t { None, Solid, Linear, Radial, Focal, Bitmap };
 
-    void BuildRamp(const Gradient& gradient, const ColorTransform& cx);
+    void BuildRamp(const Gradient& gradient, const ColorTransform& cx, RenderQuality quality);
     std::uint32_t RampAt(double t) const;
     void ShadeGradient(double gx, double gy, int n, std::uint32_t* out) const;
     void ShadeBitmap(double u, double v, int n, std::uint32_t* out) const;
@@ -43,7 +43,7 @@ class Paint {
     Matrix inverse_;  // output pixel -> gradient square or bitmap pixel
     std::array<std::uint32_t, 256> ramp_{};
     double gradientSample_ = 0.5;  // where in a pixel a gradient is sampled
-    bool linearRgb_ = false;       // ramp_ in linear light, unpremultiplied
+    bool nearestEntry_ = false;    // read ramp_ at the nearest entry instead of mixing two
     Gradient::Spread spread_ = Gradient::Spread::Pad;
     double focal_ = 0;
     const DecodedImage* image_ = nullptr;

@@ -116,6 +116,49 @@ TEST(DrawingApi, LinearGradientAcrossABox) {
     }
 }
 
+// beginGradientFill calls the reference ignores, each made before the square is drawn: the
+// square stays white. Registers hold colours red and blue (r1), alphas (r2), ratios 0 and 255
+// (r3) and a box (r0); r4 holds a single ratio, r5 ratios -1 and 255, r6 ratios 0 and 256.
+TEST(DrawingApi, GradientCallsThatDescribeNoGradientDrawNothing) {
+    const std::string registers =
+        "push 255, 16711680, 2; initArray; storeRegister 1; pop; "
+        "push 100, 100, 2; initArray; storeRegister 2; pop; "
+        "push 255, 0, 2; initArray; storeRegister 3; pop; "
+        "push 255, 1; initArray; storeRegister 4; pop; "
+        "push 255, -1, 2; initArray; storeRegister 5; pop; "
+        "push 256, 0, 2; initArray; storeRegister 6; pop; "
+        "push \"r\", 0, \"h\", 100, \"w\", 100, \"y\", 0, \"x\", 0, \"matrixType\", \"box\", 6; "
+        "initObject; storeRegister 0; pop; ";
+    auto call = [](const std::string& pushes, int count) {
+        return pushes + ", " + std::to_string(count) +
+               ", \"_root\"; getVariable; push \"beginGradientFill\"; callMethod; pop; ";
+    };
+    const std::string square = Call("_root", "lineTo", {"100", "0"}) +
+                               Call("_root", "lineTo", {"100", "100"}) +
+                               Call("_root", "lineTo", {"0", "100"}) + Call("_root", "endFill");
+    const struct {
+        const char* why;
+        std::string call;
+    } cases[] = {
+        {"type in capitals", call("push r:0, r:3, r:2, r:1, \"LINEAR\"", 5)},
+        {"fewer ratios than colours", call("push r:0, r:4, r:2, r:1, \"linear\"", 5)},
+        {"ratio below 0", call("push r:0, r:5, r:2, r:1, \"linear\"", 5)},
+        {"ratio above 255", call("push r:0, r:6, r:2, r:1, \"linear\"", 5)},
+        {"nine arguments",
+         call("push \"x\", 0, \"RGB\", \"pad\", r:0, r:3, r:2, r:1, \"linear\"", 9)},
+    };
+    for (const auto& c : cases) {
+        const Image img = Draw(registers + c.call + square);
+        EXPECT_TRUE(ColorNear(img.At(50, 50), kWhite, 0)) << c.why;
+    }
+    // A call naming no known type leaves the gradient in force; one without a type ends it.
+    const std::string red = call("push r:0, r:3, r:2, r:1, \"radial\"", 5);
+    const Image kept = Draw(registers + red + call("push 0, null", 2) + square);
+    EXPECT_TRUE(ColorNear(kept.At(50, 50), kRed, 0));
+    const Image ended = Draw(registers + red + call("push 0, undefined", 2) + square);
+    EXPECT_TRUE(ColorNear(ended.At(50, 50), kWhite, 0));
+}
+
 TEST(DrawingShape, BoundsCoverCurvesAndLineWidths) {
     swf::DrawingShape d;
     EXPECT_EQ(d.Bounds(), (swf::Rect{}));

@@ -57,13 +57,15 @@ struct SpreadCase {
 
 TEST(FillStyles, SpreadModesBeyondTheGradientSquare) {
     // The square covers pixels 25..75 only. Anti-aliased, a gradient is sampled at the pixel's
-    // top-left corner: at pixel 85, t = 1.2. Black to white makes ramp entry i grey i, and t is
-    // looked up at 256 t - 0.5 between entries: repeat 0.2 -> 50.7 -> 51, reflect 0.8 -> 204.3
-    // -> 204, and pixel 50 is at t = 0.5 -> 127.5 -> 128.
+    // top-left corner, and a repeating or reflected one has its offset shortened by 1/256: 50
+    // pixels become 49.8047, so at pixel 85, t = 60.1953 / 50 = 1.2039. Black to white makes
+    // ramp entry i grey i, and t is looked up at 256 t - 0.5 between entries: repeat 0.2039 ->
+    // 51.70 -> 52, reflect 0.7961 -> 203.30 -> 203, and pixel 50 is at t = 0.5039 -> 128.5 ->
+    // 129. Padded, t = 1.2 and t = -0.3 stay at the ends.
     const Transform m{1000.0 / 32768, 0, 0, 1000.0 / 32768, 1000, 1000};
     const SpreadCase cases[] = {
-        {Spread::Pad, 85, 255},     {Spread::Pad, 10, 0},       {Spread::Repeat, 85, 51},
-        {Spread::Reflect, 85, 204}, {Spread::Reflect, 50, 128},
+        {Spread::Pad, 85, 255},     {Spread::Pad, 10, 0},       {Spread::Repeat, 85, 52},
+        {Spread::Reflect, 85, 203}, {Spread::Reflect, 50, 129},
     };
     for (const auto& c : cases) {
         const Image img = RenderSquare(GradientFill(0x10, m, kBlackToWhite, c.spread));

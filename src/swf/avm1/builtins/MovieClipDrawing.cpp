@@ -84,9 +84,13 @@ Matrix GradientMatrix(Runtime& rt, const Value& v) {
 }
 
 // beginGradientFill's and lineGradientStyle's arguments: (type, colors, alphas, ratios, matrix,
-// spreadMethod, interpolationMethod, focalPointRatio). Nothing when they do not describe one.
+// spreadMethod, interpolationMethod, focalPointRatio). Nothing when they do not describe one:
+// fewer than five or more than eight arguments, a type other than "linear" or "radial" (case
+// matters), arrays of different lengths, or a ratio that is not 0..255 once cut to a whole
+// number (-0.99 and 255.9 pass, -1 and 256 do not).
 std::optional<FillStyle> GradientFill(Runtime& rt, const Args& args) {
-    if (args.size() < 5) return std::nullopt;
+    constexpr std::size_t kMostArguments = 8;
+    if (args.size() < 5 || args.size() > kMostArguments) return std::nullopt;
     FillStyle fill;
     const std::string type = rt.ToString(args[0]);
     if (type == "linear")
@@ -99,11 +103,11 @@ std::optional<FillStyle> GradientFill(Runtime& rt, const Args& args) {
     Object* alphas = args[2].AsObject();
     Object* ratios = args[3].AsObject();
     if (!colors || !alphas || !ratios) return std::nullopt;
-    // Arrays of different lengths give as many stops as the shortest has.
-    const double count =
-        std::min({rt.ToNumber(rt.Get(colors, "length")), rt.ToNumber(rt.Get(alphas, "length")),
-                  rt.ToNumber(rt.Get(ratios, "length"))});
-    if (!(count >= 1)) return std::nullopt;
+    const double count = rt.ToNumber(rt.Get(colors, "length"));
+    if (!(count >= 1) || rt.ToNumber(rt.Get(alphas, "length")) != count ||
+        rt.ToNumber(rt.Get(ratios, "length")) != count) {
+        return std::nullopt;
+    }
     constexpr double kMaxStops = 15;
     const int stops = static_cast<int>(std::min(count, kMaxStops));
     for (int i = 0; i < stops; ++i) {
@@ -111,8 +115,9 @@ std::optional<FillStyle> GradientFill(Runtime& rt, const Args& args) {
         GradientStop stop;
         stop.color = Colour(rt, rt.Get(colors, key), rt.Get(alphas, key));
         const double ratio = rt.ToNumber(rt.Get(ratios, key));
-        stop.ratio =
-            static_cast<std::uint8_t>(std::isnan(ratio) ? 0 : std::clamp(ratio, 0.0, 255.0));
+        const double whole = std::isnan(ratio) ? 0 : std::trunc(ratio);
+        if (whole < 0 || whole > 255) return std::nullopt;
+        stop.ratio = static_cast<std::uint8_t>(whole);
         fill.gradient.stops.push_back(stop);
     }
     fill.matrix = GradientMatrix(rt, args[4]);
@@ -180,9 +185,11 @@ void RegisterMovieClipDrawing(Runtime& machine) {
     machine.Method(proto, "beginGradientFill", [](Runtime& rt, Object* self, Args& args) -> Value {
         DrawingShape* d = DrawingOf(rt, self);
         if (!d) return {};
+        // Without a type the fill ends; any other call that describes no gradient is ignored
+        // and the fill in force stays.
         if (auto fill = GradientFill(rt, args))
             d->BeginFill(*fill);
-        else
+        else if (args.empty() || args[0].IsUndefined())
             d->EndFill();
         return {};
     });

@@ -1,0 +1,111 @@
+// How the reference player turns a gradient into pixels. Each movie fills the 100 x 100 stage
+// with a gradient, most from the drawing API rendered without anti-aliasing so that every pixel
+// is sampled at its centre.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScriptedFrame.h"
+#include "support/SwfVectorBuilder.h"
+
+namespace {
+
+using namespace tesmarin::test;
+
+// Two colours (`colors` pushes the second, then the first, as `alphas` does) at ratios 0 and
+// 255 over a box filling the stage, as `type` with `spread`, and `extra` arguments after the
+// spread.
+Image GradientSquare(const std::string& type, const std::string& colors, const std::string& spread,
+                     const std::string& extra = "", int extraCount = 0,
+                     const std::string& alphas = "100, 100") {
+    const std::string arrays =
+        "push " + colors +
+        ", 2; initArray; storeRegister 1; pop; "
+        "push " +
+        alphas +
+        ", 2; initArray; storeRegister 2; pop; "
+        "push 255, 0, 2; initArray; storeRegister 3; pop; "
+        "push \"r\", 0, \"h\", 100, \"w\", 100, \"y\", 0, \"x\", 0, \"matrixType\", \"box\", 6; "
+        "initObject; storeRegister 0; pop; ";
+    const std::string fill = extra + "push \"" + spread + "\", r:0, r:3, r:2, r:1, \"" + type +
+                             "\", " + std::to_string(6 + extraCount) +
+                             ", \"_root\"; getVariable; push \"beginGradientFill\"; "
+                             "callMethod; pop; ";
+    const std::string square = Call("_root", "lineTo", {"100", "0"}) +
+                               Call("_root", "lineTo", {"100", "100"}) +
+                               Call("_root", "lineTo", {"0", "100"}) + Call("_root", "endFill");
+    return FirstFrame(ScriptMovie(8, {arrays + fill + square}), swf::RenderQuality::Low);
+}
+
+const std::string kBlackToWhite = "16777215, 0";
+
+swf::Rgba Grey(int v) {
+    const auto c = static_cast<std::uint8_t>(v);
+    return {c, c, c, 255};
+}
+
+// The circle has radius 50 around (50, 50). A focal point ratio of 0.9 is kept as 230 / 256,
+// at (50 + 50 * 0.8984, 50). Outside the circle the reflected ramp repeats every circle's
+// worth: at pixel (97, 2), the point (0.95, -0.95) in radii lies 2.4202 times as far from the
+// focal point as the rim along the same ray, reflected to 0.4202; black to white is grey i at
+// entry i, read at 256 t - 0.5 = 107.08 -> 107. With 0.9 itself it would be 2.4321 -> 110.
+// At (99, 10): 2.2874 -> 0.2874 -> 73.07 -> 73 (76 with 0.9).
+TEST(GradientRules, ScriptFocalPointIsKeptInEightBitFixedPoint) {
+    const Image img = GradientSquare("radial", kBlackToWhite, "reflect", "push 0.9, \"RGB\"; ", 2);
+    EXPECT_TRUE(ColorNear(img.At(97, 2), Grey(107), 0));
+    EXPECT_TRUE(ColorNear(img.At(99, 10), Grey(73), 0));
+}
+
+// Linear light: a stop's channels go to linear light in 8 bits cut down, the ramp is mixed
+// there and each entry comes back to sRGB rounded (linear 1 is 12.71 -> 13), then pixels mix
+// between entries as in sRGB ramps. Black to white makes entry i linear i; at pixel 0,
+// t = 0.005 is 0.78 between entries 0 and 1 (sRGB 0 and 13): (13 * 199 + 128) >> 8 = 10; at
+// pixel 1, 3.34 between 28 and 34: 30; at pixel 50, 128.78 between 188 and 189: 189. A stop of
+// (14, 20, 255) is linear (1, 1, 255), so a ramp of it alone is (13, 13, 255) throughout.
+TEST(GradientRules, AliasedLinearLightRampsMixRoundedEntries) {
+    const Image ramp = GradientSquare("linear", kBlackToWhite, "pad", "push \"linearRGB\"; ", 1);
+    EXPECT_TRUE(ColorNear(ramp.At(0, 50), Grey(10), 0));
+    EXPECT_TRUE(ColorNear(ramp.At(1, 50), Grey(30), 0));
+    EXPECT_TRUE(ColorNear(ramp.At(50, 50), Grey(189), 0));
+    const Image flat = GradientSquare("linear", "922879, 922879", "pad", "push \"linearRGB\"; ", 1);
+    EXPECT_TRUE(ColorNear(flat.At(30, 30), {13, 13, 255, 255}, 0));
+}
+
+// Half-transparent white (alpha 50% is 128) in linear light: the entry is weighted by its
+// alpha there, 255 * 128 / 255 = 128, which is sRGB 187.85 -> 188, premultiplied again to
+// (188 * 128 + 127) / 255 = 94; over the white stage that is 94 + 127 = 221, where an sRGB
+// ramp gives white.
+TEST(GradientRules, LinearLightWeighsTranslucentEntriesTwice) {
+    const Image img =
+        GradientSquare("linear", "16777215, 16777215", "pad", "push \"linearRGB\"; ", 1, "50, 50");
+    EXPECT_TRUE(ColorNear(img.At(40, 40), Grey(221), 0));
+    const Image srgb = GradientSquare("linear", "16777215, 16777215", "pad", "", 0, "50, 50");
+    EXPECT_TRUE(ColorNear(srgb.At(40, 40), Grey(255), 0));
+}
+
+// A radial gradient of radius 50 pixels centred on (64, 64) fills the stage as a shape. Smoothed
+// (sampled at pixel corners), a repeating one is centred on 64 * 255 / 256 = 63.75: pixel
+// (14, 64) is 49.7506 from it, t = 0.99501, 256 t - 0.5 = 254.22 between entries 254 and 255
+// -> 254, where the true centre would give t = 1, which repeats to black. Padded, the centre
+// stays and t = 1 is white. Aliased (sampled at pixel centres), the repeating one keeps its
+// centre too: (14.5, 64.5) is 49.5025 away, t = 0.99005, 252.95 between 252 and 253 -> 253.
+TEST(GradientRules, SmoothedRepeatingGradientsShortenTheirOffset) {
+    auto render = [](Spread spread, swf::RenderQuality quality) {
+        const Transform m{1000.0 / 16384, 0, 0, 1000.0 / 16384, 1280, 1280};
+        const std::vector<GradientStop> stops{{0, {0, 0, 0}}, {255, {255, 255, 255}}};
+        Scene scene;
+        scene.Define(32, DefineShapeRawBody(
+                             1, 3, {0, 2000, 0, 2000}, {GradientFill(0x12, m, stops, spread)}, {},
+                             Polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, -1, 1)));
+        scene.Place(1, 1);
+        return scene.Render(100, 100, {0, 2000, 0, 2000}, {255, 255, 255, 255},
+                            swf::ScaleMode::ExactFit, quality);
+    };
+    EXPECT_TRUE(
+        ColorNear(render(Spread::Repeat, swf::RenderQuality::High).At(14, 64), Grey(254), 0));
+    EXPECT_TRUE(ColorNear(render(Spread::Pad, swf::RenderQuality::High).At(14, 64), Grey(255), 0));
+    EXPECT_TRUE(
+        ColorNear(render(Spread::Repeat, swf::RenderQuality::Low).At(14, 64), Grey(253), 0));
+}
+
+}  // namespace
