@@ -1,6 +1,7 @@
-// Where aliased fills put their edges: on a grid of 256ths of a pixel, with centres lying exactly
-// on an edge given to the fill right of it however the edge slants. The stage is 100 x 100
-// pixels (2000 twips), so one pixel is 20 twips.
+// Where aliased fills put their edges: curves flattened through points on whole twips, all points
+// on a grid of 256ths of a pixel, and centres lying exactly on an edge given to the fill right of
+// it however the edge slants. The stage is 100 x 100 pixels (2000 twips), so one pixel is 20
+// twips.
 #include <gtest/gtest.h>
 
 #include "support/SwfVectorBuilder.h"
@@ -63,6 +64,48 @@ TEST(AliasedEdges, CentreOnASlantedEdgeGoesToTheFillRightOfIt) {
     }
     EXPECT_TRUE(ColorNear(img.At(31, 19), kRed, 0));
     EXPECT_TRUE(ColorNear(img.At(30, 19), kBlue, 0));
+}
+
+// The left side of a fill is one curve from (420, 1010) through the control point (405, 610) to
+// (411, 210) twips, bowing 1.05 pixels: two steps. Its midpoint (p0 + 2c + p1) / 4 is
+// (410.25, 610), rounded to (410, 610): pixel (20.5, 30.5), the centre of column 20 in row 30,
+// which the fill right of the edge takes. Unrounded the midpoint would lie at 20.5125, right of
+// that centre. Rows 29 and 31 cross the column at 20.5025 and 20.525, right of it; column 21 is
+// filled on every row from 10 (the top at 10.5) to 49.
+TEST(AliasedEdges, CurvePointsAreRoundedToWholeTwips) {
+    std::vector<ShapeOp> ops;
+    ShapeOp move;
+    move.type = ShapeOp::Type::Move;
+    move.x = 420;
+    move.y = 1010;
+    move.fill1 = 1;
+    ops.push_back(move);
+    ShapeOp curve;
+    curve.type = ShapeOp::Type::Curve;
+    curve.cx = 405;
+    curve.cy = 610;
+    curve.x = 411;
+    curve.y = 210;
+    ops.push_back(curve);
+    for (const auto& [x, y] : {std::pair{1000, 210}, {1000, 1010}, {420, 1010}}) {
+        ShapeOp line;
+        line.type = ShapeOp::Type::Line;
+        line.x = x;
+        line.y = y;
+        ops.push_back(line);
+    }
+    Scene scene;
+    scene.Define(
+        32, DefineShapeRawBody(1, 3, {405, 1000, 210, 1010}, {SolidFill({255, 0, 0})}, {}, ops));
+    scene.Place(1, 1);
+    const Image img = RenderLow(scene);
+    EXPECT_TRUE(ColorNear(img.At(20, 30), kRed, 0));
+    EXPECT_TRUE(ColorNear(img.At(20, 29), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(20, 31), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(19, 30), kWhite, 0));
+    for (int y = 10; y < 50; ++y) ASSERT_TRUE(ColorNear(img.At(21, y), kRed, 0)) << y;
+    EXPECT_TRUE(ColorNear(img.At(21, 9), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(21, 50), kWhite, 0));
 }
 
 }  // namespace
