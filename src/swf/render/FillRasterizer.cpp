@@ -30,9 +30,15 @@ int SubsamplesFor(RenderQuality quality) {
     return 4;
 }
 
-float Clamp(double v) {
+// Output coordinates in the reference player's fixed point: whole 256ths of a pixel. Which
+// centres an aliased edge takes is decided on that grid; a point a rounding error away from it
+// would put centres lying within a 256th of the edge on the wrong side.
+constexpr double kGridSteps = 256;
+
+float OnGrid(double v) {
     if (!std::isfinite(v)) return 0.f;
-    return static_cast<float>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
+    const double clamped = std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+    return static_cast<float>(std::floor(clamped * kGridSteps + 0.5) / kGridSteps);
 }
 
 }  // namespace
@@ -51,7 +57,7 @@ void FillRasterizer::AddEdge(double x0, double y0, double x1, double y1, std::ui
                              std::uint16_t right) {
     if (left == right) return;  // same style on both sides: the edge changes nothing
     if (edges_.size() >= kMaxEdges) return;
-    Edge e{Clamp(x0), Clamp(y0), Clamp(x1), Clamp(y1), 0, 0, left, right, 1};
+    Edge e{OnGrid(x0), OnGrid(y0), OnGrid(x1), OnGrid(y1), 0, left, right, 1};
     if (e.y0 == e.y1) return;
     if (e.y0 > e.y1) {
         std::swap(e.x0, e.x1);
@@ -59,7 +65,6 @@ void FillRasterizer::AddEdge(double x0, double y0, double x1, double y1, std::ui
         e.direction = -1;
     }
     if (e.y1 <= 0 || e.y0 >= height_) return;
-    e.dxdy = (e.x1 - e.x0) / (e.y1 - e.y0);
     edges_.push_back(e);
     maxStyle_ = std::max({maxStyle_, left, right});
 }
@@ -100,7 +105,14 @@ void FillRasterizer::Fill(Canvas& canvas, const std::vector<Paint>& paints) {
 
 void FillRasterizer::ScanSubline(float sy) {
     std::erase_if(active_, [sy](const Edge* e) { return e->y1 <= sy; });
-    for (Edge* e : active_) e->x = e->x0 + (sy - e->y0) * e->dxdy;
+    // Grid points are exact in a float within 65536 pixels of the origin, and so are their
+    // differences and product here in doubles: the one rounding, in the division, cannot move a
+    // crossing that is not on a centre onto it, so centres on an edge are decided by the rule
+    // below and not by chance.
+    for (Edge* e : active_) {
+        const double x0 = e->x0, y0 = e->y0;
+        e->x = x0 + (sy - y0) * (e->x1 - x0) / (e->y1 - y0);
+    }
     // Edges keep their order from one sub-scanline to the next except where they cross, so an
     // insertion sort is nearly linear.
     for (std::size_t i = 1; i < active_.size(); ++i) {
@@ -114,7 +126,7 @@ void FillRasterizer::ScanSubline(float sy) {
     }
 
     std::uint16_t topStyle = 0;
-    float spanStart = 0;
+    double spanStart = 0;
     auto inside = [&](std::uint16_t style) {
         return nonZero_ ? winding_[style] != 0 : (winding_[style] & 1) != 0;
     };
@@ -152,15 +164,15 @@ void FillRasterizer::ScanSubline(float sy) {
     for (const Edge* e : active_) winding_[e->left] = winding_[e->right] = 0;
 }
 
-void FillRasterizer::EmitSpan(std::uint16_t style, float xa, float xb) {
-    xa = std::clamp(xa, 0.f, static_cast<float>(width_));
-    xb = std::clamp(xb, 0.f, static_cast<float>(width_));
+void FillRasterizer::EmitSpan(std::uint16_t style, double xa, double xb) {
+    xa = std::clamp(xa, 0.0, static_cast<double>(width_));
+    xb = std::clamp(xb, 0.0, static_cast<double>(width_));
     if (!antialias_) {
         // A pixel is in when its centre is.
-        xa = std::ceil(xa - 0.5f);
-        xb = std::ceil(xb - 0.5f);
+        xa = std::ceil(xa - 0.5);
+        xb = std::ceil(xb - 0.5);
     }
-    if (xb > xa) spans_.push_back({style, xa, xb});
+    if (xb > xa) spans_.push_back({style, static_cast<float>(xa), static_cast<float>(xb)});
 }
 
 void FillRasterizer::FlushRow(Canvas& canvas, int y, const std::vector<Paint>& paints) {

@@ -20,7 +20,8 @@ class FillRasterizer {
     // Starts a new shape drawn into an area of the given size.
     void Begin(int width, int height, RenderQuality quality, bool nonZeroWinding = false);
     // A straight edge in output pixels from (x0, y0) to (x1, y1) with style `left` on its left
-    // and `right` on its right (0 for none), as a shape's fill0 and fill1.
+    // and `right` on its right (0 for none), as a shape's fill0 and fill1. Its ends are rounded
+    // to 256ths of a pixel, the reference player's fixed point.
     void AddEdge(double x0, double y0, double x1, double y1, std::uint16_t left,
                  std::uint16_t right);
     // Composites the shape over the canvas; paints[s] colours style s (paints[0] is unused).
@@ -28,9 +29,8 @@ class FillRasterizer {
 
   private:
     struct Edge {
-        float x0, y0, x1, y1;
-        float dxdy;
-        float x;  // crossing at the current sub-scanline
+        float x0, y0, x1, y1;  // on the grid of 256ths of a pixel
+        double x;              // crossing at the current sub-scanline
         std::uint16_t left, right;
         std::int16_t direction;  // +1 when the edge runs down, -1 up
     };
@@ -40,7 +40,7 @@ class FillRasterizer {
     };
 
     void ScanSubline(float sy);
-    void EmitSpan(std::uint16_t style, float xa, float xb);
+    void EmitSpan(std::uint16_t style, double xa, double xb);
     void FlushRow(Canvas& canvas, int y, const std::vector<Paint>& paints);
     // Coverage of one style's spans (spans_[first..last)) left in area_[lo..hi].
     void Coverage(std::size_t first, std::size_t last, int& lo, int& hi);

@@ -58,4 +58,16 @@ void FlattenQuad(Point p0, Point c, Point p1, int steps, Emit&& emit) {
     emit(p1);
 }
 
+// As FlattenQuad, for a filled curve in the shape's own units: the points between the ends are
+// rounded to whole units (half up), as the reference player computes them. Which pixel centres
+// lying within a fraction of a pixel of the flattened curve a fill takes follows from that.
+template <class Emit>
+void FlattenQuadToUnits(Point p0, Point c, Point p1, int steps, Emit&& emit) {
+    const int n = std::clamp(steps, 1, 256);
+    int i = 0;
+    FlattenQuad(p0, c, p1, n, [&](Point p) {
+        emit(++i < n ? Point{std::floor(p.x + 0.5), std::floor(p.y + 0.5)} : p);
+    });
+}
+
 }  // namespace swf

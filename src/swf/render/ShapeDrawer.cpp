@@ -48,15 +48,13 @@ void ShapeDrawer::AddEdges(const ShapeLayer& layer, const Matrix& m) {
             rasterizer_.AddEdge(from.x, from.y, to.x, to.y, e.fill0, e.fill1);
             continue;
         }
-        auto shapePoint = [](std::int32_t x, std::int32_t y) {
-            return Point{static_cast<double>(x), static_cast<double>(y)};
-        };
-        const int steps =
-            CurveSteps(shapePoint(e.x0, e.y0), shapePoint(e.cx, e.cy), shapePoint(e.x1, e.y1), m);
-        const Point control = Map(m, e.cx, e.cy);
-        FlattenQuad(from, control, to, steps, [&](Point p) {
-            rasterizer_.AddEdge(from.x, from.y, p.x, p.y, e.fill0, e.fill1);
-            from = p;
+        const Point p0{static_cast<double>(e.x0), static_cast<double>(e.y0)};
+        const Point c{static_cast<double>(e.cx), static_cast<double>(e.cy)};
+        const Point p1{static_cast<double>(e.x1), static_cast<double>(e.y1)};
+        FlattenQuadToUnits(p0, c, p1, CurveSteps(p0, c, p1, m), [&](Point p) {
+            const Point at{m.MapX(p.x, p.y), m.MapY(p.x, p.y)};
+            rasterizer_.AddEdge(from.x, from.y, at.x, at.y, e.fill0, e.fill1);
+            from = at;
         });
     }
 }
