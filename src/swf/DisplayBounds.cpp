@@ -163,13 +163,34 @@ std::optional<Box> ContentBounds(const DisplayObject& object) {
     return CharacterBounds(object);
 }
 
+namespace {
+
+bool ChildHits(const DisplayObject& child, double x, double y) {
+    Matrix inverse;
+    return Invert(child.matrix, inverse) &&
+           HitsShape(child, inverse.MapX(x, y), inverse.MapY(x, y));
+}
+
+}  // namespace
+
 bool ListHitsShape(const DisplayList& list, const DrawingShape* drawing, double x, double y) {
     if (drawing && GeometryHits(drawing->Geometry(), x, y)) return true;
+    // A mask layer is no hit itself; the layers it covers hit only where it does.
+    struct MaskInForce {
+        std::int32_t lastDepth;
+        bool hits;
+    };
+    std::vector<MaskInForce> masks;
     for (const auto& [depth, child] : list) {
-        if (child.clipDepth > 0 || !child.visible) continue;
-        Matrix inverse;
-        if (!Invert(child.matrix, inverse)) continue;
-        if (HitsShape(child, inverse.MapX(x, y), inverse.MapY(x, y))) return true;
+        if (child.clipDepth > 0) {
+            masks.push_back({child.clipDepth, ChildHits(child, x, y)});
+            continue;
+        }
+        if (!child.visible) continue;
+        const bool maskedOff = std::any_of(masks.begin(), masks.end(), [&](const MaskInForce& m) {
+            return child.depth <= m.lastDepth && !m.hits;
+        });
+        if (!maskedOff && ChildHits(child, x, y)) return true;
     }
     return false;
 }

@@ -1,5 +1,6 @@
 // hitTest as scripts call it: a point against a clip's bounds or against the shapes it draws,
-// one clip's bounds against another's, in the root's coordinates; and the shapes a morph hits.
+// one clip's bounds against another's, in the root's coordinates; masks, of layers and of
+// scripts, cutting the shapes; and the shapes a morph hits.
 #include <gtest/gtest.h>
 
 #include "ScriptTestMovie.h"
@@ -139,6 +140,39 @@ TEST(ClipHitTest, PropertyValuesAsTheReferenceKeepsThem) {
         "push \"_root\"; getVariable; push \"_alpha\"; getMember; trace;";
     expected.push_back("50");
     EXPECT_EQ(TraceOf(ScriptMovie(7, {listing})), expected);
+}
+
+TEST(ClipHitTest, MasksCutTheShapesTheyCover) {
+    // Sprite "c": a 50 x 150 pixel mask layer over a 100 x 100 pixel square.
+    SwfBuilder b(7, {0, 4000, 0, 4000}, 12, 1);
+    b.DefineShape(ShapeDef::Rectangle(1, {0, 1000, 0, 3000}, FillStyle::Solid({0, 0, 255})));
+    b.DefineShape(ShapeDef::Rectangle(2, {0, 2000, 0, 2000}, FillStyle::Solid({255, 0, 0})));
+    TagList sprite;
+    sprite.PlaceObject2(Placement::New(1, 1).WithClipDepth(2));
+    sprite.PlaceObject2(Placement::New(2, 2));
+    sprite.ShowFrame();
+    sprite.End();
+    b.DefineSprite(3, 1, sprite);
+    b.PlaceObject2(Placement::New(1, 3).WithName("c"));
+    // Under the mask and on the square; off the mask; on the mask alone.
+    b.DoAction(Assemble(HitPoint(25, 50, true) + HitPoint(75, 50, true) + HitPoint(25, 125, true) +
+                        HitPoint(75, 50, false)));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"true", "false", "false", "true"}));
+}
+
+TEST(ClipHitTest, ScriptMaskCutsTheClipsShape) {
+    // Ring m, moved to (50, 50), masks ring c: (80, 60) is on both fills, (10, 10) on c's only.
+    const std::string listing = Ring("c", 1) + Ring("m", 2) +
+                                "push \"m\"; getVariable; push \"_x\", 50; setMember;"
+                                "push \"m\"; getVariable; push \"_y\", 50; setMember;" +
+                                HitPoint(80, 60, true) + HitPoint(10, 10, true) +
+                                "push \"m\"; getVariable; push 1, \"c\"; getVariable;"
+                                "push \"setMask\"; callMethod; pop;" +
+                                HitPoint(80, 60, true) + HitPoint(10, 10, true) +
+                                HitPoint(10, 10, false);
+    EXPECT_EQ(TraceOf(ScriptMovie(7, {listing})), (Lines{"true", "true", "true", "false", "true"}));
 }
 
 TEST(ClipHitTest, MorphHitsAtItsRatioButReportsItsStartBounds) {
