@@ -295,11 +295,20 @@ class Builder {
 }  // namespace
 
 StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
-                         const ParagraphFormat& baseParagraph, bool multiline, bool keepEmptyLast) {
+                         const ParagraphFormat& baseParagraph, bool multiline, bool keepEmptyLast,
+                         bool dropBlankText) {
     Builder b(base, baseParagraph, multiline);
+    bool nodeStart = true;  // at the start of the text or just after a tag
     for (std::size_t i = 0; i < html.size();) {
-        const char32_t c = html[i];
-        if (c == '<') {
+        if (dropBlankText && nodeStart && html[i] != '<') {
+            // Text between tags that holds nothing but blanks is left out.
+            std::size_t end = i;
+            while (end < html.size() && IsSpace(html[end])) ++end;
+            if (end == html.size()) break;
+            if (html[end] == '<') i = end;
+        }
+        nodeStart = html[i] == '<';
+        if (html[i] == '<') {
             Tag tag;
             std::size_t next = i;
             if (!ReadTag(html, next, tag)) break;  // an unfinished tag ends the text
@@ -314,6 +323,7 @@ StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
             }
             continue;
         }
+        const char32_t c = html[i];
         if (c == '&') {
             if (auto e = ReadEntity(html, i)) {
                 b.Text(*e);

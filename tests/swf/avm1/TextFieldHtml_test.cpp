@@ -1,5 +1,5 @@
 // Text as scripts see it beyond a field's own text: style sheets and the text formats they make,
-// snapshots of a clip's static text, and copies of text fields.
+// snapshots of a clip's static text, copies of text fields, and html text written back.
 #include <gtest/gtest.h>
 
 #include "ScriptTestMovie.h"
@@ -249,13 +249,13 @@ TEST(TextFieldCopies, ACopyTakesTheFieldsPlaceBeforeItSizedItself) {
 }
 
 // The html text a field made by createTextField gives back for `html`.
-Lines HtmlTextOf(const std::string& html, bool multiline) {
+Lines HtmlTextOf(const std::string& html, bool multiline, std::uint8_t version = 8) {
     const std::string script =
         "push 100, 100, 0, 0, 1, \"t\", 6, \"_root\"; getVariable; push \"createTextField\"; "
         "callMethod; pop; " +
         Set("t", "html", "true") + Set("t", "multiline", multiline ? "true" : "false") +
         Set("t", "htmlText", "\"" + html + "\"") + Trace("t", "htmlText");
-    return TraceOf(ScriptMovie(8, {script}));
+    return TraceOf(ScriptMovie(version, {script}));
 }
 
 TEST(TextFieldHtmlText, ParagraphsAndTheirBreaksAreWrittenBackAsThePlayerDoes) {
@@ -317,6 +317,32 @@ TEST(TextFieldHtmlText, FontsNestWhileLinksAndStylesCloseAfterEveryRun) {
     };
     for (const auto& [html, expected] : cases)
         EXPECT_EQ(HtmlTextOf(html, false), Lines{p + expected + end}) << html;
+}
+
+TEST(TextFieldHtmlText, BeforeSwf8TextOfBlanksBetweenTagsIsLeftOut) {
+    const std::string p =
+        "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" "
+        "LETTERSPACING=\"0\" KERNING=\"0\">";
+    const std::string end = "</FONT></P>";
+    struct Case {
+        std::string html;
+        bool multiline;
+        std::string swf7, swf8;
+    };
+    const std::vector<Case> cases = {
+        {" ", false, "", p + " " + end},
+        {"\n\n", false, "", p + end + p + end},
+        {"<b> </b>", false, "", p + "<B> </B>" + end},
+        {"<b>x</b>\n", false, p + "<B>x</B>" + end, p + "<B>x</B>" + end},
+        {" <p>x</p>  <p>y</p> ", false, p + "xy" + end, p + " x  y " + end},
+        {"\n<p>x</p>\n", true, p + "x" + end, p + end + p + "x" + end + p + end},
+        // Text with more than blanks keeps its blanks and its breaks.
+        {" x \ny", true, p + " x " + end + p + "y" + end, p + " x " + end + p + "y" + end},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HtmlTextOf(c.html, c.multiline, 7), Lines{c.swf7}) << c.html;
+        EXPECT_EQ(HtmlTextOf(c.html, c.multiline, 8), Lines{c.swf8}) << c.html;
+    }
 }
 
 }  // namespace
