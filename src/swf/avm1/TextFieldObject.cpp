@@ -143,7 +143,7 @@ void TextFieldObject::SetHtmlText(const std::u32string& html) {
     if (fonts_->swfVersion < 8) newFormat.align = TextAlign::Left;
     const StyledText styled =
         ParseHtmlText(html, ToCharFormat(newFormat), ToParagraphFormat(newFormat), def.multiline,
-                      !def.readOnly, fonts_->swfVersion < 8);
+                      !def.readOnly, fonts_->swfVersion);
     text.clear();
     attrs.clear();
     for (std::size_t i = 0; i < styled.size(); ++i) {

@@ -83,7 +83,7 @@ TextLayout LayOut(const EditTextDefinition& def, int swfVersion,
     paragraph.leading = def.leading;
     const std::u32string text = DecodeMovieString(def.initialText, swfVersion);
     const StyledText styled =
-        def.html ? ParseHtmlText(text, base, paragraph, def.multiline, false, swfVersion < 8)
+        def.html ? ParseHtmlText(text, base, paragraph, def.multiline, false, swfVersion)
                  : ParsePlainText(text, base, paragraph);
     return LayOutEditText(def, styled, fonts);
 }

@@ -283,9 +283,15 @@ TEST(TextFieldHtmlText, ParagraphsAndTheirBreaksAreWrittenBackAsThePlayerDoes) {
              "<FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#111111\" "
              "LETTERSPACING=\"0\" KERNING=\"0\">x<FONT COLOR=\"#000000\"></FONT>" +
              end},
-        // An opening paragraph tag ends a paragraph only when it holds more than blanks.
+        // An opening paragraph tag runs on from the text before it; a list item starts a line
+        // of its own, even after blanks.
         {" <p>x</p> <p>y</p>", true, p + " x" + end + p + " y" + end},
-        {"a<p>x</p>", true, p + "a" + end + p + "x" + end},
+        {"a<p>x</p>", true, p + "ax" + end},
+        {" <li>x</li>", true, p + " " + end + "<LI>" + font + "x</FONT></LI>"},
+        // A paragraph ends the line once, however deep its paragraphs nest.
+        {"<p>a<p>b</p>c<p>d</p>e</p>", true, p + "ab" + end + p + "cd" + end + p + "e" + end},
+        // A closing tag that is not the innermost one open is ignored.
+        {"<b>a<i>b</b>c</i>", false, p + "<B>a</B><B><I>bc</I></B>" + end},
         // A closing paragraph tag's break has the format of the text it ends, and the empty
         // paragraph after it the layout of the tags still open.
         {"<textformat leading='1'><p><font color='#111111'>x</font></p></textformat>\n", true,
@@ -317,6 +323,28 @@ TEST(TextFieldHtmlText, FontsNestWhileLinksAndStylesCloseAfterEveryRun) {
     };
     for (const auto& [html, expected] : cases)
         EXPECT_EQ(HtmlTextOf(html, false), Lines{p + expected + end}) << html;
+}
+
+TEST(TextFieldHtmlText, FontSizesAreWholePointsWithinLimits) {
+    const std::string open = "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"";
+    const std::string rest = "\" COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">x</FONT></P>";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"1.9", "1"}, {"1+1", "1"}, {"0", "1"}, {"200", "127"}, {"+3.9", "15"},
+        {"-20", "1"}, {"+x", "12"}, {"", "12"}, {"abc", "12"},
+    };
+    for (const auto& [size, expected] : cases)
+        EXPECT_EQ(HtmlTextOf("<font size='" + size + "'>x</font>", false),
+                  Lines{open + expected + rest})
+            << size;
+}
+
+TEST(TextFieldHtmlText, KerningIsReadFromSwf8) {
+    const auto kerning = [](std::uint8_t version) {
+        const Lines html = HtmlTextOf("<font kerning='1'>x</font>", false, version);
+        return html.size() == 1 && html[0].find("KERNING=\"1\"") != std::string::npos;
+    };
+    EXPECT_FALSE(kerning(7));
+    EXPECT_TRUE(kerning(8));
 }
 
 TEST(TextFieldHtmlText, BeforeSwf8TextOfBlanksBetweenTagsIsLeftOut) {
