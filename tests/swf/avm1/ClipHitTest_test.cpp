@@ -1,9 +1,10 @@
 // hitTest as scripts call it: a point against a clip's bounds or against the shapes it draws,
 // one clip's bounds against another's, in the root's coordinates; masks, of layers and of
-// scripts, cutting the shapes; and the shapes a morph hits.
+// scripts, cutting the shapes; static text by its glyphs; and the shapes a morph hits.
 #include <gtest/gtest.h>
 
 #include "ScriptTestMovie.h"
+#include "support/SwfVectorBuilder.h"
 #include "swf/DisplayBounds.h"
 #include "swf/vector/MorphShapeCharacter.h"
 
@@ -173,6 +174,41 @@ TEST(ClipHitTest, ScriptMaskCutsTheClipsShape) {
                                 HitPoint(80, 60, true) + HitPoint(10, 10, true) +
                                 HitPoint(10, 10, false);
     EXPECT_EQ(TraceOf(ScriptMovie(7, {listing})), (Lines{"true", "true", "true", "false", "true"}));
+}
+
+TEST(ClipHitTest, StaticTextHitsByGlyphsUnlessTurned) {
+    // Two glyphs, each covering the left half of its 1024-twip cell: in sprite "c" as placed,
+    // in sprite "d" turned a quarter round about its far corner (to x 1024..2048 twips).
+    SwfBuilder b(7, {0, 4000, 0, 4000}, 12, 1);
+    b.Tag(48, DefineFont2Body(1, {Polygon({{0, -1024}, {512, -1024}, {512, 0}, {0, 0}}, 1, -1)},
+                              {'A'}));
+    TextRunDef run;
+    run.fontId = 1;
+    run.height = 1024;
+    run.color = Color{0, 0, 0, 255};
+    run.x = 0;
+    run.y = 1024;
+    run.glyphs = {{0, 1024}, {0, 1024}};
+    b.Tag(11, DefineTextBody(2, {0, 1536, 0, 1024}, {1, 0, 0, 1, 0, 0}, {run}, false));
+    for (std::uint16_t id : {3, 4}) {
+        TagList sprite;
+        sprite.PlaceObject2(id == 3 ? Placement::New(1, 2)
+                                    : Placement::New(1, 2).WithMatrix({0, 1, -1, 0, 2048, 0}));
+        sprite.ShowFrame();
+        sprite.End();
+        b.DefineSprite(id, 1, sprite);
+    }
+    b.PlaceObject2(Placement::New(1, 3).WithName("c"));
+    b.PlaceObject2(Placement::New(2, 4).WithName("d"));
+    // On a glyph; between the glyphs (inside the box); the same point of the turned text.
+    b.DoAction(Assemble(HitPoint(10, 25, true) + HitPoint(40, 25, true) + HitPoint(40, 25, false) +
+                        "push true, 40, 77.4, 3, \"d\"; getVariable; push \"hitTest\";"
+                        "callMethod; trace;"
+                        "push true, 40, 150, 3, \"d\"; getVariable; push \"hitTest\";"
+                        "callMethod; trace"));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"true", "false", "true", "true", "false"}));
 }
 
 TEST(ClipHitTest, MorphHitsAtItsRatioButReportsItsStartBounds) {
