@@ -180,17 +180,31 @@ class Builder {
         p.spans.back().text += c;
         p.endFormat = f;
         afterClose_ = false;
+        ++textLength_;
     }
+
+    // The format a break takes: a line break in the text, <br> and the end of a list item, the
+    // one in force there; the end of a paragraph, that of the last <font> closed around no
+    // text, else of the text it ends, else the field's own; a list item opening after text,
+    // that of the text.
+    enum class BreakFormat { InForce, ParagraphEnd, Text };
 
     // Paragraph and line break tags break lines only in a multiline field.
-    void TagBreak(bool closesParagraph) {
-        if (multiline_) Break(closesParagraph);
+    void TagBreak(bool closesParagraph, BreakFormat how) {
+        if (multiline_) Break(closesParagraph, how);
     }
 
-    // A line break in the text takes the format in force there; a tag's break, that of the
-    // text it ends.
-    void Break(bool closesParagraph, bool lineBreak = false) {
-        if (lineBreak || current_.spans.empty()) current_.endFormat = stack_.back().chars;
+    void Break(bool closesParagraph, BreakFormat how) {
+        if (how == BreakFormat::InForce) {
+            current_.endFormat = stack_.back().chars;
+        } else if (how == BreakFormat::ParagraphEnd) {
+            if (emptyFont_)
+                current_.endFormat = *emptyFont_;
+            else if (current_.spans.empty())
+                current_.endFormat = stack_.front().chars;
+        } else if (current_.spans.empty()) {
+            current_.endFormat = stack_.back().chars;
+        }
         out_.push_back(std::move(current_));
         current_ = Paragraph{};
         current_.format = stack_.back().paragraph;
@@ -200,6 +214,7 @@ class Builder {
 
     void Open(const Tag& tag) {
         Level level = stack_.back();
+        level.textAtOpen = textLength_;
         level.name = tag.name;
         CharFormat& f = level.chars;
         ParagraphFormat& p = level.paragraph;
@@ -223,7 +238,7 @@ class Builder {
         } else if (tag.name == "p" || tag.name == "li") {
             // A list item starts on a line of its own; a paragraph runs on from the text before
             // it (only its end breaks the line).
-            if (tag.name == "li" && !current_.spans.empty()) TagBreak(false);
+            if (tag.name == "li" && !current_.spans.empty()) TagBreak(false, BreakFormat::Text);
             level.holdsParagraph = false;
             if (auto v = tag.Attribute("align")) {
                 const std::string a = Lower(*v);
@@ -275,10 +290,13 @@ class Builder {
     void Close(const std::string& name) {
         if (stack_.size() < 2 || stack_.back().name != name) return;
         const bool held = stack_.back().holdsParagraph;
+        if (name == "font" && stack_.back().textAtOpen == textLength_)
+            emptyFont_ = stack_.back().chars;
         stack_.pop_back();
         // A list item's end always breaks the line; a paragraph's only when no paragraph
         // inside it has ended already ("<p><p>x</p></p>" breaks once).
-        if (name == "li" || (name == "p" && !held)) TagBreak(true);
+        if (name == "li") TagBreak(true, BreakFormat::InForce);
+        if (name == "p" && !held) TagBreak(true, BreakFormat::ParagraphEnd);
         if (name == "p")
             for (Level& outer : stack_) outer.holdsParagraph = true;
         // A paragraph yet without text takes the layout of the tags still open.
@@ -299,6 +317,7 @@ class Builder {
         CharFormat chars;
         ParagraphFormat paragraph;
         bool holdsParagraph = false;  // a paragraph inside this tag has ended
+        std::size_t textAtOpen = 0;   // characters of text before the tag
     };
     std::vector<Level> stack_;
     StyledText out_;
@@ -306,6 +325,8 @@ class Builder {
     bool multiline_;
     bool kerning_;
     bool afterClose_ = false;  // the paragraph in progress was opened by a closing </p>
+    std::size_t textLength_ = 0;
+    std::optional<CharFormat> emptyFont_;  // of the last <font> closed around no text
 };
 
 }  // namespace
@@ -331,7 +352,7 @@ StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
             if (!ReadTag(html, next, tag)) break;  // an unfinished tag ends the text
             i = next;
             if (tag.name == "br") {
-                b.TagBreak(false);
+                b.TagBreak(false, Builder::BreakFormat::InForce);
             } else if (tag.closing) {
                 b.Close(tag.name);
             } else {
@@ -349,7 +370,7 @@ StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
         }
         if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < html.size() && html[i + 1] == '\n') ++i;
-            b.Break(false, true);
+            b.Break(false, Builder::BreakFormat::InForce);
         } else {
             b.Text(c);
         }

@@ -290,6 +290,17 @@ TEST(TextFieldHtmlText, ParagraphsAndTheirBreaksAreWrittenBackAsThePlayerDoes) {
         {" <li>x</li>", true, p + " " + end + "<LI>" + font + "x</FONT></LI>"},
         // A paragraph ends the line once, however deep its paragraphs nest.
         {"<p>a<p>b</p>c<p>d</p>e</p>", true, p + "ab" + end + p + "cd" + end + p + "e" + end},
+        // The end of a paragraph takes the format of the last <font> closed around no text,
+        // else of the text it ends, else the field's own; <br> and the end of a list item take
+        // the format in force.
+        {"<p>x<font color='#121212'></font><p>y</p></p>z", true,
+         p + "xy<FONT COLOR=\"#121212\"></FONT>" + end + p + "z" + end},
+        {"<b><p align='right'></p></b>z", true, "<P ALIGN=\"RIGHT\">" + font + end + p + "z" + end},
+        {"<li><font color='#010101'>x</font></li>z", true,
+         "<LI>" + font.substr(0, font.find("#000000")) + "#010101" +
+             font.substr(font.find("#000000") + 7) +
+             "x<FONT COLOR=\"#000000\"></FONT></FONT></LI>" + p + "z" + end},
+        {"x<b><br></b>z", true, p + "x<B></B>" + end + p + "z" + end},
         // A closing tag that is not the innermost one open is ignored.
         {"<b>a<i>b</b>c</i>", false, p + "<B>a</B><B><I>bc</I></B>" + end},
         // A closing paragraph tag's break has the format of the text it ends, and the empty
