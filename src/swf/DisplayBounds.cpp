@@ -7,6 +7,7 @@
 #include "swf/DrawingShape.h"
 #include "swf/render/Paint.h"
 #include "swf/text/EditTextCharacter.h"
+#include "swf/vector/FontCharacter.h"
 #include "swf/vector/MorphShapeCharacter.h"
 #include "swf/vector/ShapeCharacter.h"
 #include "swf/vector/TextCharacter.h"
@@ -128,6 +129,36 @@ bool GeometryHits(const ShapeGeometry& g, double x, double y) {
     return false;
 }
 
+// Static text hits where a glyph of an embedded font covers the point; text in a font without
+// outlines hits by its box, as other characters do.
+bool TextHits(const TextCharacter& text, double x, double y) {
+    Matrix inverse;
+    if (!Invert(text.TextMatrix(), inverse)) return false;
+    const double tx = inverse.MapX(x, y), ty = inverse.MapY(x, y);
+    for (const TextRun& run : text.Runs()) {
+        const auto* font = dynamic_cast<const FontCharacter*>(run.font.get());
+        if (!font || font->Data().emSquare <= 0 || run.height == 0) continue;
+        const FontData& data = font->Data();
+        const double scale = run.height / data.emSquare;
+        double pen = run.x;
+        for (const GlyphEntry& g : run.glyphs) {
+            if (g.index < data.glyphs.size() &&
+                GeometryHits(data.glyphs[g.index], (tx - pen) / scale, (ty - run.y) / scale))
+                return true;
+            pen += g.advance;
+        }
+    }
+    return false;
+}
+
+bool HasOutlines(const TextCharacter& text) {
+    for (const TextRun& run : text.Runs()) {
+        const auto* font = dynamic_cast<const FontCharacter*>(run.font.get());
+        if (font && !font->Data().glyphs.empty()) return true;
+    }
+    return false;
+}
+
 bool BoxHolds(const std::optional<Box>& box, double x, double y) {
     return box && x >= box->xMin && x <= box->xMax && y >= box->yMin && y <= box->yMax;
 }
@@ -163,13 +194,42 @@ std::optional<Box> ContentBounds(const DisplayObject& object) {
     return CharacterBounds(object);
 }
 
+namespace {
+
+bool ChildHits(const DisplayObject& child, double x, double y) {
+    // Static text placed turned or skewed hits by its box as it stands in the parent, not by
+    // its glyphs, as the reference tests it.
+    const Matrix& m = child.matrix;
+    if ((m.b != 0 || m.c != 0) && child.character &&
+        child.character->Kind() == CharacterKind::StaticText) {
+        const auto box = CharacterBounds(child);
+        return box && BoxHolds(MapBox(*box, m), x, y);
+    }
+    Matrix inverse;
+    return Invert(child.matrix, inverse) &&
+           HitsShape(child, inverse.MapX(x, y), inverse.MapY(x, y));
+}
+
+}  // namespace
+
 bool ListHitsShape(const DisplayList& list, const DrawingShape* drawing, double x, double y) {
     if (drawing && GeometryHits(drawing->Geometry(), x, y)) return true;
+    // A mask layer is no hit itself; the layers it covers hit only where it does.
+    struct MaskInForce {
+        std::int32_t lastDepth;
+        bool hits;
+    };
+    std::vector<MaskInForce> masks;
     for (const auto& [depth, child] : list) {
-        if (child.clipDepth > 0 || !child.visible) continue;
-        Matrix inverse;
-        if (!Invert(child.matrix, inverse)) continue;
-        if (HitsShape(child, inverse.MapX(x, y), inverse.MapY(x, y))) return true;
+        if (child.clipDepth > 0) {
+            masks.push_back({child.clipDepth, ChildHits(child, x, y)});
+            continue;
+        }
+        if (!child.visible) continue;
+        const bool maskedOff = std::any_of(masks.begin(), masks.end(), [&](const MaskInForce& m) {
+            return child.depth <= m.lastDepth && !m.hits;
+        });
+        if (!maskedOff && ChildHits(child, x, y)) return true;
     }
     return false;
 }
@@ -184,6 +244,11 @@ bool HitsShape(const DisplayObject& object, double x, double y) {
             return GeometryHits(static_cast<const ShapeCharacter*>(c)->Geometry(), x, y);
         case CharacterKind::MorphShape:
             return GeometryHits(static_cast<const MorphShapeCharacter*>(c)->At(object.ratio), x, y);
+        case CharacterKind::StaticText: {
+            const auto& text = static_cast<const TextCharacter&>(*c);
+            if (HasOutlines(text)) return TextHits(text, x, y);
+            return BoxHolds(CharacterBounds(object), x, y);
+        }
         default:
             return BoxHolds(CharacterBounds(object), x, y);
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "swf/avm1/MovieScripts.h"
+#include "swf/avm1/ScriptMask.h"
 #include "swf/render/Paint.h"
 
 namespace swf::avm1 {
@@ -110,8 +111,9 @@ bool MovieScripts::Bounds(ClipObject& clip, ClipObject* space, double (&out)[4])
         for (double& v : out) v = kEmptyCorner / kTwipsPerPixel;
         return true;
     }
-    Matrix m = ToStage(clip);
-    if (space) {
+    // In its own space a clip's box needs no matrix, not even one that cannot be inverted.
+    Matrix m = space == &clip ? Matrix{} : ToStage(clip);
+    if (space && space != &clip) {
         // Into `space`'s coordinates: the inverse of its matrix to the stage.
         Matrix inverse;
         if (!Invert(ToStage(*space), inverse)) return false;
@@ -146,8 +148,15 @@ std::optional<bool> MovieScripts::HitTest(ClipObject& clip, double x, double y, 
     Matrix inverse;
     if (!Invert(toStage, inverse)) return false;
     const double lx = inverse.MapX(sx, sy), ly = inverse.MapY(sx, sy);
-    if (DisplayObject* d = Display(clip)) return HitsShape(*d, lx, ly);
-    return ListHitsShape(player_.Stage(), player_.stageDrawing.get(), lx, ly);
+    DisplayObject* d = Display(clip);
+    if (!d) return ListHitsShape(player_.Stage(), player_.stageDrawing.get(), lx, ly);
+    if (!HitsShape(*d, lx, ly)) return false;
+    // A mask the script gave the clip cuts its shape too.
+    const auto mask = ScriptMaskOf(*d);
+    if (!mask) return true;
+    Matrix fromMask;
+    if (!Invert(root * mask->parentToStage * mask->object->matrix, fromMask)) return false;
+    return HitsShape(*mask->object, fromMask.MapX(sx, sy), fromMask.MapY(sx, sy));
 }
 
 std::optional<bool> MovieScripts::HitTest(ClipObject& clip, ClipObject& other) {

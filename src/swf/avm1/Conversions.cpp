@@ -229,7 +229,8 @@ bool Runtime::ToBoolean(const Value& v) const {
 }
 
 // A number hint calls valueOf alone and keeps what it returns, an object included; an object
-// without one (its prototype cut off) is undefined. A string hint tries toString, then valueOf.
+// without one (its prototype cut off) is undefined. A string hint calls toString alone: an
+// object without one stays an object (and reads as "[type Object]").
 Value Runtime::ToPrimitive(const Value& v, bool preferString) {
     if (!v.IsObject()) return v;
     Object* o = v.object;
@@ -240,12 +241,10 @@ Value Runtime::ToPrimitive(const Value& v, bool preferString) {
         if (f.IsObject() && f.object->IsFunction()) return Call(f, v, none);
         return {};
     }
-    for (const char* name : {"toString", "valueOf"}) {
-        const Value f = Get(o, name);
-        if (f.IsObject() && f.object->IsFunction()) {
-            Value r = Call(f, v, none);
-            if (!r.IsObject() || std::string_view(name) == "valueOf") return r;
-        }
+    const Value f = Get(o, "toString");
+    if (f.IsObject() && f.object->IsFunction()) {
+        Value r = Call(f, v, none);
+        if (!r.IsObject()) return r;
     }
     return v;
 }

@@ -632,8 +632,13 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             PushKeys(act, act.Pop().AsObject());
             break;
         case 0x47: {  // Add2
+            // An operand whose valueOf gives an object is added as its text.
+            const auto operand = [&](const Value& v) {
+                const Value primitive = rt.ToPrimitive(v);
+                return primitive.IsObject() ? Value(rt.ToString(v)) : primitive;
+            };
             const Value right = act.Pop();
-            const Value a = rt.ToPrimitive(act.Pop()), b = rt.ToPrimitive(right);
+            const Value a = operand(act.Pop()), b = operand(right);
             if (a.IsString() || b.IsString())
                 act.Push(Value(str(a) + str(b)));
             else

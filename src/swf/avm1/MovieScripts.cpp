@@ -28,6 +28,20 @@ double RotationDegrees(const Matrix& m) {
     return std::atan2(m.b, m.a) * 180 / kPi;
 }
 
+// SWF 4 reads the turn from the x axis's slope: an axis with no width across, or no length at
+// all, is a quarter turn.
+double Swf4RotationDegrees(const Matrix& m) {
+    if (m.a == 0) return m.b < 0 ? -90 : 90;
+    return RotationDegrees(m);
+}
+
+// The player keeps a clip's scale and skew in 16.16 fixed point, cut toward zero: a script's
+// scale or turn lands on the nearest step below it (_xscale 2 reads back 1.9989... where the
+// matrix is read, and a quarter turn leaves no trace of cos 90 degrees).
+double FixedPoint(double v) {
+    return std::trunc(v * 65536) / 65536;
+}
+
 // `flipX`/`flipY`: the matrix's axes were flipped by negative scales that a script set, which
 // turn an axis half round without rotating it.
 void SetTransform(Matrix& m, double scaleX, double scaleY, double degrees, bool flipX, bool flipY) {
@@ -310,17 +324,20 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
     if (!Alive(clip)) return {};
     DisplayObject* d = Display(clip);
     const Matrix& m = MatrixOf(clip);
+    const bool swf4 = rt_.Version() < 5;
     switch (property) {
         case ClipProperty::X:
             return Value(m.tx / kTwipsPerPixel);
         case ClipProperty::Y:
             return Value(m.ty / kTwipsPerPixel);
+        // SWF 4 reads scales and turns from the matrix alone, scales without their sign;
+        // later versions give back what the script set while the matrix stays as it made it.
         case ClipProperty::XScale:
-            if (clip.setByScript && clip.setByScript->matrix == m)
+            if (clip.setByScript && clip.setByScript->matrix == m && !swf4)
                 return Value(clip.setByScript->xscale);
             return Value(ScaleX(m) * 100);
         case ClipProperty::YScale:
-            if (clip.setByScript && clip.setByScript->matrix == m)
+            if (clip.setByScript && clip.setByScript->matrix == m && !swf4)
                 return Value(clip.setByScript->yscale);
             return Value(ScaleY(m) * 100);
         case ClipProperty::CurrentFrame:
@@ -333,12 +350,15 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
         case ClipProperty::Alpha:
             return Value((d ? d->colorTransform : player_.rootColorTransform).aMult * 100.0 /
                          256.0);
-        case ClipProperty::Visible:
-            return Value(d ? d->visible : rootVisible_);
+        case ClipProperty::Visible: {
+            const bool visible = d ? d->visible : rootVisible_;
+            return swf4 ? Value(visible ? 1.0 : 0.0) : Value(visible);
+        }
         case ClipProperty::Width:
         case ClipProperty::Height:
             return Size(clip, property == ClipProperty::Height);
         case ClipProperty::Rotation:
+            if (swf4) return Value(Swf4RotationDegrees(m));
             if (clip.setByScript && clip.setByScript->matrix == m)
                 return Value(clip.setByScript->rotation);
             return Value(RotationDegrees(m));
@@ -407,6 +427,7 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
             }
             Matrix next = m;
             SetTransform(next, set.xscale / 100, set.yscale / 100, set.rotation, flipX, flipY);
+            for (double* e : {&next.a, &next.b, &next.c, &next.d}) *e = FixedPoint(*e);
             // A scale or turn past any number keeps the matrix it had.
             if (std::isfinite(next.a) && std::isfinite(next.b) && std::isfinite(next.c) &&
                 std::isfinite(next.d))

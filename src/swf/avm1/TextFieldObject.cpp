@@ -141,8 +141,9 @@ void TextFieldObject::SetPlainText(const std::u32string& s) {
 void TextFieldObject::SetHtmlText(const std::u32string& html) {
     // Before SWF 8, html text starts from a left-aligned paragraph, which new text keeps.
     if (fonts_->swfVersion < 8) newFormat.align = TextAlign::Left;
-    const StyledText styled = ParseHtmlText(
-        html, ToCharFormat(newFormat), ToParagraphFormat(newFormat), def.multiline, !def.readOnly);
+    const StyledText styled =
+        ParseHtmlText(html, ToCharFormat(newFormat), ToParagraphFormat(newFormat), def.multiline,
+                      !def.readOnly, fonts_->swfVersion);
     text.clear();
     attrs.clear();
     for (std::size_t i = 0; i < styled.size(); ++i) {

@@ -178,7 +178,57 @@ Object* LiveTarget(Activation& act) {
     return act.rt.root;
 }
 
+namespace {
+
+// "_level0" or "_flash0" opening a SWF 4 path, read as far as its digits go ("_level0:a" is
+// the root).
+bool OpensAtLevelZero(Activation& act, std::string_view segment) {
+    for (std::string_view prefix : {"_level", "_flash"}) {
+        if (segment.size() <= prefix.size() ||
+            !EqualsName(act, segment.substr(0, prefix.size()), prefix))
+            continue;
+        std::size_t i = prefix.size();
+        if (segment[i] < '0' || segment[i] > '9') return false;
+        while (i < segment.size() && segment[i] == '0') ++i;
+        return i == segment.size() || segment[i] < '1' || segment[i] > '9';
+    }
+    return false;
+}
+
+// SWF 4 paths are slashes alone: colons and dots are part of clip names, a level is named only
+// at the start, and `_root`, `this` and `_parent` are plain names.
+Object* ResolveSwf4Target(Activation& act, std::string_view path) {
+    Object* at = LiveTarget(act);
+    bool first = true;
+    if (!path.empty() && path[0] == '/') {
+        at = act.rt.root;
+        path.remove_prefix(1);
+        first = false;
+    }
+    while (!path.empty() && at) {
+        const std::size_t cut = path.find('/');
+        const std::string_view segment = path.substr(0, cut);
+        if (segment.empty()) return nullptr;  // "//" names nothing
+        if (first && OpensAtLevelZero(act, segment)) {
+            at = act.rt.root;
+        } else if (segment == "..") {
+            auto* clip = at->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(at) : nullptr;
+            at = clip ? clip->parent : nullptr;
+        } else {
+            auto* clip = at->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(at) : nullptr;
+            at = clip && act.rt.host ? act.rt.host->Child(*clip, segment) : nullptr;
+        }
+        first = false;
+        if (cut == std::string_view::npos) break;
+        path.remove_prefix(cut + 1);
+    }
+    return at;
+}
+
+}  // namespace
+
 Object* ResolveTarget(Activation& act, std::string_view path, bool variables) {
+    if (act.version < 5) return ResolveSwf4Target(act, path);
     Object* at = LiveTarget(act);
     if (path.empty()) return at;
     if (path[0] == '/') {
@@ -260,6 +310,8 @@ Value GetVariable(Activation& act, std::string_view path) {
     if (path.find(':') == std::string_view::npos && path.find('/') != std::string_view::npos &&
         path.find('.') == std::string_view::npos)
         return ResolveTarget(act, path) ? Value(ResolveTarget(act, path)) : Value();
+    // SWF 4 reads a variable through a colon only after a path to it.
+    if (targetPath.empty() && act.version < 5) return {};
     Object* target = ResolveTarget(act, targetPath);
     if (!target) return {};
     // "path:" names the clip; "path." names nothing.

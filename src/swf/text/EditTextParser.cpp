@@ -82,8 +82,9 @@ TextLayout LayOut(const EditTextDefinition& def, int swfVersion,
     paragraph.indent = def.indent;
     paragraph.leading = def.leading;
     const std::u32string text = DecodeMovieString(def.initialText, swfVersion);
-    const StyledText styled = def.html ? ParseHtmlText(text, base, paragraph, def.multiline)
-                                       : ParsePlainText(text, base, paragraph);
+    const StyledText styled =
+        def.html ? ParseHtmlText(text, base, paragraph, def.multiline, false, swfVersion)
+                 : ParsePlainText(text, base, paragraph);
     return LayOutEditText(def, styled, fonts);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -126,6 +127,21 @@ double Number(const std::u32string& v, double fallback) {
     return end == s.c_str() ? fallback : d;
 }
 
+// A <font size>: a whole number of points after an optional sign, which makes it relative to
+// `current`; the digits end at the first other character ("1.9" is 1, "1+1" is 1). Sizes stay
+// within 1 to 127 points; no digits leave the size as it was.
+std::optional<double> FontSize(const std::u32string& v, double current) {
+    std::size_t i = 0;
+    const bool relative = !v.empty() && (v[0] == '+' || v[0] == '-');
+    if (relative) ++i;
+    double n = 0;
+    const std::size_t first = i;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = n * 10 + (v[i] - '0');
+    if (i == first) return std::nullopt;
+    if (relative) n = std::trunc(current) + (v[0] == '-' ? -n : n);
+    return std::clamp(n, 1.0, 127.0);
+}
+
 // '#', any blanks, and hex digits up to the first other character, of which the last six
 // count; anything else leaves the colour as it was, as the reference player reads it.
 std::optional<Rgba> Colour(const std::u32string& v) {
@@ -148,17 +164,10 @@ std::optional<Rgba> Colour(const std::u32string& v) {
                 static_cast<std::uint8_t>(rgb), 255};
 }
 
-bool HasText(const Paragraph& p) {
-    for (const TextRunSpan& span : p.spans)
-        for (char32_t c : span.text)
-            if (!IsSpace(c)) return true;
-    return false;
-}
-
 class Builder {
   public:
-    Builder(const CharFormat& base, const ParagraphFormat& para, bool multiline)
-        : multiline_(multiline) {
+    Builder(const CharFormat& base, const ParagraphFormat& para, bool multiline, bool kerning)
+        : multiline_(multiline), kerning_(kerning) {
         stack_.push_back({"", base, para});
         current_.format = para;
         current_.endFormat = base;
@@ -171,17 +180,31 @@ class Builder {
         p.spans.back().text += c;
         p.endFormat = f;
         afterClose_ = false;
+        ++textLength_;
     }
+
+    // The format a break takes: a line break in the text, <br> and the end of a list item, the
+    // one in force there; the end of a paragraph, that of the last <font> closed around no
+    // text, else of the text it ends, else the field's own; a list item opening after text,
+    // that of the text.
+    enum class BreakFormat { InForce, ParagraphEnd, Text };
 
     // Paragraph and line break tags break lines only in a multiline field.
-    void TagBreak(bool closesParagraph) {
-        if (multiline_) Break(closesParagraph);
+    void TagBreak(bool closesParagraph, BreakFormat how) {
+        if (multiline_) Break(closesParagraph, how);
     }
 
-    // A line break in the text takes the format in force there; a tag's break, that of the
-    // text it ends.
-    void Break(bool closesParagraph, bool lineBreak = false) {
-        if (lineBreak || current_.spans.empty()) current_.endFormat = stack_.back().chars;
+    void Break(bool closesParagraph, BreakFormat how) {
+        if (how == BreakFormat::InForce) {
+            current_.endFormat = stack_.back().chars;
+        } else if (how == BreakFormat::ParagraphEnd) {
+            if (emptyFont_)
+                current_.endFormat = *emptyFont_;
+            else if (current_.spans.empty())
+                current_.endFormat = stack_.front().chars;
+        } else if (current_.spans.empty()) {
+            current_.endFormat = stack_.back().chars;
+        }
         out_.push_back(std::move(current_));
         current_ = Paragraph{};
         current_.format = stack_.back().paragraph;
@@ -191,6 +214,7 @@ class Builder {
 
     void Open(const Tag& tag) {
         Level level = stack_.back();
+        level.textAtOpen = textLength_;
         level.name = tag.name;
         CharFormat& f = level.chars;
         ParagraphFormat& p = level.paragraph;
@@ -202,19 +226,20 @@ class Builder {
             f.underline = true;
         else if (tag.name == "font") {
             if (auto v = tag.Attribute("face")) f.font = Narrow(*v);
-            if (auto v = tag.Attribute("size"); v && !v->empty()) {
-                const bool relative = (*v)[0] == '+' || (*v)[0] == '-';
-                const double px = Number(*v, f.size / kTwipsPerUnit);
-                f.size = std::max(0.0, relative ? f.size + px * kTwipsPerUnit : px * kTwipsPerUnit);
-            }
+            if (auto v = tag.Attribute("size"))
+                if (auto points = FontSize(*v, f.size / kTwipsPerUnit))
+                    f.size = *points * kTwipsPerUnit;
             if (auto v = tag.Attribute("color"))
                 if (auto c = Colour(*v)) f.color = *c;
             if (auto v = tag.Attribute("letterspacing"))
                 f.letterSpacing = Number(*v, 0) * kTwipsPerUnit;
-            if (auto v = tag.Attribute("kerning")) f.kerning = Number(*v, 0) != 0;
+            // Kerning came with SWF 8; older movies' html does not set it.
+            if (auto v = tag.Attribute("kerning"); v && kerning_) f.kerning = Number(*v, 0) != 0;
         } else if (tag.name == "p" || tag.name == "li") {
-            // Only a paragraph with some text besides blanks ends at an opening tag.
-            if (HasText(current_)) TagBreak(false);
+            // A list item starts on a line of its own; a paragraph runs on from the text before
+            // it (only its end breaks the line).
+            if (tag.name == "li" && !current_.spans.empty()) TagBreak(false, BreakFormat::Text);
+            level.holdsParagraph = false;
             if (auto v = tag.Attribute("align")) {
                 const std::string a = Lower(*v);
                 if (a == "left")
@@ -260,15 +285,22 @@ class Builder {
         stack_.push_back(std::move(level));
     }
 
+    // A closing tag closes the innermost tag open, when it names that one; otherwise it is
+    // ignored ("<b>a<i>b</b>c</i>" keeps c bold).
     void Close(const std::string& name) {
-        for (std::size_t i = stack_.size(); i-- > 1;) {
-            if (stack_[i].name != name) continue;
-            stack_.resize(i);
-            if (name == "p" || name == "li") TagBreak(true);
-            // A paragraph yet without text takes the layout of the tags still open.
-            if (current_.spans.empty()) current_.format = stack_.back().paragraph;
-            return;
-        }
+        if (stack_.size() < 2 || stack_.back().name != name) return;
+        const bool held = stack_.back().holdsParagraph;
+        if (name == "font" && stack_.back().textAtOpen == textLength_)
+            emptyFont_ = stack_.back().chars;
+        stack_.pop_back();
+        // A list item's end always breaks the line; a paragraph's only when no paragraph
+        // inside it has ended already ("<p><p>x</p></p>" breaks once).
+        if (name == "li") TagBreak(true, BreakFormat::InForce);
+        if (name == "p" && !held) TagBreak(true, BreakFormat::ParagraphEnd);
+        if (name == "p")
+            for (Level& outer : stack_) outer.holdsParagraph = true;
+        // A paragraph yet without text takes the layout of the tags still open.
+        if (current_.spans.empty()) current_.format = stack_.back().paragraph;
     }
 
     StyledText Finish(bool keepEmptyLast) {
@@ -284,28 +316,43 @@ class Builder {
         std::string name;
         CharFormat chars;
         ParagraphFormat paragraph;
+        bool holdsParagraph = false;  // a paragraph inside this tag has ended
+        std::size_t textAtOpen = 0;   // characters of text before the tag
     };
     std::vector<Level> stack_;
     StyledText out_;
     Paragraph current_;
     bool multiline_;
+    bool kerning_;
     bool afterClose_ = false;  // the paragraph in progress was opened by a closing </p>
+    std::size_t textLength_ = 0;
+    std::optional<CharFormat> emptyFont_;  // of the last <font> closed around no text
 };
 
 }  // namespace
 
 StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
-                         const ParagraphFormat& baseParagraph, bool multiline, bool keepEmptyLast) {
-    Builder b(base, baseParagraph, multiline);
+                         const ParagraphFormat& baseParagraph, bool multiline, bool keepEmptyLast,
+                         int swfVersion) {
+    Builder b(base, baseParagraph, multiline, swfVersion >= 8);
+    const bool dropBlankText = swfVersion < 8;
+    bool nodeStart = true;  // at the start of the text or just after a tag
     for (std::size_t i = 0; i < html.size();) {
-        const char32_t c = html[i];
-        if (c == '<') {
+        if (dropBlankText && nodeStart && html[i] != '<') {
+            // Text between tags that holds nothing but blanks is left out.
+            std::size_t end = i;
+            while (end < html.size() && IsSpace(html[end])) ++end;
+            if (end == html.size()) break;
+            if (html[end] == '<') i = end;
+        }
+        nodeStart = html[i] == '<';
+        if (html[i] == '<') {
             Tag tag;
             std::size_t next = i;
             if (!ReadTag(html, next, tag)) break;  // an unfinished tag ends the text
             i = next;
             if (tag.name == "br") {
-                b.TagBreak(false);
+                b.TagBreak(false, Builder::BreakFormat::InForce);
             } else if (tag.closing) {
                 b.Close(tag.name);
             } else {
@@ -314,6 +361,7 @@ StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
             }
             continue;
         }
+        const char32_t c = html[i];
         if (c == '&') {
             if (auto e = ReadEntity(html, i)) {
                 b.Text(*e);
@@ -322,7 +370,7 @@ StyledText ParseHtmlText(const std::u32string& html, const CharFormat& base,
         }
         if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < html.size() && html[i + 1] == '\n') ++i;
-            b.Break(false, true);
+            b.Break(false, Builder::BreakFormat::InForce);
         } else {
             b.Text(c);
         }

@@ -1,8 +1,10 @@
 // hitTest as scripts call it: a point against a clip's bounds or against the shapes it draws,
-// one clip's bounds against another's, in the root's coordinates; and the shapes a morph hits.
+// one clip's bounds against another's, in the root's coordinates; masks, of layers and of
+// scripts, cutting the shapes; static text by its glyphs; and the shapes a morph hits.
 #include <gtest/gtest.h>
 
 #include "ScriptTestMovie.h"
+#include "support/SwfVectorBuilder.h"
 #include "swf/DisplayBounds.h"
 #include "swf/vector/MorphShapeCharacter.h"
 
@@ -139,6 +141,74 @@ TEST(ClipHitTest, PropertyValuesAsTheReferenceKeepsThem) {
         "push \"_root\"; getVariable; push \"_alpha\"; getMember; trace;";
     expected.push_back("50");
     EXPECT_EQ(TraceOf(ScriptMovie(7, {listing})), expected);
+}
+
+TEST(ClipHitTest, MasksCutTheShapesTheyCover) {
+    // Sprite "c": a 50 x 150 pixel mask layer over a 100 x 100 pixel square.
+    SwfBuilder b(7, {0, 4000, 0, 4000}, 12, 1);
+    b.DefineShape(ShapeDef::Rectangle(1, {0, 1000, 0, 3000}, FillStyle::Solid({0, 0, 255})));
+    b.DefineShape(ShapeDef::Rectangle(2, {0, 2000, 0, 2000}, FillStyle::Solid({255, 0, 0})));
+    TagList sprite;
+    sprite.PlaceObject2(Placement::New(1, 1).WithClipDepth(2));
+    sprite.PlaceObject2(Placement::New(2, 2));
+    sprite.ShowFrame();
+    sprite.End();
+    b.DefineSprite(3, 1, sprite);
+    b.PlaceObject2(Placement::New(1, 3).WithName("c"));
+    // Under the mask and on the square; off the mask; on the mask alone.
+    b.DoAction(Assemble(HitPoint(25, 50, true) + HitPoint(75, 50, true) + HitPoint(25, 125, true) +
+                        HitPoint(75, 50, false)));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"true", "false", "false", "true"}));
+}
+
+TEST(ClipHitTest, ScriptMaskCutsTheClipsShape) {
+    // Ring m, moved to (50, 50), masks ring c: (80, 60) is on both fills, (10, 10) on c's only.
+    const std::string listing = Ring("c", 1) + Ring("m", 2) +
+                                "push \"m\"; getVariable; push \"_x\", 50; setMember;"
+                                "push \"m\"; getVariable; push \"_y\", 50; setMember;" +
+                                HitPoint(80, 60, true) + HitPoint(10, 10, true) +
+                                "push \"m\"; getVariable; push 1, \"c\"; getVariable;"
+                                "push \"setMask\"; callMethod; pop;" +
+                                HitPoint(80, 60, true) + HitPoint(10, 10, true) +
+                                HitPoint(10, 10, false);
+    EXPECT_EQ(TraceOf(ScriptMovie(7, {listing})), (Lines{"true", "true", "true", "false", "true"}));
+}
+
+TEST(ClipHitTest, StaticTextHitsByGlyphsUnlessTurned) {
+    // Two glyphs, each covering the left half of its 1024-twip cell: in sprite "c" as placed,
+    // in sprite "d" turned a quarter round about its far corner (to x 1024..2048 twips).
+    SwfBuilder b(7, {0, 4000, 0, 4000}, 12, 1);
+    b.Tag(48, DefineFont2Body(1, {Polygon({{0, -1024}, {512, -1024}, {512, 0}, {0, 0}}, 1, -1)},
+                              {'A'}));
+    TextRunDef run;
+    run.fontId = 1;
+    run.height = 1024;
+    run.color = Color{0, 0, 0, 255};
+    run.x = 0;
+    run.y = 1024;
+    run.glyphs = {{0, 1024}, {0, 1024}};
+    b.Tag(11, DefineTextBody(2, {0, 1536, 0, 1024}, {1, 0, 0, 1, 0, 0}, {run}, false));
+    for (std::uint16_t id : {3, 4}) {
+        TagList sprite;
+        sprite.PlaceObject2(id == 3 ? Placement::New(1, 2)
+                                    : Placement::New(1, 2).WithMatrix({0, 1, -1, 0, 2048, 0}));
+        sprite.ShowFrame();
+        sprite.End();
+        b.DefineSprite(id, 1, sprite);
+    }
+    b.PlaceObject2(Placement::New(1, 3).WithName("c"));
+    b.PlaceObject2(Placement::New(2, 4).WithName("d"));
+    // On a glyph; between the glyphs (inside the box); the same point of the turned text.
+    b.DoAction(Assemble(HitPoint(10, 25, true) + HitPoint(40, 25, true) + HitPoint(40, 25, false) +
+                        "push true, 40, 77.4, 3, \"d\"; getVariable; push \"hitTest\";"
+                        "callMethod; trace;"
+                        "push true, 40, 150, 3, \"d\"; getVariable; push \"hitTest\";"
+                        "callMethod; trace"));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"true", "false", "true", "true", "false"}));
 }
 
 TEST(ClipHitTest, MorphHitsAtItsRatioButReportsItsStartBounds) {

@@ -1,5 +1,6 @@
 // Clips as scripts name them: bare calls of clip methods, references to removed clips, what a
-// script's scope becomes when its clips are removed under it, and tellTarget's targets.
+// script's scope becomes when its clips are removed under it, tellTarget's targets, and the
+// slash paths of SWF 4.
 #include <gtest/gtest.h>
 
 #include "ScriptTestMovie.h"
@@ -170,6 +171,58 @@ TEST(ClipTargets, AssigningThisHoldsForThatCodeOnly) {
             "push \"this\", \"text\"; setVariable; push \"this\"; getVariable; trace;"
             "push 0, \"f\"; callFunction; pop; push \"this\"; getVariable; trace"});
     EXPECT_EQ(TraceOf(movie), (Lines{"text", "movieclip", "5", "text"}));
+}
+
+TEST(ClipTargets, Swf4PathsAreSlashesAlone) {
+    // The root holds sprite "a", which holds sprite "child"; each path's clip is traced by its
+    // _target through getProperty and through tellTarget, and the variable `v` through the
+    // path when it has a colon.
+    const auto movie = [](const std::string& path) {
+        SwfBuilder b(4, {0, 2000, 0, 2000}, 12, 1);
+        TagList leaf;
+        leaf.ShowFrame();
+        leaf.End();
+        b.DefineSprite(1, 1, leaf);
+        TagList holder;
+        holder.PlaceObject2(Placement::New(1, 1).WithName("child"));
+        holder.ShowFrame();
+        holder.End();
+        b.DefineSprite(2, 1, holder);
+        b.PlaceObject2(Placement::New(1, 2).WithName("a"));
+        b.DoAction(Assemble("push \"v\", \"root v\"; setVariable; push \"" + path +
+                            "\", 11; getProperty; trace; setTarget \"" + path +
+                            "\"; push \"\", 11; getProperty; trace; setTarget \"\"; push \"" +
+                            path + ":v\"; getVariable; trace"));
+        b.ShowFrame();
+        b.End();
+        return b.Build();
+    };
+    struct Case {
+        std::string path;
+        Lines expected;
+    } cases[] = {
+        {"a", {"/a", "/a", "undefined"}},
+        {"/a", {"/a", "/a", "undefined"}},
+        {"a/child", {"/a/child", "/a/child", "undefined"}},
+        {"a/../a", {"/a", "/a", "undefined"}},
+        {"/", {"/", "/", "root v"}},
+        // A level is named only at the start, read as far as its digits go; "_flash" is one too.
+        {"_level0", {"/", "/", "root v"}},
+        {"_level0:a", {"/", "/", "root v"}},
+        {"_flash0/a", {"/a", "/a", "undefined"}},
+        {"/_level0", {"undefined", "undefined", "undefined"}},
+        {"_level0/_level0", {"undefined", "undefined", "undefined"}},
+        // Colons and dots are part of a name; _root and this are plain names.
+        {"a:child", {"undefined", "undefined", "undefined"}},
+        {"_level0:a/child", {"undefined", "undefined", "undefined"}},
+        {"a/..:", {"undefined", "undefined", "undefined"}},
+        {"_root", {"undefined", "undefined", "undefined"}},
+        {"this", {"undefined", "undefined", "undefined"}},
+        {"//a", {"undefined", "undefined", "undefined"}},
+        // A colon needs a path before it.
+        {"", {"/", "/", "undefined"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TraceOf(movie(c.path)), c.expected) << c.path;
 }
 
 }  // namespace

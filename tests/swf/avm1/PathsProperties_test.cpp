@@ -1,7 +1,8 @@
 // Names, paths and properties as scripts reach them: case before SWF 7 beyond ASCII, level
 // names and trailing dots in paths, `var` of a path, references to removed clips that were
 // renamed, the targets of getProperty and setProperty, the player settings setProperty
-// changes, warnings of `new` without a constructor, method calls without a name, watchers of
+// changes, scales, turns and visibility as each version reads them back, warnings of `new`
+// without a constructor, method calls without a name, watchers of
 // getter and setter properties, and the points BitmapData.hitTest accepts.
 #include <gtest/gtest.h>
 
@@ -218,6 +219,51 @@ TEST(PathsProperties, SetPropertyOfPlayerSettingsAndNames) {
     for (const Case& c : cases)
         EXPECT_EQ(TraceOf(ScriptMovie(c.version, {c.script})), c.expected)
             << int(c.version) << " " << c.script;
+}
+
+TEST(PathsProperties, ScaleTurnAndVisibilityReadBackByVersion) {
+    constexpr int kXScale = 2, kYScale = 3, kVisible = 7, kRotation = 10;
+    struct Case {
+        std::uint8_t version;
+        std::string script;
+        Lines expected;
+    } cases[] = {
+        // Scales are kept in 16.16 fixed point cut toward zero; SWF 4 reads them from the
+        // matrix without their sign, later versions read back what was set.
+        {4,
+         SetThenGet(kXScale, "push 2") + SetThenGet(kXScale, "push -5") +
+             SetThenGet(kYScale, "push 1.5"),
+         {"1.9989013671875", "4.998779296875", "1.49993896484375"}},
+        {5, SetThenGet(kXScale, "push 2") + SetThenGet(kXScale, "push -5"), {"2", "-5"}},
+        // SWF 4 reads the turn from the matrix: a quarter turn, and no size at all, read 90.
+        {4, SetThenGet(kRotation, "push -90") + SetThenGet(kRotation, "push 90"), {"-90", "90"}},
+        {4,
+         SetThenGet(kXScale, "push 0") + SetThenGet(kYScale, "push 0") +
+             SetThenGet(kRotation, "push 30"),
+         {"0", "0", "90"}},
+        {5,
+         SetThenGet(kXScale, "push 0") + SetThenGet(kYScale, "push 0") +
+             SetThenGet(kRotation, "push 30"),
+         {"0", "0", "30"}},
+        // Visibility is a number in SWF 4.
+        {4, SetThenGet(kVisible, "push 0") + SetThenGet(kVisible, "push 2"), {"0", "1"}},
+        {5, SetThenGet(kVisible, "push 0") + SetThenGet(kVisible, "push 2"), {"false", "true"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TraceOf(ScriptMovie(c.version, {c.script})), c.expected)
+            << int(c.version) << " " << c.script;
+}
+
+TEST(PathsProperties, ScriptTurnsLeaveWholeMatrixEntries) {
+    // A quarter turn set through _rotation reads back as exact zeros and ones in the matrix.
+    const auto movie =
+        ScriptMovie(8, {"push \"_level0\", 10, 90; setProperty;"
+                        "push \"m\", \"_level0\"; getVariable; push \"transform\"; getMember;"
+                        "push \"matrix\"; getMember; setVariable;"
+                        "push \"m\"; getVariable; push \"a\"; getMember; trace;"
+                        "push \"m\"; getVariable; push \"b\"; getMember; trace;"
+                        "push \"m\"; getVariable; push \"c\"; getMember; trace"});
+    EXPECT_EQ(TraceOf(movie), (Lines{"0", "1", "-1"}));
 }
 
 TEST(PathsProperties, NewOfNoFunctionWarnsAmongTracesUpToTheLimit) {

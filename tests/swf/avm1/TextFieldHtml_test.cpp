@@ -1,5 +1,5 @@
 // Text as scripts see it beyond a field's own text: style sheets and the text formats they make,
-// snapshots of a clip's static text, and copies of text fields.
+// snapshots of a clip's static text, copies of text fields, and html text written back.
 #include <gtest/gtest.h>
 
 #include "ScriptTestMovie.h"
@@ -249,13 +249,13 @@ TEST(TextFieldCopies, ACopyTakesTheFieldsPlaceBeforeItSizedItself) {
 }
 
 // The html text a field made by createTextField gives back for `html`.
-Lines HtmlTextOf(const std::string& html, bool multiline) {
+Lines HtmlTextOf(const std::string& html, bool multiline, std::uint8_t version = 8) {
     const std::string script =
         "push 100, 100, 0, 0, 1, \"t\", 6, \"_root\"; getVariable; push \"createTextField\"; "
         "callMethod; pop; " +
         Set("t", "html", "true") + Set("t", "multiline", multiline ? "true" : "false") +
         Set("t", "htmlText", "\"" + html + "\"") + Trace("t", "htmlText");
-    return TraceOf(ScriptMovie(8, {script}));
+    return TraceOf(ScriptMovie(version, {script}));
 }
 
 TEST(TextFieldHtmlText, ParagraphsAndTheirBreaksAreWrittenBackAsThePlayerDoes) {
@@ -283,9 +283,26 @@ TEST(TextFieldHtmlText, ParagraphsAndTheirBreaksAreWrittenBackAsThePlayerDoes) {
              "<FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#111111\" "
              "LETTERSPACING=\"0\" KERNING=\"0\">x<FONT COLOR=\"#000000\"></FONT>" +
              end},
-        // An opening paragraph tag ends a paragraph only when it holds more than blanks.
+        // An opening paragraph tag runs on from the text before it; a list item starts a line
+        // of its own, even after blanks.
         {" <p>x</p> <p>y</p>", true, p + " x" + end + p + " y" + end},
-        {"a<p>x</p>", true, p + "a" + end + p + "x" + end},
+        {"a<p>x</p>", true, p + "ax" + end},
+        {" <li>x</li>", true, p + " " + end + "<LI>" + font + "x</FONT></LI>"},
+        // A paragraph ends the line once, however deep its paragraphs nest.
+        {"<p>a<p>b</p>c<p>d</p>e</p>", true, p + "ab" + end + p + "cd" + end + p + "e" + end},
+        // The end of a paragraph takes the format of the last <font> closed around no text,
+        // else of the text it ends, else the field's own; <br> and the end of a list item take
+        // the format in force.
+        {"<p>x<font color='#121212'></font><p>y</p></p>z", true,
+         p + "xy<FONT COLOR=\"#121212\"></FONT>" + end + p + "z" + end},
+        {"<b><p align='right'></p></b>z", true, "<P ALIGN=\"RIGHT\">" + font + end + p + "z" + end},
+        {"<li><font color='#010101'>x</font></li>z", true,
+         "<LI>" + font.substr(0, font.find("#000000")) + "#010101" +
+             font.substr(font.find("#000000") + 7) +
+             "x<FONT COLOR=\"#000000\"></FONT></FONT></LI>" + p + "z" + end},
+        {"x<b><br></b>z", true, p + "x<B></B>" + end + p + "z" + end},
+        // A closing tag that is not the innermost one open is ignored.
+        {"<b>a<i>b</b>c</i>", false, p + "<B>a</B><B><I>bc</I></B>" + end},
         // A closing paragraph tag's break has the format of the text it ends, and the empty
         // paragraph after it the layout of the tags still open.
         {"<textformat leading='1'><p><font color='#111111'>x</font></p></textformat>\n", true,
@@ -317,6 +334,54 @@ TEST(TextFieldHtmlText, FontsNestWhileLinksAndStylesCloseAfterEveryRun) {
     };
     for (const auto& [html, expected] : cases)
         EXPECT_EQ(HtmlTextOf(html, false), Lines{p + expected + end}) << html;
+}
+
+TEST(TextFieldHtmlText, FontSizesAreWholePointsWithinLimits) {
+    const std::string open = "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"";
+    const std::string rest = "\" COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">x</FONT></P>";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"1.9", "1"}, {"1+1", "1"}, {"0", "1"}, {"200", "127"}, {"+3.9", "15"},
+        {"-20", "1"}, {"+x", "12"}, {"", "12"}, {"abc", "12"},
+    };
+    for (const auto& [size, expected] : cases)
+        EXPECT_EQ(HtmlTextOf("<font size='" + size + "'>x</font>", false),
+                  Lines{open + expected + rest})
+            << size;
+}
+
+TEST(TextFieldHtmlText, KerningIsReadFromSwf8) {
+    const auto kerning = [](std::uint8_t version) {
+        const Lines html = HtmlTextOf("<font kerning='1'>x</font>", false, version);
+        return html.size() == 1 && html[0].find("KERNING=\"1\"") != std::string::npos;
+    };
+    EXPECT_FALSE(kerning(7));
+    EXPECT_TRUE(kerning(8));
+}
+
+TEST(TextFieldHtmlText, BeforeSwf8TextOfBlanksBetweenTagsIsLeftOut) {
+    const std::string p =
+        "<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" COLOR=\"#000000\" "
+        "LETTERSPACING=\"0\" KERNING=\"0\">";
+    const std::string end = "</FONT></P>";
+    struct Case {
+        std::string html;
+        bool multiline;
+        std::string swf7, swf8;
+    };
+    const std::vector<Case> cases = {
+        {" ", false, "", p + " " + end},
+        {"\n\n", false, "", p + end + p + end},
+        {"<b> </b>", false, "", p + "<B> </B>" + end},
+        {"<b>x</b>\n", false, p + "<B>x</B>" + end, p + "<B>x</B>" + end},
+        {" <p>x</p>  <p>y</p> ", false, p + "xy" + end, p + " x  y " + end},
+        {"\n<p>x</p>\n", true, p + "x" + end, p + end + p + "x" + end + p + end},
+        // Text with more than blanks keeps its blanks and its breaks.
+        {" x \ny", true, p + " x " + end + p + "y" + end, p + " x " + end + p + "y" + end},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HtmlTextOf(c.html, c.multiline, 7), Lines{c.swf7}) << c.html;
+        EXPECT_EQ(HtmlTextOf(c.html, c.multiline, 8), Lines{c.swf8}) << c.html;
+    }
 }
 
 }  // namespace

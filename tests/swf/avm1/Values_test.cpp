@@ -92,6 +92,32 @@ TEST(Values, ObjectsThatStayObjects) {
     });
 }
 
+TEST(Values, ObjectsAsTextAskToStringAlone) {
+    // `o`'s valueOf traces "v" and gives a new object; toString, where set, traces "t" and
+    // gives "s".
+    const std::string object =
+        "push \"o\", 0; initObject; setVariable;"
+        "push \"o\"; getVariable; push \"valueOf\";"
+        "function () { push \"v\"; trace; push 0; initObject; return } setMember;";
+    const std::string withToString =
+        object +
+        "push \"o\"; getVariable; push \"toString\";"
+        "function () { push \"t\"; trace; push \"s\"; return } setMember;";
+    const std::string withoutToString =
+        object + "push \"o\"; getVariable; push \"toString\", undefined; setMember;";
+    const std::string asText = "push \"o\"; getVariable; trace;";
+    const std::string added = "push \"\", \"o\"; getVariable; add2; trace;";
+    RunCases({
+        {5, withToString + asText, {"t", "s"}},
+        // Text never asks valueOf.
+        {5, withoutToString + asText, {"[type Object]"}},
+        // Adding asks valueOf, and when that gives an object, adds the object's text.
+        {5, withToString + added, {"v", "t", "s"}},
+        {5, withoutToString + added, {"v", "[type Object]"}},
+        {7, withToString + added, {"v", "t", "s"}},
+    });
+}
+
 TEST(Values, GlobalsAndVersions) {
     RunCases({
         // SWF 4 code sees no globals: NaN is an undefined variable, read as 0.
