@@ -7,7 +7,10 @@
 // sides' frames are compared pixel by pixel first, and the two take turns, keeping their
 // fastest of five runs. The ratio of the two times is the engine's overhead over a plain
 // rasterizer. Peak memory is printed after one and after twenty more passes through the
-// cartoon movie: it must not grow with the frames played. Exits with 1 when the frames differ.
+// cartoon movie: it must not grow with the frames played. Last, 200 clips moved by their
+// onEnterFrame handlers against the same motion written as timeline tags: the same frames
+// (compared first), so the ratio is what running the scripts costs. Exits with 1 when the frames
+// of either comparison differ.
 #include <cairo.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 
 #include "CartoonScene.h"
 #include "MoviePlayback.h"
+#include "ScriptedScene.h"
 #include "support/SwfBuilder.h"
 #include "support/SwfVectorBuilder.h"
 #include "swf/Movie.h"
@@ -326,5 +330,24 @@ int main() {
     std::printf("text (28 lines of 60 glyphs): %.1f fps\n",
                 frames / RenderAll(text, passes, swf::RenderQuality::High));
 
-    return allAgree ? 0 : 1;
+    Playback scripted(bench::scripted::ScriptedMovie(blobs, kFrames));
+    Playback tags(bench::scripted::TimelineMovie(blobs, kFrames));
+    bool scriptsAgree = true;
+    for (int f = 0; f < kFrames; f += kFrames / 4) {
+        scripted.RenderFrame(static_cast<std::uint32_t>(f), swf::RenderQuality::High);
+        tags.RenderFrame(static_cast<std::uint32_t>(f), swf::RenderQuality::High);
+        scriptsAgree = scriptsAgree && scripted.Pixels() == tags.Pixels();
+    }
+    double withScripts = 1e9, withTags = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        withScripts = std::min(withScripts, scripted.Run(passes, swf::RenderQuality::High));
+        withTags = std::min(withTags, tags.Run(passes, swf::RenderQuality::High));
+    }
+    std::printf(
+        "200 clips moved by onEnterFrame: %.1f fps; the same motion from timeline tags: %.1f fps; "
+        "ratio %.2f (target <= 1.20); frames agree: %s\n",
+        frames / withScripts, frames / withTags, withScripts / withTags,
+        scriptsAgree ? "yes" : "NO");
+
+    return allAgree && scriptsAgree ? 0 : 1;
 }
