@@ -98,6 +98,19 @@ TEST(Filters, ThreePassBoxBlurOfAOnePixelLine) {
     EXPECT_TRUE(ColorNear(img.At(50, 20), Grey(190), 0));  // nothing vertically
 }
 
+// A blur of 4 is a box of 3 whole pixels with half a pixel at each end: around a one-pixel
+// line the alpha is 255 / 4 = 63.75 within one pixel and 255 / 8 = 31.875 at two, each
+// rounded down to 63 and 31 (nearest would give 64 and 32).
+TEST(Filters, EvenBlurHasHalfWeightedEndsAndRoundsDown) {
+    FilterMovie movie;
+    movie.Place(movie.Rect(50, 0, 51, 100, {0, 0, 0}), WithFilters({BlurFilter(4, 0, 1)}));
+    const Image img = movie.Render();
+    const int expected[] = {255, 224, 192, 192, 192, 224, 255};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(ColorNear(img.At(47 + i, 50), Grey(expected[i]), 0)) << "x " << 47 + i;
+    }
+}
+
 // Blur sizes follow the stage's scaling, not the object's: inside a parent scaled twice the
 // line is 2 pixels wide and a 3-pixel box gives 85, 170, 170, 85; drawn at twice the output
 // size the same box is 6 pixels wide.
