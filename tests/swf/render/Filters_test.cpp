@@ -84,17 +84,31 @@ swf::Rgba Grey(int v) {
 }
 
 // A black one-pixel line at x = 50 under three passes of a 3-pixel box: each pass spreads
-// 1/3 to each side, with the alpha rounded after every pass: 255 -> 85, 85, 85 ->
-// 28, 57, 85, 57, 28 -> 9, 28, 57, 66, 57, 28, 9. Over white, a pixel is 255 - alpha.
+// 1/3 to each side, with the alpha rounded down after every pass: 255 -> 85, 85, 85 ->
+// 28, 56, 85, 56, 28 -> 9, 28, 56, 65, 56, 28, 9 (rounding to nearest would give 57 and 66).
+// Over white, a pixel is 255 - alpha.
 TEST(Filters, ThreePassBoxBlurOfAOnePixelLine) {
     FilterMovie movie;
     movie.Place(movie.Rect(50, 0, 51, 100, {0, 0, 0}), WithFilters({BlurFilter(3, 0, 3)}));
     const Image img = movie.Render();
-    const int expected[] = {255, 246, 227, 198, 189, 198, 227, 246, 255};
+    const int expected[] = {255, 246, 227, 199, 190, 199, 227, 246, 255};
     for (int i = 0; i < 9; ++i) {
         EXPECT_TRUE(ColorNear(img.At(46 + i, 50), Grey(expected[i]), 0)) << "x " << 46 + i;
     }
-    EXPECT_TRUE(ColorNear(img.At(50, 20), Grey(189), 0));  // nothing vertically
+    EXPECT_TRUE(ColorNear(img.At(50, 20), Grey(190), 0));  // nothing vertically
+}
+
+// A blur of 4 is a box of 3 whole pixels with half a pixel at each end: around a one-pixel
+// line the alpha is 255 / 4 = 63.75 within one pixel and 255 / 8 = 31.875 at two, each
+// rounded down to 63 and 31 (nearest would give 64 and 32).
+TEST(Filters, EvenBlurHasHalfWeightedEndsAndRoundsDown) {
+    FilterMovie movie;
+    movie.Place(movie.Rect(50, 0, 51, 100, {0, 0, 0}), WithFilters({BlurFilter(4, 0, 1)}));
+    const Image img = movie.Render();
+    const int expected[] = {255, 224, 192, 192, 192, 224, 255};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(ColorNear(img.At(47 + i, 50), Grey(expected[i]), 0)) << "x " << 47 + i;
+    }
 }
 
 // Blur sizes follow the stage's scaling, not the object's: inside a parent scaled twice the

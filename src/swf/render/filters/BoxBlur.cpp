@@ -13,8 +13,7 @@ template <int Channels>
 void BlurLine(std::uint8_t* line, int len, std::ptrdiff_t step, const BoxKernel& box,
               std::uint8_t* tmp) {
     for (int i = 0; i < len; ++i) std::memcpy(tmp + i * Channels, line + i * step, Channels);
-    // out = (256 * whole + edgeWeight * edges) / width256, as a multiply by a reciprocal.
-    const std::uint64_t inv = ((std::uint64_t{1} << 40) + box.width256 / 2) / box.width256;
+    // out = (256 * whole + edgeWeight * edges) / width256, rounded down.
     auto at = [&](int i, int c) -> std::uint64_t {
         return i < 0 || i >= len ? 0 : tmp[i * Channels + c];
     };
@@ -27,7 +26,7 @@ void BlurLine(std::uint8_t* line, int len, std::ptrdiff_t step, const BoxKernel&
         for (int c = 0; c < Channels; ++c) {
             const std::uint64_t edges = at(i - box.full - 1, c) + at(i + box.full + 1, c);
             const std::uint64_t weighted = 256 * sum[c] + box.edgeWeight * edges;
-            const std::uint64_t v = (weighted * inv + (std::uint64_t{1} << 39)) >> 40;
+            const std::uint64_t v = weighted / box.width256;
             out[c] = static_cast<std::uint8_t>(std::min<std::uint64_t>(v, 255));
         }
         const int in = i + box.full + 1;
