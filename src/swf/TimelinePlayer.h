@@ -135,11 +135,14 @@ class TimelinePlayer {
                DisplayList* reusable, int nesting, DisplayObject* owner);
     void InitInstance(DisplayObject& object, int nesting);
     void KeepScriptPlaced(DisplayList& previous, DisplayList& list);
+    void DropReplaced(DisplayList& previous, DisplayList& list);
     void HostStep();
     void Removing(DisplayObject& object);
     void AdvanceChildren(DisplayList& list, int nesting);
     void AdvanceSprite(DisplayObject& sprite, int nesting);
     void Erase(DisplayList& list, DisplayList::iterator it);
+    // Moves an instance waiting for its unload handlers to the negative depth mirroring its own.
+    void Hold(DisplayList& list, DisplayList::node_type node);
     std::size_t CountTree(const DisplayList& list) const;
     void DropUnloaded(DisplayList& list);
 

@@ -1,0 +1,135 @@
+// What a timeline going back (a goto to an earlier frame, or looping) does to the clips on its
+// display list: which instances stay, which are made again, and which go.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ScriptTestMovie.h"
+
+namespace {
+
+using namespace tesmarin::test;
+using Lines = std::vector<std::string>;
+
+constexpr std::uint32_t kUnload = 0x04, kConstruct = 0x40000;
+
+// Empty one-frame sprites 1 and 2, then the root frames, each made by one of `frames`.
+Bytes TwoSpriteMovie(const std::vector<std::function<void(SwfBuilder&)>>& frames,
+                     std::uint8_t version = 7) {
+    SwfBuilder b(version, {0, 2000, 0, 2000}, 12, static_cast<std::uint16_t>(frames.size()));
+    for (std::uint16_t id : {1, 2}) {
+        TagList sprite;
+        sprite.ShowFrame();
+        sprite.End();
+        b.DefineSprite(id, 1, sprite);
+    }
+    for (const auto& frame : frames) {
+        frame(b);
+        b.ShowFrame();
+    }
+    b.End();
+    return b.Build();
+}
+
+std::function<void(SwfBuilder&)> Actions(const std::string& listing) {
+    return [listing](SwfBuilder& b) { b.DoAction(Assemble(listing)); };
+}
+
+// A timeline instance moved by swapDepths stays when its timeline loops, and the first frame's
+// placements onto the depths it took are refused: neither clip is made again. (SWF 6, whose
+// player logs nothing for a refused placement.)
+TEST(TimelineRules, SwappedInstancesOutliveTheLoop) {
+    const auto movie = TwoSpriteMovie(
+        {
+            [](SwfBuilder& b) {
+                b.Tag(26, PlaceWithEvents(1, 1, "a", {{kConstruct, "made a"}}));
+                b.Tag(26, PlaceWithEvents(2, 2, "b", {{kConstruct, "made b"}}));
+            },
+            Actions("push \"swapped\"; getVariable; if done;"
+                    "push \"b\"; getVariable; push 1, \"a\"; getVariable; push \"swapDepths\";"
+                    "callMethod; pop; push \"swapped\", true; setVariable;"
+                    "done: push 0, \"a\"; getVariable; push \"getDepth\"; callMethod; trace"),
+        },
+        6);
+    EXPECT_EQ(TraceOf(movie, 3), (Lines{"made a", "made b", "-16382", "-16382"}));
+}
+
+// Going back, clips scripts made among the timeline's depths (below script depth 0) go, as the
+// timeline takes its depths back; those at script depths stay.
+TEST(TimelineRules, ScriptClipsAmongTimelineDepthsGoWhenGoingBack) {
+    const auto movie = TwoSpriteMovie({
+        [](SwfBuilder& b) {
+            b.PlaceObject2(Placement::New(1, 1).WithName("src"));
+            b.DoAction(Assemble(
+                "push \"made\"; getVariable; if done;"
+                "push \"src\", \"low\", 16374; cloneSprite;"
+                "push \"src\", \"high\", 16394; cloneSprite; push \"made\", true; setVariable;"
+                "done: push 0; pop"));
+        },
+        Actions("push \"low\"; getVariable; typeOf; trace;"
+                "push \"high\"; getVariable; typeOf; trace"),
+    });
+    EXPECT_EQ(TraceOf(movie, 3), (Lines{"movieclip", "movieclip", "undefined", "movieclip"}));
+}
+
+// Going back, the sprite at a depth stands for the one the tag places there when their ratios
+// match, even when the tag names another sprite: it stays with its name. Another ratio makes
+// the tag's sprite again.
+TEST(TimelineRules, GoingBackKeepsASpriteOfTheTagsRatio) {
+    struct Case {
+        std::uint16_t laterRatio;
+        Lines expected;
+    } cases[] = {
+        {5, {"made first", "made second", "undefined", "movieclip"}},
+        {6, {"made first", "made second", "movieclip", "undefined", "made first"}},
+    };
+    for (const Case& c : cases) {
+        const auto movie = TwoSpriteMovie({
+            [](SwfBuilder& b) {
+                Bytes place = PlaceWithEvents(1, 1, "first", {{kConstruct, "made first"}});
+                // The ratio goes after the character id and before the name.
+                place[0] |= 0x10;
+                place.insert(place.begin() + 5, {5, 0});
+                b.Tag(26, place);
+            },
+            [&](SwfBuilder& b) {
+                b.RemoveObject2(1);
+                Bytes place = PlaceWithEvents(1, 2, "second", {{kConstruct, "made second"}});
+                place[0] |= 0x10;
+                place.insert(place.begin() + 5, {static_cast<std::uint8_t>(c.laterRatio), 0});
+                b.Tag(26, place);
+            },
+            Actions("gotoFrame 0; stop; push \"first\"; getVariable; typeOf; trace;"
+                    "push \"second\"; getVariable; typeOf; trace"),
+        });
+        EXPECT_EQ(TraceOf(movie, 2), c.expected) << c.laterRatio;
+    }
+}
+
+// An instance going back leaves with an unload handler waits for it, still seen by scripts,
+// as one a tag removes does.
+TEST(TimelineRules, GoingBackHoldsAnInstanceForItsUnloadHandler) {
+    const auto movie = TwoSpriteMovie({
+        Actions(""),
+        [](SwfBuilder& b) {
+            b.Tag(26, PlaceWithEvents(1, 1, "gone", {{kUnload, "unloaded"}}));
+        },
+        Actions("gotoFrame 0; stop; push \"gone\"; getVariable; typeOf; trace"),
+    });
+    EXPECT_EQ(TraceOf(movie, 2), (Lines{"movieclip", "unloaded"}));
+}
+
+// "/:name" names the root's member: here the clip a copy is made of.
+TEST(TimelineRules, RootMemberPathNamesAClip) {
+    const auto movie = TwoSpriteMovie({
+        [](SwfBuilder& b) {
+            b.PlaceObject2(Placement::New(1, 1).WithName("src"));
+            b.DoAction(
+                Assemble("push \"/:src\", \"copy\", 16390; cloneSprite;"
+                         "push \"copy\"; getVariable; trace"));
+        },
+    });
+    EXPECT_EQ(TraceOf(movie), (Lines{"_level0.copy"}));
+}
+
+}  // namespace
