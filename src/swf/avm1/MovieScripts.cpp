@@ -133,7 +133,8 @@ void MovieScripts::QueueClipEvent(ClipObject& clip, std::uint32_t event, const c
                                   bool front) {
     std::vector<Job> jobs;
     const bool unload = event == clipevent::Unload;
-    if (DisplayObject* d = clip.display; d && d->clipActions) {
+    // Clip events of a placement belong to sprites: a button placed with them runs none.
+    if (DisplayObject* d = clip.display; d && d->clipActions && !clip.button) {
         for (const ClipEventAction& a : *d->clipActions)
             if (a.events & event) jobs.push_back(Job{&clip, CodeOf(a.actions), nullptr, unload});
     }

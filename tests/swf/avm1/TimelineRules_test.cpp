@@ -132,4 +132,33 @@ TEST(TimelineRules, RootMemberPathNamesAClip) {
     EXPECT_EQ(TraceOf(movie), (Lines{"_level0.copy"}));
 }
 
+// A button is no clip: a placement's clip events on it never run, and its copy takes no
+// initial properties, while a sprite's copy does.
+TEST(TimelineRules, ButtonsTakeNoClipEventsNorInitialProperties) {
+    SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 1);
+    TagList sprite;
+    sprite.ShowFrame();
+    sprite.End();
+    b.DefineSprite(1, 1, sprite);
+    b.DefineButton2(2, {ButtonRecord{0x01, 1, 1, {}, {}}});
+    b.Tag(26, PlaceWithEvents(1, 1, "mc", {{kConstruct, "mc made"}}));
+    b.Tag(26, PlaceWithEvents(2, 2, "btn", {{kConstruct, "btn made"}}));
+    const std::string copyWithX =
+        "push \"x\", 4, 1; initObject; push 10, \"COPY\", 3, \"SRC\";"
+        "getVariable; push \"duplicateMovieClip\"; callMethod;"
+        "push \"x\"; getMember; trace;";
+    auto copyOf = [&](const std::string& source, const std::string& copy, int depth) {
+        std::string listing = copyWithX;
+        listing.replace(listing.find("SRC"), 3, source);
+        listing.replace(listing.find("COPY"), 4, copy);
+        listing.replace(listing.find("10"), 2, std::to_string(depth));
+        return listing;
+    };
+    b.DoAction(Assemble(copyOf("mc", "mc2", 10) + copyOf("btn", "btn2", 11)));
+    b.ShowFrame();
+    b.End();
+    // The sprite's construct event runs before the frame's actions, its copy's after them.
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"mc made", "4", "undefined", "mc made"}));
+}
+
 }  // namespace

@@ -111,7 +111,8 @@ void RegisterMovieClip(Runtime& machine) {
         const double depth = rt.ToNumber(args[1]);
         if (!std::isfinite(depth)) return {};
         ClipObject* copy = rt.host->Duplicate(*c, name, Runtime::ToInt32(depth));
-        if (copy && args.size() > 2)
+        // A button's copy takes no initial properties: they are a clip's.
+        if (copy && !copy->button && args.size() > 2)
             if (Object* init = args[2].AsObject())
                 for (const std::string& key : init->OwnKeys(true))
                     rt.Set(copy, key, rt.Get(init, key));
