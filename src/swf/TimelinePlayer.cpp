@@ -28,7 +28,8 @@ void ApplyProperties(const DisplayCommand& cmd, DisplayObject& object) {
 }
 
 // A move that names a new character swaps what is drawn only between drawn characters of one
-// kind; sprites, buttons and fields stay what they are, their scripts untouched.
+// kind; sprites and fields stay what they are, their scripts untouched (a button is the
+// exception: see IsButton).
 bool Replaceable(const Character& placed, const Character& replacement) {
     if (&placed == &replacement || placed.Kind() != replacement.Kind()) return false;
     switch (placed.Kind()) {
@@ -43,13 +44,20 @@ bool Replaceable(const Character& placed, const Character& replacement) {
     }
 }
 
+// A button, unlike a sprite, takes on the button a move names, staying the same object.
+bool IsButton(const Character& character) {
+    return character.Kind() == CharacterKind::Sprite &&
+           static_cast<const SpriteCharacter&>(character).IsButton();
+}
+
 // Going back, the instance already at a depth stands for the one the tag places when it has
 // the tag's ratio and is of its character; a sprite stands for any sprite, staying the clip it
 // was.
 bool SameInstance(const DisplayObject& old, const Character& placed, std::uint16_t ratio) {
     if (old.placedFrame == UINT32_MAX || old.ratio != ratio || !old.character) return false;
-    return old.character.get() == &placed || (old.character->Kind() == CharacterKind::Sprite &&
-                                              placed.Kind() == CharacterKind::Sprite);
+    if (old.character.get() == &placed) return true;
+    return old.character->Kind() == CharacterKind::Sprite &&
+           placed.Kind() == CharacterKind::Sprite && !IsButton(*old.character) && !IsButton(placed);
 }
 
 }  // namespace
@@ -218,6 +226,14 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
         if (character && Replaceable(*object.character, *character)) {
             object.character = character;
             object.placedFrame = frame;
+        } else if (character && character != object.character && IsButton(*object.character) &&
+                   IsButton(*character)) {
+            for (auto& [depth, child] : object.children) Removing(child);
+            objects_ -= std::min(objects_, CountTree(object.children));
+            object.children.clear();
+            object.character = character;
+            object.placedFrame = frame;
+            InitInstance(object, nesting);
         }
         // The instance keeps its name: a move renames nothing.
         const std::string name = std::move(object.name);

@@ -161,4 +161,30 @@ TEST(TimelineRules, ButtonsTakeNoClipEventsNorInitialProperties) {
     EXPECT_EQ(TraceOf(b.Build()), (Lines{"mc made", "4", "undefined", "mc made"}));
 }
 
+// A move naming another button makes the button placed there that one, the same object with
+// its members; going back to the frame that placed the first button makes it again.
+TEST(TimelineRules, MovedButtonTakesTheNewButtonAndIsMadeAgainGoingBack) {
+    SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 3);
+    TagList sprite;
+    sprite.ShowFrame();
+    sprite.End();
+    b.DefineSprite(1, 1, sprite);
+    b.DefineButton2(2, {ButtonRecord{0x01, 1, 1, {}, {}}});
+    b.DefineButton2(3, {ButtonRecord{0x01, 1, 1, {}, {}}});
+    b.PlaceObject2(Placement::New(1, 2).WithName("btn"));
+    b.DoAction(Assemble("push \"btn\"; getVariable; push \"tag\", \"kept\"; setMember"));
+    b.ShowFrame();
+    Placement replace = Placement::Modify(1);
+    replace.character = 3;
+    b.PlaceObject2(replace);
+    b.DoAction(Assemble("push \"btn\"; getVariable; push \"tag\"; getMember; trace"));
+    b.ShowFrame();
+    b.DoAction(
+        Assemble("gotoFrame 0; stop; push \"btn\"; getVariable; push \"tag\"; getMember;"
+                 "trace"));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build(), 2), (Lines{"kept", "undefined"}));
+}
+
 }  // namespace
