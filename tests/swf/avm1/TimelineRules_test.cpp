@@ -187,4 +187,30 @@ TEST(TimelineRules, MovedButtonTakesTheNewButtonAndIsMadeAgainGoingBack) {
     EXPECT_EQ(TraceOf(b.Build(), 2), (Lines{"kept", "undefined"}));
 }
 
+// A clip a script makes calls its onConstruct method, here inherited from MovieClip's
+// prototype, before the method that made it returns.
+TEST(TimelineRules, ScriptMadeClipHearsOnConstructAtOnce) {
+    const auto movie = ScriptMovie(
+        7, {"push \"MovieClip\"; getVariable; push \"prototype\"; getMember;"
+            "push \"onConstruct\"; function () { push \"made \", \"this\"; getVariable; add2;"
+            "trace }; setMember;"
+            "push 5, \"a\", 2, \"_root\"; getVariable; push \"createEmptyMovieClip\";"
+            "callMethod; pop; push \"after\"; trace"});
+    EXPECT_EQ(TraceOf(movie), (Lines{"made _level0.a", "after"}));
+}
+
+// A reference to a removed clip compares equal to the clip now at the path it was made at, and
+// to undefined once none is there.
+TEST(TimelineRules, RemovedClipComparesAsTheClipAtItsPath) {
+    const std::string make =
+        "push 5, \"a\", 2, \"_root\"; getVariable; push \"createEmptyMovieClip\"; callMethod;";
+    const std::string remove =
+        "push 0, \"a\"; getVariable; push \"removeMovieClip\"; callMethod; pop;";
+    const auto movie =
+        ScriptMovie(7, {"push \"old\";" + make + "setVariable;" + remove +
+                        "push \"old\"; getVariable; push undefined; equals2; trace;" + make +
+                        "pop; push \"old\"; getVariable; push \"a\"; getVariable; equals2; trace"});
+    EXPECT_EQ(TraceOf(movie), (Lines{"true", "true"}));
+}
+
 }  // namespace
