@@ -1,5 +1,7 @@
 #include "swf/TimelinePlayer.h"
 
+#include <limits>
+
 #include "swf/avm1/MovieScripts.h"
 
 namespace swf {
@@ -436,7 +438,12 @@ void TimelinePlayer::Erase(DisplayList& list, DisplayList::iterator it) {
 }
 
 void TimelinePlayer::Hold(DisplayList& list, DisplayList::node_type node) {
-    const std::int32_t held = -node.key() - 1;
+    std::int32_t held = -node.key() - 1;
+    // Another instance waiting there (placed and removed again at the same depth, within one
+    // goto) keeps its place: this one waits just below it.
+    while (list.contains(held) && list.find(held)->second.unloading &&
+           held > std::numeric_limits<std::int32_t>::min())
+        --held;
     if (auto old = list.find(held); old != list.end()) Erase(list, old);
     node.key() = held;
     node.mapped().depth = held;

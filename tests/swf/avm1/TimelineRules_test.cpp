@@ -119,6 +119,24 @@ TEST(TimelineRules, GoingBackHoldsAnInstanceForItsUnloadHandler) {
     EXPECT_EQ(TraceOf(movie, 2), (Lines{"movieclip", "unloaded"}));
 }
 
+// Two instances placed and removed in turn at one depth within one goto both wait for their
+// unload handlers, both still seen by the script that asked for the goto.
+TEST(TimelineRules, InstancesRemovedAtOneDepthInOneGotoBothWait) {
+    const auto movie = TwoSpriteMovie({
+        Actions("gotoFrame 3; stop; push \"a\"; getVariable; typeOf; trace;"
+                "push \"b\"; getVariable; typeOf; trace"),
+        [](SwfBuilder& b) {
+            b.Tag(26, PlaceWithEvents(1, 1, "a", {{kUnload, "a gone"}}));
+        },
+        [](SwfBuilder& b) {
+            b.RemoveObject2(1);
+            b.Tag(26, PlaceWithEvents(1, 2, "b", {{kUnload, "b gone"}}));
+        },
+        [](SwfBuilder& b) { b.RemoveObject2(1); },
+    });
+    EXPECT_EQ(TraceOf(movie), (Lines{"movieclip", "movieclip", "a gone", "b gone"}));
+}
+
 // "/:name" names the root's member: here the clip a copy is made of.
 TEST(TimelineRules, RootMemberPathNamesAClip) {
     const auto movie = TwoSpriteMovie({
