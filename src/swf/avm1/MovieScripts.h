@@ -102,6 +102,8 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     void RunJob(const Job& job);
     void RunInitActions(const Frame& frame);
     void PlaceTextField(DisplayObject& object, DisplayObject* parent);
+    // A placed video becomes a Video object under the clip that holds it.
+    void PlaceVideo(DisplayObject& object, DisplayObject* parent);
     void SyncTextFields();
     ClipObject* DuplicateTextField(TextFieldObject& field, std::string_view name, int depth);
     DisplayObject* Display(ClipObject& clip) { return clip.parent ? clip.display : nullptr; }

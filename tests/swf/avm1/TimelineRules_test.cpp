@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ScriptTestMovie.h"
+#include "support/SwfVideoBuilder.h"
 
 namespace {
 
@@ -229,6 +230,23 @@ TEST(TimelineRules, RemovedClipComparesAsTheClipAtItsPath) {
                         "push \"old\"; getVariable; push undefined; equals2; trace;" + make +
                         "pop; push \"old\"; getVariable; push \"a\"; getVariable; equals2; trace"});
     EXPECT_EQ(TraceOf(movie), (Lines{"true", "true"}));
+}
+
+// A placed video is an object of the Video class that scripts reach by its name, and
+// duplicateMovieClip copies it: typeof says "object", and it has Video's methods, not a clip's.
+TEST(TimelineRules, PlacedVideoIsAVideoObjectScriptsCanCopy) {
+    SwfBuilder b(8, {0, 2000, 0, 2000}, 12, 1);
+    b.Tag(kDefineVideoStreamTag, DefineVideoStreamBody(1, 0, 16, 16, 0, false, 2));
+    b.PlaceObject2(Placement::New(1, 1).WithName("vid"));
+    b.DoAction(
+        Assemble("push \"vid\"; getVariable; trace; push \"vid\"; getVariable; typeOf; trace;"
+                 "push \"vid\"; getVariable; push \"attachVideo\"; getMember; typeOf; trace;"
+                 "push \"vid\"; getVariable; push \"gotoAndPlay\"; getMember; typeOf; trace;"
+                 "push \"vid\", \"copy\", 16394; cloneSprite; push \"copy\"; getVariable; trace"));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()),
+              (Lines{"_level0.vid", "object", "function", "undefined", "_level0.copy"}));
 }
 
 }  // namespace
