@@ -276,6 +276,9 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
             const std::string name = kept.name;  // it keeps its name
             ApplyProperties(cmd, kept);
             kept.name = name;
+            // A timeline of one frame is only refreshed here, never gone back over.
+            if (scripts_ && !cmd.name && TimelineOf(owner).frames.size() > 1)
+                scripts_->KeptUnnamed(kept);
             list.insert(std::move(node));
             return;
         }

@@ -42,6 +42,9 @@ class TimelineScripts {
     virtual void Placed(DisplayObject& object, DisplayObject* parent) = 0;
     // An instance (and with it its children) is about to leave the display list.
     virtual void Removing(DisplayObject& object) = 0;
+    // Going back, an unnamed tag's instance was kept in place of a new one: the tag still uses
+    // up the default name it would have given.
+    virtual void KeptUnnamed(DisplayObject& object) = 0;
     // An instance is to be removed: true when it has unload handlers, which the scripts have
     // queued; it then stays on the list until DropUnloaded.
     virtual bool HoldForUnload(DisplayObject& object) = 0;

@@ -142,6 +142,11 @@ void MovieScripts::PlaceVideo(DisplayObject& object, DisplayObject* parent) {
     object.script = video;
 }
 
+void MovieScripts::KeptUnnamed(DisplayObject& object) {
+    // Only the objects that take "instanceN" names count.
+    if (object.script && !object.script->video) ++instances_;
+}
+
 void MovieScripts::Removing(DisplayObject& object) {
     QueueUnloads(object, true, true);
 }

@@ -34,6 +34,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     // TimelineScripts
     void Placed(DisplayObject& object, DisplayObject* parent) override;
     void Removing(DisplayObject& object) override;
+    void KeptUnnamed(DisplayObject& object) override;
     bool HoldForUnload(DisplayObject& object) override;
     void FrameEntered(DisplayObject* owner, const Frame& frame) override;
     void ActionReached(DisplayObject* owner, const ActionBlock& block) override;

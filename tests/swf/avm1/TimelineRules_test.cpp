@@ -107,6 +107,26 @@ TEST(TimelineRules, GoingBackKeepsASpriteOfTheTagsRatio) {
     }
 }
 
+// Going back to a frame that places an unnamed sprite keeps the instance there, with its name,
+// yet the tag uses up the "instanceN" name it would have given a new one.
+TEST(TimelineRules, KeptUnnamedInstanceStillUsesUpADefaultName) {
+    const std::string nameAt =
+        "push -16383, 1, \"_root\"; getVariable; push \"getInstanceAtDepth\";"
+        "callMethod; push \"_name\"; getMember; trace;";
+    std::string second = nameAt;
+    second.replace(second.find("16383"), 5, "16382");
+    const auto movie = TwoSpriteMovie({
+        [](SwfBuilder& b) { b.PlaceObject2(Placement::New(1, 1)); },
+        Actions("push \"back\"; getVariable; if skip; push \"back\", true; setVariable;"
+                "gotoFrame 0; play; skip: push 0; pop"),
+        [&](SwfBuilder& b) {
+            b.PlaceObject2(Placement::New(2, 2));
+            b.DoAction(Assemble(nameAt + second + "stop"));
+        },
+    });
+    EXPECT_EQ(TraceOf(movie, 3), (Lines{"instance1", "instance3"}));
+}
+
 // An instance going back leaves with an unload handler waits for it, still seen by scripts,
 // as one a tag removes does.
 TEST(TimelineRules, GoingBackHoldsAnInstanceForItsUnloadHandler) {
