@@ -48,6 +48,9 @@ struct DisplayObject {
     // Frame of the parent's timeline whose tag placed this character; a timeline looping back
     // to its first frame keeps the instances that frame placed.
     std::uint32_t placedFrame = 0;
+    // Made by a script (attachMovie, duplicateMovieClip, createEmptyMovieClip), not a timeline
+    // instance that swapDepths took out of its timeline's hands.
+    bool madeByScript = false;
     // The object scripts see for this sprite, when the movie has scripts.
     avm1::ClipObject* script = nullptr;
     // A script set its position, scale, rotation or colour: the timeline no longer moves it.

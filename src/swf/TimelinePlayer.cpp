@@ -1,5 +1,7 @@
 #include "swf/TimelinePlayer.h"
 
+#include <limits>
+
 #include "swf/avm1/MovieScripts.h"
 
 namespace swf {
@@ -28,7 +30,8 @@ void ApplyProperties(const DisplayCommand& cmd, DisplayObject& object) {
 }
 
 // A move that names a new character swaps what is drawn only between drawn characters of one
-// kind; sprites, buttons and fields stay what they are, their scripts untouched.
+// kind; sprites and fields stay what they are, their scripts untouched (a button is the
+// exception: see IsButton).
 bool Replaceable(const Character& placed, const Character& replacement) {
     if (&placed == &replacement || placed.Kind() != replacement.Kind()) return false;
     switch (placed.Kind()) {
@@ -41,6 +44,22 @@ bool Replaceable(const Character& placed, const Character& replacement) {
         default:
             return false;
     }
+}
+
+// A button, unlike a sprite, takes on the button a move names, staying the same object.
+bool IsButton(const Character& character) {
+    return character.Kind() == CharacterKind::Sprite &&
+           static_cast<const SpriteCharacter&>(character).IsButton();
+}
+
+// Going back, the instance already at a depth stands for the one the tag places when it has
+// the tag's ratio and is of its character; a sprite stands for any sprite, staying the clip it
+// was.
+bool SameInstance(const DisplayObject& old, const Character& placed, std::uint16_t ratio) {
+    if (old.placedFrame == UINT32_MAX || old.ratio != ratio || !old.character) return false;
+    if (old.character.get() == &placed) return true;
+    return old.character->Kind() == CharacterKind::Sprite &&
+           placed.Kind() == CharacterKind::Sprite && !IsButton(*old.character) && !IsButton(placed);
 }
 
 }  // namespace
@@ -170,11 +189,9 @@ void TimelinePlayer::RebuildFirstFrame(const Timeline& timeline, DisplayList& li
                                        DisplayObject* owner, bool withActions) {
     DisplayList previous;
     previous.swap(list);
-    PlayTags(timeline, 0, list, &previous, nesting, owner, withActions);
     KeepScriptPlaced(previous, list);
-    if (scripts_)
-        for (auto& [depth, object] : previous) Removing(object);
-    objects_ -= std::min(objects_, CountTree(previous));
+    PlayTags(timeline, 0, list, &previous, nesting, owner, withActions);
+    DropReplaced(previous, list);
 }
 
 void TimelinePlayer::LoopToStart(const Timeline& timeline, DisplayList& list, int nesting,
@@ -188,7 +205,9 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
                            DisplayList* reusable, int nesting, DisplayObject* owner) {
     auto it = list.find(cmd.depth);
     if (cmd.type == DisplayCommand::Type::Remove) {
-        if (it != list.end()) Erase(list, it);
+        // Rebuilding a list, the tags go past what scripts hold.
+        if (it != list.end() && !(reusable && it->second.placedFrame == UINT32_MAX))
+            Erase(list, it);
         return;
     }
     CharacterPtr character = cmd.character;
@@ -209,6 +228,14 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
         if (character && Replaceable(*object.character, *character)) {
             object.character = character;
             object.placedFrame = frame;
+        } else if (character && character != object.character && IsButton(*object.character) &&
+                   IsButton(*character)) {
+            for (auto& [depth, child] : object.children) Removing(child);
+            objects_ -= std::min(objects_, CountTree(object.children));
+            object.children.clear();
+            object.character = character;
+            object.placedFrame = frame;
+            InitInstance(object, nesting);
         }
         // The instance keeps its name: a move renames nothing.
         const std::string name = std::move(object.name);
@@ -227,10 +254,10 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
     }
     if (reusable) {
         const auto old = reusable->find(cmd.depth);
-        // The reference player takes an instance of the same character and ratio for the one
-        // the tag would place, whichever frame placed it.
-        if (old != reusable->end() && old->second.placedFrame != UINT32_MAX &&
-            old->second.character == character && old->second.ratio == cmd.ratio.value_or(0)) {
+        // The reference player takes the instance there for the one the tag would place,
+        // whichever frame placed it, when it is the same instance by SameInstance's rule.
+        if (old != reusable->end() &&
+            SameInstance(old->second, *character, cmd.ratio.value_or(0))) {
             // The node moves whole, so that scripts' pointers to it stay good.
             auto node = reusable->extract(old);
             DisplayObject& kept = node.mapped();
@@ -249,6 +276,9 @@ void TimelinePlayer::Apply(const DisplayCommand& cmd, std::uint32_t frame, Displ
             const std::string name = kept.name;  // it keeps its name
             ApplyProperties(cmd, kept);
             kept.name = name;
+            // A timeline of one frame is only refreshed here, never gone back over.
+            if (scripts_ && !cmd.name && TimelineOf(owner).frames.size() > 1)
+                scripts_->KeptUnnamed(kept);
             list.insert(std::move(node));
             return;
         }
@@ -321,16 +351,14 @@ void TimelinePlayer::GotoClipFrame(DisplayObject* clip, std::uint32_t frame) {
         DisplayList previous;
         previous.swap(list);
         current = 0;
-        PlayTags(timeline, 0, list, &previous, nesting, clip, frame == 0 && !past);
         KeepScriptPlaced(previous, list);
+        PlayTags(timeline, 0, list, &previous, nesting, clip, frame == 0 && !past);
         while (current < frame) {
             ++current;
             PlayTags(timeline, current, list, &previous, nesting, clip, current == frame && !past);
             if (observer_) observer_->OnFrameEntered(timeline, timeline.frames[current]);
         }
-        if (scripts_)
-            for (auto& [depth, object] : previous) Removing(object);
-        objects_ -= std::min(objects_, CountTree(previous));
+        DropReplaced(previous, list);
         return;
     }
     while (current < frame) {
@@ -350,6 +378,7 @@ DisplayObject* TimelinePlayer::PlaceByScript(
     object.depth = depth;
     object.character = std::move(character);
     object.placedFrame = UINT32_MAX;  // never carried over as a timeline's own
+    object.madeByScript = true;
     object.name = std::move(name);
     object.clipActions = std::move(clipActions);
     object.nesting = static_cast<std::uint8_t>(nesting + 1);
@@ -364,16 +393,34 @@ void TimelinePlayer::RemoveByScript(DisplayObject* parent, std::int32_t depth) {
     if (auto it = list.find(depth); it != list.end()) Erase(list, it);
 }
 
-// Instances scripts placed (or moved to a depth of their own) are not the timeline's: going
-// back to the first frame leaves them where they are.
+// Instances scripts placed (or moved with swapDepths) are not the timeline's: going back to
+// the first frame leaves them where they are, ahead of the tags placing onto their depths. Only
+// clips scripts made among the timeline's depths go, as the timeline takes its depths back.
 void TimelinePlayer::KeepScriptPlaced(DisplayList& previous, DisplayList& list) {
     for (auto it = previous.begin(); it != previous.end();) {
-        if (it->second.placedFrame == UINT32_MAX && !list.contains(it->first)) {
+        const DisplayObject& object = it->second;
+        if (object.placedFrame == UINT32_MAX &&
+            !(object.madeByScript && !object.unloading && object.depth < avm1::kDepthOffset)) {
             auto node = previous.extract(it++);
             list.insert(std::move(node));
         } else {
             ++it;
         }
+    }
+}
+
+// What a rebuilt list no longer holds leaves it as a removal does: an instance with unload
+// handlers waits for them at its negative depth.
+void TimelinePlayer::DropReplaced(DisplayList& previous, DisplayList& list) {
+    while (!previous.empty()) {
+        auto node = previous.extract(previous.begin());
+        DisplayObject& object = node.mapped();
+        if (scripts_ && !object.unloading && scripts_->HoldForUnload(object)) {
+            Hold(list, std::move(node));
+            continue;
+        }
+        Removing(object);
+        objects_ -= std::min(objects_, 1 + CountTree(object.children));
     }
 }
 
@@ -385,20 +432,28 @@ void TimelinePlayer::Removing(DisplayObject& object) {
 // mirroring its own, and stays there, still seen by scripts, until its handlers have run.
 void TimelinePlayer::Erase(DisplayList& list, DisplayList::iterator it) {
     if (scripts_ && !it->second.unloading && scripts_->HoldForUnload(it->second)) {
-        const std::int32_t held = -it->second.depth - 1;
-        if (auto old = list.find(held); old != list.end()) Erase(list, old);
-        auto node = list.extract(it);
-        node.key() = held;
-        node.mapped().depth = held;
-        node.mapped().placedFrame = UINT32_MAX;
-        node.mapped().unloading = true;
-        list.insert(std::move(node));
-        ++unloading_;
+        Hold(list, list.extract(it));
         return;
     }
     if (scripts_) Removing(it->second);
     objects_ -= std::min(objects_, 1 + CountTree(it->second.children));
     list.erase(it);
+}
+
+void TimelinePlayer::Hold(DisplayList& list, DisplayList::node_type node) {
+    std::int32_t held = -node.key() - 1;
+    // Another instance waiting there (placed and removed again at the same depth, within one
+    // goto) keeps its place: this one waits just below it.
+    while (list.contains(held) && list.find(held)->second.unloading &&
+           held > std::numeric_limits<std::int32_t>::min())
+        --held;
+    if (auto old = list.find(held); old != list.end()) Erase(list, old);
+    node.key() = held;
+    node.mapped().depth = held;
+    node.mapped().placedFrame = UINT32_MAX;
+    node.mapped().unloading = true;
+    list.insert(std::move(node));
+    ++unloading_;
 }
 
 void TimelinePlayer::DropUnloaded() {

@@ -42,6 +42,9 @@ class TimelineScripts {
     virtual void Placed(DisplayObject& object, DisplayObject* parent) = 0;
     // An instance (and with it its children) is about to leave the display list.
     virtual void Removing(DisplayObject& object) = 0;
+    // Going back, an unnamed tag's instance was kept in place of a new one: the tag still uses
+    // up the default name it would have given.
+    virtual void KeptUnnamed(DisplayObject& object) = 0;
     // An instance is to be removed: true when it has unload handlers, which the scripts have
     // queued; it then stays on the list until DropUnloaded.
     virtual bool HoldForUnload(DisplayObject& object) = 0;
@@ -135,11 +138,14 @@ class TimelinePlayer {
                DisplayList* reusable, int nesting, DisplayObject* owner);
     void InitInstance(DisplayObject& object, int nesting);
     void KeepScriptPlaced(DisplayList& previous, DisplayList& list);
+    void DropReplaced(DisplayList& previous, DisplayList& list);
     void HostStep();
     void Removing(DisplayObject& object);
     void AdvanceChildren(DisplayList& list, int nesting);
     void AdvanceSprite(DisplayObject& sprite, int nesting);
     void Erase(DisplayList& list, DisplayList::iterator it);
+    // Moves an instance waiting for its unload handlers to the negative depth mirroring its own.
+    void Hold(DisplayList& list, DisplayList::node_type node);
     std::size_t CountTree(const DisplayList& list) const;
     void DropUnloaded(DisplayList& list);
 

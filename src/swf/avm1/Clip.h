@@ -50,6 +50,9 @@ class ClipObject : public Object {
     std::string madeAs;
     std::uint64_t serial = 0;  // order of creation; later clips get their enterFrame first
     bool button = false;       // typeof answers "object" for a button
+    // A placed video: an object of the Video class, with a clip's name, place and properties
+    // but no timeline or clip events of its own.
+    bool video = false;
     // Scale and rotation as a script last set them, read back as they were set (signs and
     // all) while the clip's matrix is still the one they made.
     struct SetByScript {

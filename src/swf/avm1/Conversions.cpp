@@ -286,8 +286,10 @@ std::string Runtime::TypeOf(const Value& v) const {
             return "string";
         case Type::Object:
             if (v.object->IsFunction()) return "function";
-            if (v.object->Kind() == ObjectKind::Clip)
-                return static_cast<const ClipObject*>(v.object)->button ? "object" : "movieclip";
+            if (v.object->Kind() == ObjectKind::Clip) {
+                const auto* clip = static_cast<const ClipObject*>(v.object);
+                return clip->button || clip->video ? "object" : "movieclip";
+            }
             return "object";
     }
     return "undefined";

@@ -655,8 +655,8 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             act.Push(rt.LessThan(b, a));
             break;
         }
-        case 0x49: {  // Equals2
-            const Value b = act.Pop(), a = act.Pop();
+        case 0x49: {  // Equals2: a removed clip compares as the clip now at its path
+            const Value b = FollowClip(rt, act.Pop()), a = FollowClip(rt, act.Pop());
             act.Push(Value(rt.LooseEquals(a, b)));
             break;
         }

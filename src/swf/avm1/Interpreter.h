@@ -32,7 +32,8 @@ struct Activation {
     Object* self = nullptr;
     ClipObject* target = nullptr;      // timeline actions act on it (SetTarget changes it)
     ClipObject* baseTarget = nullptr;  // where the code runs from
-    // tellTarget named a clip that does not exist: timeline actions then go to the root.
+    // tellTarget named a clip that does not exist: before SWF 7 timeline actions then go to the
+    // root.
     bool invalidTarget = false;
     // A script may assign to `this`; the value it then reads, for this code only.
     std::optional<Value> thisValue;

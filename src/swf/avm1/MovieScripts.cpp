@@ -98,6 +98,10 @@ Code MovieScripts::CodeOf(const ActionBlock& block) const {
 void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
     if (object.character && object.character->Kind() == CharacterKind::EditText)
         PlaceTextField(object, parent);
+    if (object.character && object.character->Kind() == CharacterKind::Video) {
+        PlaceVideo(object, parent);
+        return;
+    }
     if (!object.character || object.character->Kind() != CharacterKind::Sprite) return;
     auto* clip = rt_.Make<ClipObject>(rt_.movieClipProto, rt_.Caseless(), this);
     clip->display = &object;
@@ -139,6 +143,24 @@ void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
     }
 }
 
+void MovieScripts::PlaceVideo(DisplayObject& object, DisplayObject* parent) {
+    Object* videoClass = rt_.Get(rt_.global, "Video").AsObject();
+    Object* proto = videoClass ? rt_.Get(videoClass, "prototype").AsObject() : nullptr;
+    auto* video = rt_.Make<ClipObject>(proto ? proto : rt_.objectProto, rt_.Caseless(), this);
+    video->className = "Video";
+    video->video = true;
+    video->display = &object;
+    video->parent = parent ? parent->script : root_;
+    video->serial = ++serials_;
+    video->name = video->madeAs = object.name;
+    object.script = video;
+}
+
+void MovieScripts::KeptUnnamed(DisplayObject& object) {
+    // Only the objects that take "instanceN" names count.
+    if (object.script && !object.script->video) ++instances_;
+}
+
 void MovieScripts::Removing(DisplayObject& object) {
     QueueUnloads(object, true, true);
 }
@@ -147,7 +169,8 @@ void MovieScripts::QueueClipEvent(ClipObject& clip, std::uint32_t event, const c
                                   bool front) {
     std::vector<Job> jobs;
     const bool unload = event == clipevent::Unload;
-    if (DisplayObject* d = clip.display; d && d->clipActions) {
+    // Clip events of a placement belong to sprites: a button placed with them runs none.
+    if (DisplayObject* d = clip.display; d && d->clipActions && !clip.button && !clip.video) {
         for (const ClipEventAction& a : *d->clipActions)
             if (a.events & event) jobs.push_back(Job{&clip, CodeOf(a.actions), nullptr, unload});
     }

@@ -34,6 +34,7 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     // TimelineScripts
     void Placed(DisplayObject& object, DisplayObject* parent) override;
     void Removing(DisplayObject& object) override;
+    void KeptUnnamed(DisplayObject& object) override;
     bool HoldForUnload(DisplayObject& object) override;
     void FrameEntered(DisplayObject* owner, const Frame& frame) override;
     void ActionReached(DisplayObject* owner, const ActionBlock& block) override;
@@ -102,6 +103,8 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     void RunJob(const Job& job);
     void RunInitActions(const Frame& frame);
     void PlaceTextField(DisplayObject& object, DisplayObject* parent);
+    // A placed video becomes a Video object under the clip that holds it.
+    void PlaceVideo(DisplayObject& object, DisplayObject* parent);
     void SyncTextFields();
     ClipObject* DuplicateTextField(TextFieldObject& field, std::string_view name, int depth);
     DisplayObject* Display(ClipObject& clip) { return clip.parent ? clip.display : nullptr; }

@@ -118,7 +118,9 @@ bool SplitPath(const Activation& act, std::string_view path, std::string_view& t
 
 ClipObject* TimelineTarget(Activation& act) {
     if (act.target) return act.target;
-    return act.invalidTarget ? act.rt.root : nullptr;
+    // Before SWF 7 a target that is not there hands timeline actions to the root; from SWF 7
+    // on they go nowhere, as property reads of that target find nothing.
+    return act.invalidTarget && act.version < 7 ? act.rt.root : nullptr;
 }
 
 ClipObject* SetTargetValue(Activation& act, const Value& target, bool& named) {
@@ -231,12 +233,17 @@ Object* ResolveTarget(Activation& act, std::string_view path, bool variables) {
     if (act.version < 5) return ResolveSwf4Target(act, path);
     Object* at = LiveTarget(act);
     if (path.empty()) return at;
+    bool first = true;
     if (path[0] == '/') {
         at = act.rt.root;
         path.remove_prefix(1);
         if (path.empty()) return at;
+        // "/:name" is the root's member of that name.
+        if (path[0] == ':') {
+            path.remove_prefix(1);
+            first = false;
+        }
     }
-    bool first = true;
     // After a slash, a dot is part of a name until a colon.
     bool slashed = act.version < 5;
     while (!path.empty() && at) {

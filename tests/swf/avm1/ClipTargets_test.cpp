@@ -116,14 +116,17 @@ TEST(ClipTargets, TellTargetValues) {
     }
 }
 
-TEST(ClipTargets, TimelineActionsOfAWrongTargetGoToTheRoot) {
+TEST(ClipTargets, TimelineActionsOfAWrongTargetGoToTheRootBeforeSwf7) {
     struct Case {
         std::uint8_t version;
         std::string target;
         Lines expected;
     } cases[] = {
         {6, "setTarget \"nothere\"", {"one", "two"}},
-        {7, "push \"nothere\"; setTarget2", {"one", "two"}},
+        {6, "push \"nothere\"; setTarget2", {"one", "two"}},
+        // From SWF 7 a wrong target is no target: nothing moves.
+        {7, "setTarget \"nothere\"", {"one"}},
+        {7, "push \"nothere\"; setTarget2", {"one"}},
         // Before SWF 7 no target is the code's own clip, here the root.
         {6, "push undefined; setTarget2", {"one", "two"}},
         // No target at all in SWF 7: nothing moves.

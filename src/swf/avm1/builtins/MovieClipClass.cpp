@@ -48,11 +48,15 @@ ClipObject* ClipAtPath(Runtime& rt, ClipObject& from, std::string_view path) {
 
 // A clip a script made of a registered class runs its constructor once its initial
 // properties are set.
+// A clip a script made runs its class's constructor, then hears of its making at once
+// through its onConstruct method, when it has one.
 void Construct(Runtime& rt, ClipObject& clip) {
-    if (const Property* constructor = clip.FindOwn("__constructor__")) {
-        Args none;
+    Args none;
+    if (const Property* constructor = clip.FindOwn("__constructor__"))
         rt.Call(constructor->value, Value(static_cast<Object*>(&clip)), none);
-    }
+    const Value handler = rt.Get(&clip, "onConstruct");
+    if (handler.IsObject() && handler.object->IsFunction())
+        rt.Call(handler, Value(static_cast<Object*>(&clip)), none);
 }
 
 }  // namespace
@@ -111,7 +115,8 @@ void RegisterMovieClip(Runtime& machine) {
         const double depth = rt.ToNumber(args[1]);
         if (!std::isfinite(depth)) return {};
         ClipObject* copy = rt.host->Duplicate(*c, name, Runtime::ToInt32(depth));
-        if (copy && args.size() > 2)
+        // A button's copy takes no initial properties: they are a clip's.
+        if (copy && !copy->button && args.size() > 2)
             if (Object* init = args[2].AsObject())
                 for (const std::string& key : init->OwnKeys(true))
                     rt.Set(copy, key, rt.Get(init, key));
@@ -126,6 +131,7 @@ void RegisterMovieClip(Runtime& machine) {
             if (!std::isfinite(depth)) return {};
             ClipObject* made =
                 rt.host->CreateChild(*c, "", rt.ToString(args[0]), Runtime::ToInt32(depth));
+            if (made) Construct(rt, *made);
             return made ? Value(static_cast<Object*>(made)) : Value();
         });
     machine.Method(proto, "attachMovie", [](Runtime& rt, Object* self, Args& args) -> Value {
