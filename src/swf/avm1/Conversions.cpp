@@ -228,10 +228,9 @@ bool Runtime::ToBoolean(const Value& v) const {
     return false;
 }
 
-// A number hint calls valueOf alone and keeps what it returns, an object included (SWF 5
-// converts the object to text instead); an object without one (its prototype cut off) is
-// undefined. A string hint tries toString, then valueOf; SWF 5 asks toString alone, and an
-// object it does not turn into a primitive stays one.
+// A number hint calls valueOf alone and keeps what it returns, an object included; an object
+// without one (its prototype cut off) is undefined. A string hint tries toString, then valueOf;
+// SWF 5 asks toString alone, and an object it does not turn into a primitive stays one.
 Value Runtime::ToPrimitive(const Value& v, bool preferString) {
     if (!v.IsObject()) return v;
     Object* o = v.object;
@@ -240,9 +239,7 @@ Value Runtime::ToPrimitive(const Value& v, bool preferString) {
     if (!preferString) {
         const Value f = Get(o, "valueOf");
         if (!f.IsObject() || !f.object->IsFunction()) return {};
-        Value r = Call(f, v, none);
-        if (r.IsObject() && version_ < 6) return Value(ToString(v));
-        return r;
+        return Call(f, v, none);
     }
     for (const char* name : {"toString", "valueOf"}) {
         const Value f = Get(o, name);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "swf/avm1/Builtins.h"
 #include "swf/avm1/Functions.h"
 #include "swf/avm1/ScriptSounds.h"
 #include "swf/avm1/Strings.h"
@@ -632,8 +633,15 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             PushKeys(act, act.Pop().AsObject());
             break;
         case 0x47: {  // Add2
+            // From SWF 6 a date is added as its text. In SWF 5 an object whose valueOf gives an
+            // object is added as its own text.
+            const auto primitive = [&](const Value& v) {
+                Value converted = rt.ToPrimitive(v, act.version >= 6 && IsDate(v.AsObject()));
+                if (converted.IsObject() && act.version < 6 && v.IsObject()) return Value(str(v));
+                return converted;
+            };
             const Value right = act.Pop();
-            const Value a = rt.ToPrimitive(act.Pop()), b = rt.ToPrimitive(right);
+            const Value a = primitive(act.Pop()), b = primitive(right);
             if (a.IsString() || b.IsString())
                 act.Push(Value(str(a) + str(b)));
             else

@@ -109,4 +109,26 @@ BoxedObject::BoxedObject(Object* prototype, bool caseless, Value v)
                flag::DontEnum | flag::DontDelete);
 }
 
+SuperObject::SuperObject(Object* home, bool caseless, Object* thisObject)
+    : Object(home ? home->proto : nullptr, caseless), self(thisObject), home_(home) {
+    int depth = 1;
+    for (Object* o = self ? self->proto : nullptr; o && depth < Runtime::kMaxCallDepth;
+         o = o->proto, ++depth) {
+        if (o == home) {
+            depth_ = depth;
+            break;
+        }
+    }
+}
+
+Object* SuperObject::Home() {
+    if (depth_ > 0) {
+        Object* o = self;
+        for (int i = 0; i < depth_ && o; ++i) o = o->proto;
+        home_ = o;
+        proto = o ? o->proto : nullptr;
+    }
+    return home_;
+}
+
 }  // namespace swf::avm1

@@ -61,6 +61,12 @@ class Object {
 
     virtual ObjectKind Kind() const { return ObjectKind::Plain; }
     bool IsFunction() const { return Kind() == ObjectKind::Function; }
+    // Whether a built-in constructor made this object one of its kind (an array, a date, a
+    // sound). A plain object is not one yet: a built-in constructor run on it (super() in a
+    // class built on a built-in) makes it one; after that no other can.
+    bool IsNative() const {
+        return native != nullptr || (Kind() != ObjectKind::Plain && Kind() != ObjectKind::Super);
+    }
 
     Property* FindOwn(std::string_view name);
     const Property* FindOwn(std::string_view name) const;
@@ -81,6 +87,11 @@ class Object {
     virtual bool SetSpecial(Runtime&, std::string_view, const Value&) { return false; }
 
     Object* proto = nullptr;
+    // What __proto__ reads when it holds no object (null, a number): the chain ends here.
+    Value protoValue;
+    // What a built-in constructor bound a plain object to: the object that keeps the state of
+    // its kind, or the object itself for kinds whose state is plain properties.
+    Object* native = nullptr;
     // The class name Object.prototype.toString reports.
     std::string className = "Object";
     // Interfaces (implementsOp), checked by instanceof.
@@ -126,6 +137,9 @@ class FunctionObject : public Object {
     NativeFunction native;
     // Built-in constructors that make their own kind of object on `new`.
     NativeFunction construct;
+    // Such a constructor, given an existing object in `self` (super() in a class built on it),
+    // makes that object one of its kind when it is plain, and returns what super() returns.
+    bool constructsExisting = false;
     std::shared_ptr<const ScriptFunction> script;
 };
 
@@ -157,15 +171,25 @@ class BoxedObject : public Object {
 // runs the constructor of the class above.
 class SuperObject : public Object {
   public:
-    SuperObject(Object* home, bool caseless, Object* thisObject)
-        : Object(home ? home->proto : nullptr, caseless), self(thisObject), home_(home) {}
+    SuperObject(Object* home, bool caseless, Object* thisObject);
     ObjectKind Kind() const override { return ObjectKind::Super; }
-    Object* Home() const { return home_; }
+    // `home` is found again as far along `this`'s chain as it was when the function started,
+    // so a prototype changed since is the one super reads and calls.
+    Object* Home();
     Object* self;
 
   private:
     Object* home_;
+    int depth_ = 0;  // links from `this` to home; 0 when home is not on its chain
 };
+
+// The state of kind T that an object was made with or that a constructor bound it to.
+template <class T>
+T* NativeAs(Object* o) {
+    if (!o) return nullptr;
+    if (auto* own = dynamic_cast<T*>(o)) return own;
+    return o->native && o->native != o ? dynamic_cast<T*>(o->native) : nullptr;
+}
 
 // Index of a property name that is a whole number without sign or leading zeros.
 bool ArrayIndex(std::string_view name, std::size_t& index);

@@ -71,7 +71,7 @@ Value Runtime::Get(Object* object, std::string_view name) {
         // super stands for the prototype it reads from, so its own __proto__ is one above.
         Object* p = object->proto;
         if (p && object->Kind() == ObjectKind::Super) p = p->proto;
-        return p ? Value(p) : Value();
+        return p ? Value(p) : object->protoValue;
     }
     int depth = 0;
     for (Object* o = object; o && depth < kMaxCallDepth; o = o->proto, ++depth) {
@@ -106,6 +106,7 @@ void Runtime::Set(Object* object, std::string_view name, Value value) {
     if (!object || name.empty()) return;
     if (name == "__proto__") {
         object->proto = value.AsObject();
+        object->protoValue = object->proto ? Value() : std::move(value);
         return;
     }
     if (!object->watchers.empty()) {
@@ -177,8 +178,9 @@ struct DepthGuard {
 };
 
 // The nearest built-in class along a prototype chain whose instances are objects of their own
-// kind (arrays, colour transforms, filters). Object is not one: a prototype made by
-// `new Object()` names it as its constructor in SWF 6 and older.
+// kind made at once (arrays, filters). Object is not one: a prototype made by `new Object()`
+// names it as its constructor in SWF 6 and older. Nor are the classes that make an existing
+// object their kind: their instances stay plain until the constructor runs on them.
 FunctionObject* NativeBase(Runtime& rt, Object* proto) {
     const Property* object = rt.objectProto->FindOwn("constructor");
     for (int depth = 0; proto && proto != rt.objectProto && depth < Runtime::kMaxCallDepth;
@@ -187,7 +189,9 @@ FunctionObject* NativeBase(Runtime& rt, Object* proto) {
         Object* f = p ? p->value.AsObject() : nullptr;
         if (f && object && f == object->value.AsObject()) continue;
         if (f && f->IsFunction() && static_cast<FunctionObject*>(f)->construct)
-            return static_cast<FunctionObject*>(f);
+            return static_cast<FunctionObject*>(f)->constructsExisting
+                       ? nullptr
+                       : static_cast<FunctionObject*>(f);
     }
     return nullptr;
 }
@@ -199,9 +203,14 @@ Value Runtime::Call(const Value& function, const Value& self, Args& args, Object
     if (f && f->Kind() == ObjectKind::Super) {
         // super(...): the constructor of the class above, on the same object.
         auto* super = static_cast<SuperObject*>(f);
-        Object* above = super->Home() ? super->Home()->proto : nullptr;
-        const Value constructor = Get(super->Home(), "__constructor__");
-        return Call(constructor, Value(super->self), args, above);
+        Object* base = super->Home();
+        const Value constructor = Get(base, "__constructor__");
+        if (auto* native = static_cast<FunctionObject*>(constructor.AsObject());
+            native && native->IsFunction() && native->constructsExisting) {
+            DepthGuard guard(*this);
+            return native->construct(*this, super->self, args);
+        }
+        return Call(constructor, Value(super->self), args, base ? base->proto : nullptr);
     }
     if (!f || !f->IsFunction()) return {};
     auto* fn = static_cast<FunctionObject*>(f);

@@ -61,6 +61,15 @@ class Runtime {
         heap_.push_back(std::move(object));
         return raw;
     }
+    // For a built-in constructor run on an existing object: makes a plain object one of its
+    // kind, with state T made of `args`; null when the object already is of some kind.
+    template <typename T, typename... A>
+    T* Bind(Object* object, A&&... args) {
+        if (!object || object->IsNative()) return nullptr;
+        T* state = Make<T>(std::forward<A>(args)...);
+        object->native = state;
+        return state;
+    }
     Object* NewObject();
     ArrayObject* NewArray(const std::vector<Value>& items = {});
     FunctionObject* NewFunction(NativeFunction fn, Object* prototypeObject = nullptr);

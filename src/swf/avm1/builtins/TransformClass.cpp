@@ -156,7 +156,7 @@ void RegisterTransformClass(Runtime& machine, Object* geom) {
         [clipOf](Runtime& rt, Object* self, Args& args) -> Value {
             ClipObject* clip = clipOf(rt, self);
             Object* from = Arg(args, 0).AsObject();
-            if (clip && from && from->className == "ColorTransform") SetColor(rt, *clip, from);
+            if (clip && from && IsColorTransform(from)) SetColor(rt, *clip, from);
             return {};
         },
         flag::DontEnum);
