@@ -70,6 +70,10 @@ class Runtime {
         object->native = state;
         return state;
     }
+    // The same for built-ins whose state is plain properties: the object keeps its own.
+    void BindAsItself(Object* object) {
+        if (object && !object->IsNative()) object->native = object;
+    }
     Object* NewObject();
     ArrayObject* NewArray(const std::vector<Value>& items = {});
     FunctionObject* NewFunction(NativeFunction fn, Object* prototypeObject = nullptr);

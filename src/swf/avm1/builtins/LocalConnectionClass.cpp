@@ -110,8 +110,12 @@ void RegisterLocalConnection(Runtime& machine) {
                    [](Runtime&, Object*, Args&) -> Value { return Value(std::string(kDomain)); });
     for (const char* name : {"allowDomain", "allowInsecureDomain"})
         machine.Method(proto, name, [](Runtime&, Object*, Args&) -> Value { return {}; });
-    FunctionObject* ctor =
-        machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return {}; }, proto);
+    FunctionObject* ctor = machine.NewFunction(
+        [](Runtime& rt, Object* self, Args&) -> Value {
+            rt.BindAsItself(self);
+            return self ? Value(self) : Value();
+        },
+        proto);
     machine.global->Define("LocalConnection", Value(ctor), flag::DontEnum);
 }
 

@@ -203,11 +203,12 @@ void RegisterSound(Runtime& machine) {
         });
     }
     FunctionObject* ctor = machine.NewFunction(
-        [](Runtime&, Object* self, Args& args) -> Value {
+        [](Runtime& rt, Object* self, Args& args) -> Value {
             const Value target = Arg(args, 0);
             if (self && (target.IsObject() || target.IsString()))
                 self->Define(kTargetKey, target, flag::DontEnum);
-            return {};
+            rt.BindAsItself(self);
+            return self ? Value(self) : Value();
         },
         proto);
     machine.global->Define("Sound", Value(ctor), flag::DontEnum);
