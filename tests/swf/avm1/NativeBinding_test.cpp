@@ -81,12 +81,38 @@ TEST(NativeBinding, SuperMakesAPlainObjectItsBuiltInsKind) {
         // Sound keeps its state in properties; bound all the same, it is no date afterwards.
         {BecomeO("push \"Sound\"; getVariable", "push undefined") + thenDate + CallOnO("getTime"),
          {"[object Object]", "undefined"}},
-        // An array is of a kind already; a plain object is not.
-        {"push \"o\", 0; initArray; setVariable;" + thenDate + CallOnO("getTime"), {"undefined"}},
-        {"push \"o\", 0; initObject; setVariable;" + thenDate + CallOnO("getTime"), {"4"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TraceOf(ScriptMovie(8, {kBecome + c.script})), c.expected) << c.script;
+}
+
+// Whether what an expression makes is bound already: Date, run on it, makes a plain object a
+// date (getTime gives 4) and leaves a bound one as it is.
+TEST(NativeBinding, WhichObjectsAreBound) {
+    struct Case {
+        const char* make;  // code pushing the object
+        const char* time;
+    };
+    const Case cases[] = {
+        {"push 0; initObject", "4"},
+        {"push 0; initArray", "undefined"},
+        {"push \"x\", 1, \"String\"; newObject", "undefined"},
+        {"push 0, \"Error\"; newObject", "4"},
+        {"push 0, \"flash\"; getVariable; push \"geom\"; getMember; push \"Point\"; newMethod",
+         "4"},
+        {"push 0, \"LoadVars\"; newObject", "undefined"},
+        {"push 0, \"TextField\"; newObject", "undefined"},
+        // A text snapshot is the player's own only when made of one movie clip.
+        {"push \"_root\"; getVariable; push 1, \"TextSnapshot\"; newObject", "undefined"},
+        {"push 4, \"_root\"; getVariable; push 2, \"TextSnapshot\"; newObject", "4"},
+        {"push 0, \"TextSnapshot\"; newObject", "4"},
+    };
+    for (const Case& c : cases) {
+        const std::string script =
+            std::string(kBecome) + "push \"o\";" + c.make + "; setVariable;" +
+            Become("push \"o\"; getVariable", kDate, "push 4") + "pop;" + CallOnO("getTime");
+        EXPECT_EQ(TraceOf(ScriptMovie(8, {script})), Lines{c.time}) << c.make;
+    }
 }
 
 // A class built on Date whose constructor never calls super() makes plain objects; one that
