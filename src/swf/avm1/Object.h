@@ -81,10 +81,11 @@ class Object {
     const std::vector<Property>& Properties() const { return props_; }
 
     // Called when an own property is written, for kinds that track some (array length).
-    virtual void OnOwnSet(std::string_view, const Value&) {}
-    // Properties the kind computes (array length, clip properties); true when handled.
-    virtual bool GetSpecial(Runtime&, std::string_view, Value&) { return false; }
-    virtual bool SetSpecial(Runtime&, std::string_view, const Value&) { return false; }
+    virtual void OnOwnSet(std::string_view name, const Value& value);
+    // Properties the kind computes (array length, clip properties); true when handled. A plain
+    // object bound to Array keeps its elements and computes its length as an array does.
+    virtual bool GetSpecial(Runtime& rt, std::string_view name, Value& out);
+    virtual bool SetSpecial(Runtime& rt, std::string_view name, const Value& value);
 
     Object* proto = nullptr;
     // What __proto__ reads when it holds no object (null, a number): the chain ends here.
@@ -102,6 +103,8 @@ class Object {
 
   protected:
     std::string Key(std::string_view name) const;
+    // Drops the own elements at `n` and past, and makes `length` n.
+    void CutElements(std::size_t n, std::size_t& length);
 
   private:
     std::vector<Property> props_;

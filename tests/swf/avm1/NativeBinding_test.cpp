@@ -75,6 +75,16 @@ TEST(NativeBinding, SuperMakesAPlainObjectItsBuiltInsKind) {
              "push \"prototype\"; getMember; push \"valueOf\"; getMember;"
              "push \"call\"; callMethod; trace",
          {"5", "undefined", "5"}},
+        // An array keeps its elements as the object's own properties and counts its length:
+        // writing past the end lengthens it, a shorter length cuts elements off.
+        {BecomeO("push \"Array\"; getVariable", "push \"x\"") +
+             "push \"y\", 1, \"o\"; getVariable; push \"push\"; callMethod; trace;"
+             "push \"o\"; getVariable; push \"3\", \"z\"; setMember;"
+             "push \"o\"; getVariable; push \"length\"; getMember; trace;"
+             "push \"o\"; getVariable; push \"length\", 1; setMember;"
+             "push \"o\"; getVariable; push \"1\"; getMember; trace;" +
+             CallOnO("toString"),
+         {"x", "2", "4", "undefined", "x"}},
         // Function gives back its argument and binds nothing: the object can still be a date.
         {BecomeO("push \"Function\"; getVariable", "push \"f\"") + thenDate + CallOnO("getTime"),
          {"f", "4"}},
@@ -116,7 +126,7 @@ TEST(NativeBinding, WhichObjectsAreBound) {
 }
 
 // A class built on Date whose constructor never calls super() makes plain objects; one that
-// does makes dates.
+// does makes dates. A class built on Array gets the elements its super() call passes.
 TEST(NativeBinding, NewOfAClassBuiltOnABuiltInBindsOnlyThroughSuper) {
     const std::string script =
         "function Plain() {}"
@@ -125,8 +135,12 @@ TEST(NativeBinding, NewOfAClassBuiltOnABuiltInBindsOnlyThroughSuper) {
         "push \"Dated\"; getVariable; push \"Date\"; getVariable; extends;"
         "push 0, 0, \"Plain\"; newObject; push \"getTime\"; callMethod; trace;"
         "push 0, 0, \"Dated\"; newObject; push \"getTime\"; callMethod; trace;"
-        "push 0, \"Plain\"; newObject; push \"Date\"; getVariable; instanceOf; trace";
-    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})), (Lines{"undefined", "3", "true"}));
+        "push 0, \"Plain\"; newObject; push \"Date\"; getVariable; instanceOf; trace;"
+        "function Listed() { push 3, 2, 1, 3, \"super\"; getVariable; push undefined;"
+        "  callMethod; pop }"
+        "push \"Listed\"; getVariable; push \"Array\"; getVariable; extends;"
+        "push \"-\", 1, 0, \"Listed\"; newObject; push \"join\"; callMethod; trace";
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})), (Lines{"undefined", "3", "true", "1-2-3"}));
 }
 
 TEST(NativeBinding, NullProtoCutsTheChainAndReadsBack) {
