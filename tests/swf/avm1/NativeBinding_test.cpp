@@ -76,15 +76,18 @@ TEST(NativeBinding, SuperMakesAPlainObjectItsBuiltInsKind) {
              "push \"call\"; callMethod; trace",
          {"5", "undefined", "5"}},
         // An array keeps its elements as the object's own properties and counts its length:
-        // writing past the end lengthens it, a shorter length cuts elements off.
+        // writing past the end lengthens it, concat takes its elements, a shorter length cuts
+        // elements off.
         {BecomeO("push \"Array\"; getVariable", "push \"x\"") +
              "push \"y\", 1, \"o\"; getVariable; push \"push\"; callMethod; trace;"
              "push \"o\"; getVariable; push \"3\", \"z\"; setMember;"
              "push \"o\"; getVariable; push \"length\"; getMember; trace;"
+             "push \"o\"; getVariable; push 1, 0; initArray; push \"concat\"; callMethod;"
+             "push \"length\"; getMember; trace;"
              "push \"o\"; getVariable; push \"length\", 1; setMember;"
              "push \"o\"; getVariable; push \"1\"; getMember; trace;" +
              CallOnO("toString"),
-         {"x", "2", "4", "undefined", "x"}},
+         {"x", "2", "4", "4", "undefined", "x"}},
         // Function gives back its argument and binds nothing: the object can still be a date.
         {BecomeO("push \"Function\"; getVariable", "push \"f\"") + thenDate + CallOnO("getTime"),
          {"f", "4"}},

@@ -182,7 +182,7 @@ void RegisterArray(Runtime& machine) {
     machine.Method(proto, "concat", [](Runtime& rt, Object* self, Args& args) -> Value {
         auto items = ArrayItems(rt, self);
         for (const Value& v : args) {
-            if (Object* o = v.AsObject(); o && o->Kind() == ObjectKind::Array) {
+            if (Object* o = v.AsObject(); NativeAs<ArrayObject>(o)) {
                 for (const Value& item : ArrayItems(rt, o)) items.push_back(item);
             } else {
                 items.push_back(v);
