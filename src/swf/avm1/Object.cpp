@@ -84,13 +84,14 @@ void CountElement(std::string_view name, std::size_t& length) {
     if (ArrayIndex(name, index) && index >= length) length = index + 1;
 }
 
-// The array's length read as a property; a written one is taken when it is a valid length.
+// The array's length read as a property.
 bool ReadLength(std::string_view name, std::size_t length, Value& out) {
     if (name != "length") return false;
     out = Value(static_cast<double>(length));
     return true;
 }
 
+// A length written to an array, taken only when it is a valid one.
 std::optional<std::size_t> WrittenLength(Runtime& rt, const Value& v) {
     const double n = rt.ToNumber(v);
     if (n >= 0 && n < 4294967296.0) return static_cast<std::size_t>(n);

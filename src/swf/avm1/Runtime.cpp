@@ -178,9 +178,9 @@ struct DepthGuard {
 };
 
 // The nearest built-in class along a prototype chain whose instances are objects of their own
-// kind made at once (arrays, filters). Object is not one: a prototype made by `new Object()`
-// names it as its constructor in SWF 6 and older. Nor are the classes that make an existing
-// object their kind: their instances stay plain until the constructor runs on them.
+// kind made at once (XML nodes, bitmaps, filters). Object is not one: a prototype made by `new
+// Object()` names it as its constructor in SWF 6 and older. Nor are the classes that make an
+// existing object their kind: their instances stay plain until the constructor runs on them.
 FunctionObject* NativeBase(Runtime& rt, Object* proto) {
     const Property* object = rt.objectProto->FindOwn("constructor");
     for (int depth = 0; proto && proto != rt.objectProto && depth < Runtime::kMaxCallDepth;
