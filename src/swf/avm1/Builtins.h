@@ -38,7 +38,11 @@ void RegisterTransform(Runtime& rt);
 void RegisterError(Runtime& rt);
 void RegisterTimers(Runtime& rt);
 void RegisterDate(Runtime& rt);
+// Whether the object is a date (made by Date or bound to one by its constructor).
+bool IsDate(Object* o);
 void RegisterGeometry(Runtime& rt);
+// Whether the object is a flash.geom.ColorTransform (made by it or bound to one).
+bool IsColorTransform(Object* o);
 void RegisterPlayerObjects(Runtime& rt);
 void RegisterColor(Runtime& rt);
 void RegisterTextSnapshot(Runtime& rt);

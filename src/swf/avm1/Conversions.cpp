@@ -229,8 +229,8 @@ bool Runtime::ToBoolean(const Value& v) const {
 }
 
 // A number hint calls valueOf alone and keeps what it returns, an object included; an object
-// without one (its prototype cut off) is undefined. A string hint calls toString alone: an
-// object without one stays an object (and reads as "[type Object]").
+// without one (its prototype cut off) is undefined. A string hint tries toString, then valueOf;
+// SWF 5 asks toString alone, and an object it does not turn into a primitive stays one.
 Value Runtime::ToPrimitive(const Value& v, bool preferString) {
     if (!v.IsObject()) return v;
     Object* o = v.object;
@@ -238,13 +238,16 @@ Value Runtime::ToPrimitive(const Value& v, bool preferString) {
     Args none;
     if (!preferString) {
         const Value f = Get(o, "valueOf");
-        if (f.IsObject() && f.object->IsFunction()) return Call(f, v, none);
-        return {};
+        if (!f.IsObject() || !f.object->IsFunction()) return {};
+        return Call(f, v, none);
     }
-    const Value f = Get(o, "toString");
-    if (f.IsObject() && f.object->IsFunction()) {
-        Value r = Call(f, v, none);
-        if (!r.IsObject()) return r;
+    for (const char* name : {"toString", "valueOf"}) {
+        const Value f = Get(o, name);
+        if (f.IsObject() && f.object->IsFunction()) {
+            Value r = Call(f, v, none);
+            if (!r.IsObject() || std::string_view(name) == "valueOf") return r;
+        }
+        if (version_ < 6) break;
     }
     return v;
 }

@@ -59,9 +59,7 @@ std::optional<FrameOfClip> FrameFromValue(Activation& act, const Value& frame) {
         return FrameOfClip{clip, *index};
     }
     std::string text;
-    const auto* boxed = frame.IsObject() && frame.object->Kind() == ObjectKind::Boxed
-                            ? static_cast<const BoxedObject*>(frame.object)
-                            : nullptr;
+    const BoxedObject* boxed = NativeAs<BoxedObject>(frame.AsObject());
     if (boxed && boxed->primitive.IsString())
         text = boxed->primitive.string;
     else

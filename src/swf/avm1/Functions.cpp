@@ -51,7 +51,11 @@ Value CallMethodValue(Activation& act, const Value& object, const Value& name, A
     const std::string key = rt.ToString(name);
     Object* o = object.AsObject();
     // Through super, the method is looked up above the caller's class and runs on its `this`.
-    Object* start = o && o->Kind() == ObjectKind::Super ? o->proto : o;
+    Object* start = o;
+    if (o && o->Kind() == ObjectKind::Super) {
+        static_cast<SuperObject*>(o)->Home();
+        start = o->proto;
+    }
     const Value self =
         o && o->Kind() == ObjectKind::Super ? Value(static_cast<SuperObject*>(o)->self) : object;
     Object* home = nullptr;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "swf/avm1/Builtins.h"
 #include "swf/avm1/Functions.h"
 #include "swf/avm1/ScriptSounds.h"
 #include "swf/avm1/Strings.h"
@@ -632,13 +633,15 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             PushKeys(act, act.Pop().AsObject());
             break;
         case 0x47: {  // Add2
-            // An operand whose valueOf gives an object is added as its text.
-            const auto operand = [&](const Value& v) {
-                const Value primitive = rt.ToPrimitive(v);
-                return primitive.IsObject() ? Value(rt.ToString(v)) : primitive;
+            // From SWF 6 a date is added as its text; an operand whose valueOf gives an object is
+            // added as its own text.
+            const auto primitive = [&](const Value& v) {
+                const Value converted =
+                    rt.ToPrimitive(v, act.version >= 6 && IsDate(v.AsObject()));
+                return converted.IsObject() && v.IsObject() ? Value(str(v)) : converted;
             };
             const Value right = act.Pop();
-            const Value a = operand(act.Pop()), b = operand(right);
+            const Value a = primitive(act.Pop()), b = primitive(right);
             if (a.IsString() || b.IsString())
                 act.Push(Value(str(a) + str(b)));
             else

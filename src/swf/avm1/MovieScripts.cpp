@@ -137,6 +137,10 @@ void MovieScripts::Placed(DisplayObject& object, DisplayObject* parent) {
         const std::size_t before = queue_.size();
         QueueClipEvent(*clip, clipevent::Load, "onLoad", false);
         for (std::size_t i = before; i < queue_.size(); ++i) queue_[i].evenIfHeld = true;
+        if (byScript && attachLoads_) {
+            attachLoads_->insert(attachLoads_->end(), queue_.begin() + before, queue_.end());
+            queue_.erase(queue_.begin() + before, queue_.end());
+        }
     } else {
         lateLoads_.push_back(Job{clip, {}, "onLoad"});
         lateLoads_.back().evenIfHeld = true;
@@ -302,8 +306,11 @@ ClipObject* MovieScripts::CreateChild(ClipObject& parent, std::string_view symbo
             return nullptr;
         character = it->second;
     }
+    attachLoads_.emplace();
     DisplayObject* object = player_.PlaceByScript(Display(parent), depth + kDepthOffset,
                                                   std::move(character), std::string(name));
+    for (Job& job : *attachLoads_) queue_.push_back(std::move(job));
+    attachLoads_.reset();
     return object ? object->script : nullptr;
 }
 

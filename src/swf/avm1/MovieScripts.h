@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -135,6 +136,9 @@ class MovieScripts : public TimelineScripts, public ClipHost {
     std::deque<Job> constructs_;  // their construct events, before any other script
     // onLoad of timeline clips placed without clip events: after the other scripts of the tick.
     std::deque<Job> lateLoads_;
+    // While attachMovie places a clip: its load events, held back until its first frame's
+    // actions are queued.
+    std::optional<std::deque<Job>> attachLoads_;
     std::uint64_t advancing_ = 0;
     std::vector<std::uint16_t> initialised_;  // sprites whose DoInitAction ran
     std::uint64_t instances_ = 0;             // unnamed instances, for their default names

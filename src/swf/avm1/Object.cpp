@@ -1,5 +1,7 @@
 #include "swf/avm1/Object.h"
 
+#include <optional>
+
 #include "swf/avm1/CaseMapping.h"
 #include "swf/avm1/Runtime.h"
 #include "swf/avm1/Strings.h"
@@ -86,25 +88,35 @@ bool ArrayIndex(std::string_view name, std::size_t& index) {
     return true;
 }
 
-void ArrayObject::OnOwnSet(std::string_view name, const Value&) {
+namespace {
+
+// The array length an element written at `name` makes.
+void CountElement(std::string_view name, std::size_t& length) {
     std::size_t index = 0;
     if (ArrayIndex(name, index) && index >= length) length = index + 1;
 }
 
-bool ArrayObject::GetSpecial(Runtime&, std::string_view name, Value& out) {
+// The array's length read as a property.
+bool ReadLength(std::string_view name, std::size_t length, Value& out) {
     if (name != "length") return false;
     out = Value(static_cast<double>(length));
     return true;
 }
 
-bool ArrayObject::SetSpecial(Runtime& rt, std::string_view name, const Value& v) {
-    if (name != "length") return false;
+// A length written to an array, taken only when it is a valid one.
+std::optional<std::size_t> WrittenLength(Runtime& rt, const Value& v) {
     const double n = rt.ToNumber(v);
-    if (n >= 0 && n < 4294967296.0) SetLength(static_cast<std::size_t>(n));
-    return true;
+    if (n >= 0 && n < 4294967296.0) return static_cast<std::size_t>(n);
+    return std::nullopt;
 }
 
-void ArrayObject::SetLength(std::size_t n) {
+ArrayObject* BoundArray(Object& o) {
+    return o.native && o.native != &o ? dynamic_cast<ArrayObject*>(o.native) : nullptr;
+}
+
+}  // namespace
+
+void Object::CutElements(std::size_t n, std::size_t& length) {
     if (n < length) {
         for (const std::string& key : OwnKeys(false)) {
             std::size_t index = 0;
@@ -114,11 +126,67 @@ void ArrayObject::SetLength(std::size_t n) {
     length = n;
 }
 
+void Object::OnOwnSet(std::string_view name, const Value&) {
+    if (ArrayObject* a = BoundArray(*this)) CountElement(name, a->length);
+}
+
+bool Object::GetSpecial(Runtime&, std::string_view name, Value& out) {
+    const ArrayObject* a = BoundArray(*this);
+    return a && ReadLength(name, a->length, out);
+}
+
+bool Object::SetSpecial(Runtime& rt, std::string_view name, const Value& v) {
+    ArrayObject* a = BoundArray(*this);
+    if (!a || name != "length") return false;
+    if (const auto n = WrittenLength(rt, v)) CutElements(*n, a->length);
+    return true;
+}
+
+void ArrayObject::OnOwnSet(std::string_view name, const Value&) {
+    CountElement(name, length);
+}
+
+bool ArrayObject::GetSpecial(Runtime&, std::string_view name, Value& out) {
+    return ReadLength(name, length, out);
+}
+
+bool ArrayObject::SetSpecial(Runtime& rt, std::string_view name, const Value& v) {
+    if (name != "length") return false;
+    if (const auto n = WrittenLength(rt, v)) SetLength(*n);
+    return true;
+}
+
+void ArrayObject::SetLength(std::size_t n) {
+    CutElements(n, length);
+}
+
 BoxedObject::BoxedObject(Object* prototype, bool caseless, Value v)
     : Object(prototype, caseless), primitive(std::move(v)) {
     if (primitive.type == Type::String)
         Define("length", Value(static_cast<double>(Utf16Length(primitive.string))),
                flag::DontEnum | flag::DontDelete);
+}
+
+SuperObject::SuperObject(Object* home, bool caseless, Object* thisObject)
+    : Object(home ? home->proto : nullptr, caseless), self(thisObject), home_(home) {
+    int depth = 1;
+    for (Object* o = self ? self->proto : nullptr; o && depth < Runtime::kMaxCallDepth;
+         o = o->proto, ++depth) {
+        if (o == home) {
+            depth_ = depth;
+            break;
+        }
+    }
+}
+
+Object* SuperObject::Home() {
+    if (depth_ > 0) {
+        Object* o = self;
+        for (int i = 0; i < depth_ && o; ++i) o = o->proto;
+        home_ = o;
+        proto = o ? o->proto : nullptr;
+    }
+    return home_;
 }
 
 }  // namespace swf::avm1

@@ -61,6 +61,12 @@ class Object {
 
     virtual ObjectKind Kind() const { return ObjectKind::Plain; }
     bool IsFunction() const { return Kind() == ObjectKind::Function; }
+    // Whether a built-in constructor made this object one of its kind (an array, a date, a
+    // sound). A plain object is not one yet: a built-in constructor run on it (super() in a
+    // class built on a built-in) makes it one; after that no other can.
+    bool IsNative() const {
+        return native != nullptr || (Kind() != ObjectKind::Plain && Kind() != ObjectKind::Super);
+    }
 
     Property* FindOwn(std::string_view name);
     const Property* FindOwn(std::string_view name) const;
@@ -77,12 +83,16 @@ class Object {
     const std::vector<Property>& Properties() const { return props_; }
 
     // Called when an own property is written, for kinds that track some (array length).
-    virtual void OnOwnSet(std::string_view, const Value&) {}
-    // Properties the kind computes (array length, clip properties); true when handled.
-    virtual bool GetSpecial(Runtime&, std::string_view, Value&) { return false; }
-    virtual bool SetSpecial(Runtime&, std::string_view, const Value&) { return false; }
+    virtual void OnOwnSet(std::string_view name, const Value& value);
+    // Properties the kind computes (array length, clip properties); true when handled. A plain
+    // object bound to Array keeps its elements and computes its length as an array does.
+    virtual bool GetSpecial(Runtime& rt, std::string_view name, Value& out);
+    virtual bool SetSpecial(Runtime& rt, std::string_view name, const Value& value);
 
     Object* proto = nullptr;
+    // What a built-in constructor bound a plain object to: the object that keeps the state of
+    // its kind, or the object itself for kinds whose state is plain properties.
+    Object* native = nullptr;
     // The class name Object.prototype.toString reports.
     std::string className = "Object";
     // Interfaces (implementsOp), checked by instanceof.
@@ -93,6 +103,8 @@ class Object {
 
   protected:
     std::string Key(std::string_view name) const;
+    // Drops the own elements at `n` and past, and makes `length` n.
+    void CutElements(std::size_t n, std::size_t& length);
 
   private:
     std::vector<Property> props_;
@@ -128,6 +140,9 @@ class FunctionObject : public Object {
     NativeFunction native;
     // Built-in constructors that make their own kind of object on `new`.
     NativeFunction construct;
+    // Such a constructor, given an existing object in `self` (super() in a class built on it),
+    // makes that object one of its kind when it is plain, and returns what super() returns.
+    bool constructsExisting = false;
     std::shared_ptr<const ScriptFunction> script;
 };
 
@@ -159,15 +174,25 @@ class BoxedObject : public Object {
 // runs the constructor of the class above.
 class SuperObject : public Object {
   public:
-    SuperObject(Object* home, bool caseless, Object* thisObject)
-        : Object(home ? home->proto : nullptr, caseless), self(thisObject), home_(home) {}
+    SuperObject(Object* home, bool caseless, Object* thisObject);
     ObjectKind Kind() const override { return ObjectKind::Super; }
-    Object* Home() const { return home_; }
+    // `home` is found again as far along `this`'s chain as it was when the function started,
+    // so a prototype changed since is the one super reads and calls.
+    Object* Home();
     Object* self;
 
   private:
     Object* home_;
+    int depth_ = 0;  // links from `this` to home; 0 when home is not on its chain
 };
+
+// The state of kind T that an object was made with or that a constructor bound it to.
+template <class T>
+T* NativeAs(Object* o) {
+    if (!o) return nullptr;
+    if (auto* own = dynamic_cast<T*>(o)) return own;
+    return o->native && o->native != o ? dynamic_cast<T*>(o->native) : nullptr;
+}
 
 // Index of a property name that is a whole number without sign or leading zeros.
 bool ArrayIndex(std::string_view name, std::size_t& index);

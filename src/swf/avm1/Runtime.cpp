@@ -186,8 +186,9 @@ struct DepthGuard {
 };
 
 // The nearest built-in class along a prototype chain whose instances are objects of their own
-// kind (arrays, colour transforms, filters). Object is not one: a prototype made by
-// `new Object()` names it as its constructor in SWF 6 and older.
+// kind made at once (XML nodes, bitmaps, filters). Object is not one: a prototype made by `new
+// Object()` names it as its constructor in SWF 6 and older. Nor are the classes that make an
+// existing object their kind: their instances stay plain until the constructor runs on them.
 FunctionObject* NativeBase(Runtime& rt, Object* proto) {
     const Property* object = rt.objectProto->FindOwn("constructor");
     for (int depth = 0; proto && proto != rt.objectProto && depth < Runtime::kMaxCallDepth;
@@ -196,7 +197,9 @@ FunctionObject* NativeBase(Runtime& rt, Object* proto) {
         Object* f = p ? p->value.AsObject() : nullptr;
         if (f && object && f == object->value.AsObject()) continue;
         if (f && f->IsFunction() && static_cast<FunctionObject*>(f)->construct)
-            return static_cast<FunctionObject*>(f);
+            return static_cast<FunctionObject*>(f)->constructsExisting
+                       ? nullptr
+                       : static_cast<FunctionObject*>(f);
     }
     return nullptr;
 }
@@ -208,9 +211,14 @@ Value Runtime::Call(const Value& function, const Value& self, Args& args, Object
     if (f && f->Kind() == ObjectKind::Super) {
         // super(...): the constructor of the class above, on the same object.
         auto* super = static_cast<SuperObject*>(f);
-        Object* above = super->Home() ? super->Home()->proto : nullptr;
-        const Value constructor = Get(super->Home(), "__constructor__");
-        return Call(constructor, Value(super->self), args, above);
+        Object* base = super->Home();
+        const Value constructor = Get(base, "__constructor__");
+        if (auto* native = static_cast<FunctionObject*>(constructor.AsObject());
+            native && native->IsFunction() && native->constructsExisting) {
+            DepthGuard guard(*this);
+            return native->construct(*this, super->self, args);
+        }
+        return Call(constructor, Value(super->self), args, base ? base->proto : nullptr);
     }
     if (!f || !f->IsFunction()) return {};
     auto* fn = static_cast<FunctionObject*>(f);

@@ -62,6 +62,19 @@ class Runtime {
         heap_.push_back(std::move(object));
         return raw;
     }
+    // For a built-in constructor run on an existing object: makes a plain object one of its
+    // kind, with state T made of `args`; null when the object already is of some kind.
+    template <typename T, typename... A>
+    T* Bind(Object* object, A&&... args) {
+        if (!object || object->IsNative()) return nullptr;
+        T* state = Make<T>(std::forward<A>(args)...);
+        object->native = state;
+        return state;
+    }
+    // The same for built-ins whose state is plain properties: the object keeps its own.
+    void BindAsItself(Object* object) {
+        if (object && !object->IsNative()) object->native = object;
+    }
     Object* NewObject();
     ArrayObject* NewArray(const std::vector<Value>& items = {});
     FunctionObject* NewFunction(NativeFunction fn, Object* prototypeObject = nullptr);

@@ -228,4 +228,13 @@ TEST(ClipLifecycle, RegisteredClassConstructsClips) {
               (Lines{"ctor made init", "true", "construct event", "ctor placed proto"}));
 }
 
+// A clip attachMovie makes runs its first frame's actions before its load event.
+TEST(ClipLifecycle, AttachedClipLoadsAfterItsFirstFrame) {
+    const auto movie = SymbolMovie(
+        "push \"frame \", \"this\"; getVariable; push \"_name\"; getMember; add2; trace",
+        {Actions(Call("_root", "attachMovie", {"\"Sym\"", "\"made\"", "1"}) +
+                 "push \"onLoad\"; function () { push \"load\"; trace } setMember; stop")});
+    EXPECT_EQ(TraceOf(movie), (Lines{"frame made", "load"}));
+}
+
 }  // namespace

@@ -118,6 +118,42 @@ TEST(Values, ObjectsAsTextAskToStringAlone) {
     });
 }
 
+// `o` (made by `make`) with valueOf and toString set to the named functions (or undefined when
+// empty), traced, then added to text and traced. The functions trace "vo" or "ts" and return
+// "V" or "T", or a new object for vso and tso.
+std::string Converted(const std::string& make, const std::string& valueOf,
+                      const std::string& toString) {
+    auto member = [](const std::string& name, const std::string& f) {
+        return "push \"o\"; getVariable; push \"" + name + "\"" +
+               (f.empty() ? ", undefined;" : ", \"" + f + "\"; getVariable;") + "setMember;";
+    };
+    return "function vs() { push \"vo\"; trace; push \"V\"; return }"
+           "function vso() { push \"vo\"; trace; push 0; initObject; return }"
+           "function ts() { push \"ts\"; trace; push \"T\"; return }"
+           "function tso() { push \"ts\"; trace; push 0; initObject; return }"
+           "push \"o\";" +
+           make + "; setVariable;" + member("valueOf", valueOf) + member("toString", toString) +
+           "push \"o\"; getVariable; trace; push \"\", \"o\"; getVariable; add2; trace";
+}
+
+TEST(Values, Swf5TurnsObjectsIntoTextThroughToStringAlone) {
+    const std::string object = "push 0; initObject", date = "push 0, 1, \"Date\"; newObject";
+    RunCases({
+        {5, Converted(object, "vs", "ts"), {"ts", "T", "vo", "V"}},
+        // Adding asks valueOf alone; without one the object is undefined, "" in SWF 5.
+        {5, Converted(object, "", "ts"), {"ts", "T", ""}},
+        // A valueOf that gives an object makes the addition take the object's own text.
+        {5, Converted(object, "vso", "ts"), {"ts", "T", "vo", "ts", "T"}},
+        // Text comes from toString only: valueOf is never its fallback.
+        {5, Converted(object, "vso", ""), {"[type Object]", "vo", "[type Object]"}},
+        {5, Converted(object, "vs", "tso"), {"ts", "[type Object]", "vo", "V"}},
+        {5, Converted(date, "vs", ""), {"[type Object]", "vo", "V"}},
+        // From SWF 6 a date is added as its text; other objects still add their valueOf.
+        {6, Converted(date, "vs", "ts"), {"ts", "T", "ts", "T"}},
+        {6, Converted(object, "vs", "ts"), {"ts", "T", "vo", "V"}},
+    });
+}
+
 TEST(Values, GlobalsAndVersions) {
     RunCases({
         // SWF 4 code sees no globals: NaN is an undefined variable, read as 0.

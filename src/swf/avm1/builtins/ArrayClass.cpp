@@ -182,7 +182,7 @@ void RegisterArray(Runtime& machine) {
     machine.Method(proto, "concat", [](Runtime& rt, Object* self, Args& args) -> Value {
         auto items = ArrayItems(rt, self);
         for (const Value& v : args) {
-            if (Object* o = v.AsObject(); o && o->Kind() == ObjectKind::Array) {
+            if (Object* o = v.AsObject(); NativeAs<ArrayObject>(o)) {
                 for (const Value& item : ArrayItems(rt, o)) items.push_back(item);
             } else {
                 items.push_back(v);
@@ -202,17 +202,28 @@ void RegisterArray(Runtime& machine) {
     machine.Method(proto, "sort", SortArray);
     machine.Method(proto, "sortOn", SortArrayOn);
 
-    auto make = [](Runtime& rt, Object*, Args& args) -> Value {
+    // A new array, or, run on an existing plain object, that object made one: its elements
+    // are its own properties and the bound state counts its length.
+    auto make = [](Runtime& rt, Object* self, Args& args) -> Value {
+        Object* elements = self;
+        ArrayObject* a = nullptr;
+        if (!self)
+            elements = a = rt.NewArray();
+        else if (!(a = rt.Bind<ArrayObject>(self, rt.arrayProto, rt.Caseless())))
+            return Value(self);
         if (args.size() == 1 && args[0].IsNumber()) {
-            ArrayObject* a = rt.NewArray();
             const double n = args[0].number;
             if (n >= 0 && n < 4294967296.0) a->length = static_cast<std::size_t>(n);
-            return Value(a);
+        } else {
+            for (std::size_t i = 0; i < args.size(); ++i)
+                elements->SetOwn(std::to_string(i), args[i]);
         }
-        return Value(rt.NewArray(args));
+        return Value(elements);
     };
-    FunctionObject* ctor = machine.NewFunction(make, proto);
+    FunctionObject* ctor = machine.NewFunction(
+        [make](Runtime& rt, Object*, Args& args) { return make(rt, nullptr, args); }, proto);
     ctor->construct = make;
+    ctor->constructsExisting = true;
     ctor->Define("CASEINSENSITIVE", Value(1.0), flag::DontEnum | flag::DontDelete | flag::ReadOnly);
     ctor->Define("DESCENDING", Value(2.0), flag::DontEnum | flag::DontDelete | flag::ReadOnly);
     ctor->Define("UNIQUESORT", Value(4.0), flag::DontEnum | flag::DontDelete | flag::ReadOnly);

@@ -150,14 +150,14 @@ Value SortArray(Runtime& rt, Object* self, Args& args) {
 Value SortArrayOn(Runtime& rt, Object* self, Args& args) {
     if (!self || args.empty()) return {};
     std::vector<std::string> fields;
-    if (Object* list = args[0].AsObject(); list && list->Kind() == ObjectKind::Array) {
+    if (Object* list = args[0].AsObject(); NativeAs<ArrayObject>(list)) {
         for (const Value& v : ArrayItems(rt, list)) fields.push_back(rt.ToString(v));
     } else {
         fields.push_back(rt.ToString(args[0]));
     }
     int flags = 0;
     std::vector<int> fieldFlags(fields.size(), 0);
-    if (Object* list = Arg(args, 1).AsObject(); list && list->Kind() == ObjectKind::Array) {
+    if (Object* list = Arg(args, 1).AsObject(); NativeAs<ArrayObject>(list)) {
         const std::vector<Value> given = ArrayItems(rt, list);
         if (given.size() == fields.size() && !given.empty()) {
             for (std::size_t f = 0; f < given.size(); ++f) fieldFlags[f] = rt.ToInt32(given[f]);

@@ -118,7 +118,7 @@ double FromFields(Runtime& rt, const Args& args, bool utc) {
 }
 
 DateObject* ThisDate(Object* self) {
-    return self && self->className == "Date" ? dynamic_cast<DateObject*>(self) : nullptr;
+    return NativeAs<DateObject>(self);
 }
 
 std::string FormatNumber(double d) {
@@ -182,7 +182,8 @@ void Setter(Runtime& machine, Object* proto, const char* name, bool utc, int fir
         });
 }
 
-Value Construct(Runtime& rt, const Value& protoValue, Args& args) {
+// A new date, or, run on an existing object, that object made a date.
+Value Construct(Runtime& rt, Object* proto, Object* existing, Args& args) {
     double t;
     if (args.empty()) {
         t = rt.dateOriginMs + std::floor(rt.clockMs);
@@ -191,11 +192,18 @@ Value Construct(Runtime& rt, const Value& protoValue, Args& args) {
     } else {
         t = FromFields(rt, args, false);
     }
-    auto* d = rt.Make<DateObject>(protoValue.AsObject(), rt.Caseless(), t);
-    return Value(static_cast<Object*>(d));
+    if (existing) {
+        rt.Bind<DateObject>(existing, proto, rt.Caseless(), t);
+        return Value(existing);
+    }
+    return Value(static_cast<Object*>(rt.Make<DateObject>(proto, rt.Caseless(), t)));
 }
 
 }  // namespace
+
+bool IsDate(Object* o) {
+    return ThisDate(o) != nullptr;
+}
 
 void RegisterDate(Runtime& machine) {
     Object* proto = machine.NewObject();
@@ -205,9 +213,10 @@ void RegisterDate(Runtime& machine) {
             return Value(ToDateString(rt, rt.dateOriginMs + std::floor(rt.clockMs)));
         },
         proto);
-    ctor->construct = [proto](Runtime& rt, Object*, Args& args) -> Value {
-        return Construct(rt, Value(proto), args);
+    ctor->construct = [proto](Runtime& rt, Object* self, Args& args) -> Value {
+        return Construct(rt, proto, self, args);
     };
+    ctor->constructsExisting = true;
     machine.Method(ctor, "UTC", [](Runtime& rt, Object*, Args& args) -> Value {
         if (args.size() < 2) return {};
         return Value(FromFields(rt, args, true));

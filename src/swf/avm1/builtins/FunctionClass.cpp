@@ -29,8 +29,12 @@ void RegisterFunction(Runtime& machine) {
         }
         return rt.Call(Value(self), thisValue, list);
     });
+    // Called, it gives back its argument as it is, or a new plain object.
     FunctionObject* ctor = machine.NewFunction(
-        [](Runtime& rt, Object*, Args&) -> Value { return Value(rt.NewObject()); }, proto);
+        [](Runtime& rt, Object*, Args& args) -> Value {
+            return args.empty() ? Value(rt.NewObject()) : args[0];
+        },
+        proto);
     machine.global->Define("Function", Value(ctor), flag::DontEnum);
 }
 

@@ -360,12 +360,19 @@ class ColorTransformObject : public Object {
 };
 
 ColorTransformObject* ThisTransform(Object* self) {
-    return self && self->className == "ColorTransform" ? dynamic_cast<ColorTransformObject*>(self)
-                                                       : nullptr;
+    return NativeAs<ColorTransformObject>(self);
 }
 
+}  // namespace
+
+bool IsColorTransform(Object* o) {
+    return ThisTransform(o) != nullptr;
+}
+
+namespace {
+
 void RegisterColorTransform(Runtime& machine, Object* geom, Object* proto) {
-    // Called on a colour transform (a subclass's super()), it sets that one up.
+    // Called as a function on a colour transform, it sets that one up.
     FunctionObject* ctor = Class(machine, geom, "ColorTransform", proto,
                                  [](Runtime& rt, Object* self, Args& args) -> Value {
                                      ColorTransformObject* t = ThisTransform(self);
@@ -374,11 +381,15 @@ void RegisterColorTransform(Runtime& machine, Object* geom, Object* proto) {
                                          t->field[i] = rt.ToNumber(args[i]);
                                      return Value(self);
                                  });
-    ctor->construct = [proto](Runtime& rt, Object*, Args& args) -> Value {
-        auto* t = rt.Make<ColorTransformObject>(proto, rt.Caseless());
-        for (std::size_t i = 0; i < 8 && i < args.size(); ++i) t->field[i] = rt.ToNumber(args[i]);
-        return Value(static_cast<Object*>(t));
+    ctor->construct = [proto](Runtime& rt, Object* self, Args& args) -> Value {
+        auto* t = self ? rt.Bind<ColorTransformObject>(self, proto, rt.Caseless())
+                       : rt.Make<ColorTransformObject>(proto, rt.Caseless());
+        if (t)
+            for (std::size_t i = 0; i < 8 && i < args.size(); ++i)
+                t->field[i] = rt.ToNumber(args[i]);
+        return self ? Value(self) : Value(static_cast<Object*>(t));
     };
+    ctor->constructsExisting = true;
     // Made in this order so that an enumeration lists them as the player does.
     for (const std::size_t i : {3u, 0u, 1u, 2u, 7u, 4u, 5u, 6u}) {
         Accessor(

@@ -86,8 +86,12 @@ void RegisterLoadVars(Runtime& machine) {
     });
     AddDataLoaderMethods(machine, proto, "LoadVars", "decode");
     proto->Define("contentType", Value("application/x-www-form-urlencoded"), flag::DontEnum);
-    FunctionObject* ctor =
-        machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return {}; }, proto);
+    FunctionObject* ctor = machine.NewFunction(
+        [](Runtime& rt, Object* self, Args&) -> Value {
+            rt.BindAsItself(self);
+            return self ? Value(self) : Value();
+        },
+        proto);
     machine.global->Define("LoadVars", Value(ctor), flag::DontEnum);
 }
 

@@ -108,8 +108,12 @@ void RegisterLocalConnection(Runtime& machine) {
     });
     machine.Method(proto, "domain",
                    [](Runtime&, Object*, Args&) -> Value { return Value(std::string(kDomain)); });
-    FunctionObject* ctor =
-        machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return {}; }, proto);
+    FunctionObject* ctor = machine.NewFunction(
+        [](Runtime& rt, Object* self, Args&) -> Value {
+            rt.BindAsItself(self);
+            return self ? Value(self) : Value();
+        },
+        proto);
     machine.global->Define("LocalConnection", Value(ctor), flag::DontEnum);
 }
 

@@ -15,7 +15,8 @@ void RegisterMovieClipLoader(Runtime& machine) {
             // A broadcaster that hears its own events.
             rt.CallMethod(rt.Get(rt.global, "AsBroadcaster"), "initialize", {Value(self)});
             rt.CallMethod(Value(self), "addListener", {Value(self)});
-            return {};
+            rt.BindAsItself(self);
+            return Value(self);
         },
         proto);
     machine.Method(proto, "loadClip", [](Runtime& rt, Object* self, Args& args) -> Value {

@@ -11,10 +11,9 @@ namespace swf::avm1 {
 namespace {
 
 Value Unbox(Object* self, Type type) {
-    if (self && self->Kind() == ObjectKind::Boxed) {
-        const Value& v = static_cast<BoxedObject*>(self)->primitive;
-        if (v.type == type) return v;
-    }
+    if (const BoxedObject* boxed = NativeAs<BoxedObject>(self);
+        boxed && boxed->primitive.type == type)
+        return boxed->primitive;
     return {};
 }
 
@@ -58,10 +57,13 @@ void RegisterNumberAndBoolean(Runtime& machine) {
             return Value(args.empty() ? 0.0 : rt.ToNumber(args[0]));
         },
         nproto);
-    number->construct = [](Runtime& rt, Object*, Args& args) -> Value {
-        return Value(rt.Make<BoxedObject>(rt.numberProto, rt.Caseless(),
-                                          Value(args.empty() ? 0.0 : rt.ToNumber(args[0]))));
+    number->construct = [](Runtime& rt, Object* self, Args& args) -> Value {
+        const Value v(args.empty() ? 0.0 : rt.ToNumber(args[0]));
+        if (!self) return Value(rt.Make<BoxedObject>(rt.numberProto, rt.Caseless(), v));
+        rt.Bind<BoxedObject>(self, rt.numberProto, rt.Caseless(), v);
+        return v;
     };
+    number->constructsExisting = true;
     const std::uint8_t constant = flag::DontEnum | flag::DontDelete | flag::ReadOnly;
     number->Define("MAX_VALUE", Value(DBL_MAX), constant);
     number->Define("MIN_VALUE", Value(4.9406564584124654e-324), constant);
@@ -85,10 +87,13 @@ void RegisterNumberAndBoolean(Runtime& machine) {
             return Value(rt.ToBoolean(args[0]));
         },
         bproto);
-    boolean->construct = [](Runtime& rt, Object*, Args& args) -> Value {
-        return Value(rt.Make<BoxedObject>(rt.booleanProto, rt.Caseless(),
-                                          Value(!args.empty() && rt.ToBoolean(args[0]))));
+    boolean->construct = [](Runtime& rt, Object* self, Args& args) -> Value {
+        const Value v(!args.empty() && rt.ToBoolean(args[0]));
+        if (!self) return Value(rt.Make<BoxedObject>(rt.booleanProto, rt.Caseless(), v));
+        rt.Bind<BoxedObject>(self, rt.booleanProto, rt.Caseless(), v);
+        return v;
     };
+    boolean->constructsExisting = true;
     machine.global->Define("Boolean", Value(boolean), flag::DontEnum);
 }
 

@@ -14,8 +14,12 @@ void RegisterPrintJob(Runtime& machine) {
         Property& p = proto->Define(name, Value(), 0);
         p.getter = machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return Value(0); });
     }
-    FunctionObject* ctor =
-        machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return {}; }, proto);
+    FunctionObject* ctor = machine.NewFunction(
+        [](Runtime& rt, Object* self, Args&) -> Value {
+            rt.BindAsItself(self);
+            return self ? Value(self) : Value();
+        },
+        proto);
     machine.global->Define("PrintJob", Value(ctor), flag::DontEnum);
 }
 

@@ -212,7 +212,7 @@ void RegisterSound(Runtime& machine) {
                            })});
     }
     FunctionObject* ctor = machine.NewFunction(
-        [readers](Runtime&, Object* self, Args& args) -> Value {
+        [readers](Runtime& rt, Object* self, Args& args) -> Value {
             if (!self) return {};
             for (const Reader& r : readers) {
                 Property& p = self->Define(r.name, Value(), flag::DontEnum);
@@ -222,7 +222,8 @@ void RegisterSound(Runtime& machine) {
             const Value target = Arg(args, 0);
             if (target.IsObject() || target.IsString())
                 self->Define(kTargetKey, target, flag::DontEnum);
-            return {};
+            rt.BindAsItself(self);
+            return Value(self);
         },
         proto);
     machine.global->Define("Sound", Value(ctor), flag::DontEnum);

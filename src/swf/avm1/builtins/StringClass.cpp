@@ -13,8 +13,8 @@ namespace {
 
 std::u16string Self(Runtime& rt, Object* self) {
     if (!self) return {};
-    if (self->Kind() == ObjectKind::Boxed)
-        return ToUtf16(rt.ToString(static_cast<BoxedObject*>(self)->primitive));
+    if (const BoxedObject* boxed = NativeAs<BoxedObject>(self))
+        return ToUtf16(rt.ToString(boxed->primitive));
     return ToUtf16(rt.ToString(Value(self)));
 }
 
@@ -39,8 +39,8 @@ Value Str(const std::u16string& s) {
 void RegisterString(Runtime& machine) {
     Object* proto = machine.stringProto;
     auto primitive = [](Runtime& rt, Object* self, Args&) -> Value {
-        if (self && self->Kind() == ObjectKind::Boxed)
-            return Value(rt.ToString(static_cast<BoxedObject*>(self)->primitive));
+        if (const BoxedObject* boxed = NativeAs<BoxedObject>(self))
+            return Value(rt.ToString(boxed->primitive));
         return Value(rt.ToString(self ? Value(self) : Value()));
     };
     machine.Method(proto, "toString", primitive);
@@ -156,11 +156,15 @@ void RegisterString(Runtime& machine) {
             return Value(args.empty() ? std::string() : rt.ToString(args[0]));
         },
         proto);
-    ctor->construct = [](Runtime& rt, Object*, Args& args) -> Value {
-        return Value(
-            rt.Make<BoxedObject>(rt.stringProto, rt.Caseless(),
-                                 Value(args.empty() ? std::string() : rt.ToString(args[0]))));
+    ctor->construct = [](Runtime& rt, Object* self, Args& args) -> Value {
+        const Value v(args.empty() ? std::string() : rt.ToString(args[0]));
+        if (!self) return Value(rt.Make<BoxedObject>(rt.stringProto, rt.Caseless(), v));
+        if (rt.Bind<BoxedObject>(self, rt.stringProto, rt.Caseless(), v))
+            self->Define("length", Value(static_cast<double>(Utf16Length(v.string))),
+                         flag::DontEnum | flag::DontDelete);
+        return v;
     };
+    ctor->constructsExisting = true;
     machine.Method(ctor, "fromCharCode", [](Runtime& rt, Object*, Args& args) -> Value {
         std::u16string s;
         for (const Value& v : args) {

@@ -237,8 +237,12 @@ void RegisterStyleSheet(Runtime& machine, Object* textFieldCtor, Object* formatP
         rt.Warn("a style sheet was not loaded: scripts cannot read files or the network");
         return Value(false);
     });
-    FunctionObject* ctor =
-        machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return {}; }, proto);
+    FunctionObject* ctor = machine.NewFunction(
+        [](Runtime& rt, Object* self, Args&) -> Value {
+            rt.BindAsItself(self);
+            return self ? Value(self) : Value();
+        },
+        proto);
     textFieldCtor->Define("StyleSheet", Value(ctor), flag::DontEnum);
 }
 

@@ -130,8 +130,12 @@ void RegisterTextField(Runtime& machine) {
         if (!f || !f->display) return {};
         return Value(static_cast<double>(f->display->depth) - 16384);
     });
-    FunctionObject* ctor =
-        machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return {}; }, proto);
+    FunctionObject* ctor = machine.NewFunction(
+        [](Runtime& rt, Object* self, Args&) -> Value {
+            rt.BindAsItself(self);
+            return {};
+        },
+        proto);
     machine.Method(ctor, "getFontList", [](Runtime& rt, Object*, Args&) -> Value {
         return Value(rt.NewArray({Value("_sans"), Value("_serif"), Value("_typewriter")}));
     });

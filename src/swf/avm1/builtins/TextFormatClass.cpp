@@ -47,11 +47,12 @@ constexpr std::size_t kDisplay = 18;
 class TextFormatObject : public Object {
   public:
     using Object::Object;
+    ObjectKind Kind() const override { return ObjectKind::Other; }
     std::array<Value, kFields.size()> values;
 };
 
 TextFormatObject* AsFormat(Object* o) {
-    return dynamic_cast<TextFormatObject*>(o);
+    return NativeAs<TextFormatObject>(o);
 }
 
 const char* AlignName(TextAlign a) {
@@ -226,8 +227,11 @@ void Write(Runtime& rt, std::size_t field, const Value& v, TextAttrs& a) {
     }
 }
 
-TextFormatObject* MakeFormat(Runtime& rt, Object* prototype) {
-    auto* format = rt.Make<TextFormatObject>(prototype, rt.Caseless());
+// A new format, or the state of one that `existing` is made (null when it is of a kind already).
+TextFormatObject* MakeFormat(Runtime& rt, Object* prototype, Object* existing = nullptr) {
+    auto* format = existing ? rt.Bind<TextFormatObject>(existing, prototype, rt.Caseless())
+                            : rt.Make<TextFormatObject>(prototype, rt.Caseless());
+    if (!format) return nullptr;
     format->className = "TextFormat";
     for (Value& v : format->values) v = Value::Null();
     format->values[kDisplay] = Value("block");
@@ -298,12 +302,14 @@ Object* RegisterTextFormat(Runtime& machine) {
     }
     FunctionObject* ctor =
         machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return {}; }, proto);
-    ctor->construct = [proto](Runtime& rt, Object*, Args& args) -> Value {
-        TextFormatObject* format = MakeFormat(rt, proto);
-        for (std::size_t i = 0; i < args.size() && i < kConstructorArgs; ++i)
-            format->values[i] = Convert(rt, kFields[i].kind, args[i], false);
-        return Value(static_cast<Object*>(format));
+    ctor->construct = [proto](Runtime& rt, Object* self, Args& args) -> Value {
+        TextFormatObject* format = MakeFormat(rt, proto, self);
+        if (format)
+            for (std::size_t i = 0; i < args.size() && i < kConstructorArgs; ++i)
+                format->values[i] = Convert(rt, kFields[i].kind, args[i], false);
+        return self ? Value(self) : Value(static_cast<Object*>(format));
     };
+    ctor->constructsExisting = true;
     machine.global->Define("TextFormat", Value(ctor), flag::DontEnum);
     return proto;
 }

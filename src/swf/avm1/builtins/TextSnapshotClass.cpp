@@ -40,8 +40,11 @@ void RegisterTextSnapshot(Runtime& machine) {
         [](Runtime& rt, Object* self, Args& args) -> Value {
             Object* target = Arg(args, 0).AsObject();
             if (!self || !target || target->Kind() != ObjectKind::Clip || !rt.host) return {};
-            if (auto text = rt.host->StaticText(*static_cast<ClipObject*>(target)))
+            auto* clip = static_cast<ClipObject*>(target);
+            if (auto text = rt.host->StaticText(*clip))
                 self->Define(kTextKey, Value(EncodeUtf8(*text)), flag::DontEnum);
+            // Only a snapshot of one movie clip, given alone, is one of the player's own.
+            if (args.size() == 1 && !clip->button) rt.BindAsItself(self);
             return {};
         },
         proto);

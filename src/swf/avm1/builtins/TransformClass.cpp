@@ -111,14 +111,21 @@ void RegisterTransformClass(Runtime& machine, Object* geom) {
         },
         proto);
     // Only a clip makes a transform.
-    ctor->construct = [proto](Runtime& rt, Object*, Args& args) -> Value {
+    ctor->construct = [proto](Runtime& rt, Object* self, Args& args) -> Value {
         ClipObject* clip = AsClip(Arg(args, 0).AsObject());
         if (!clip) return {};
-        Object* t = rt.NewObject();
-        t->proto = proto;
+        Object* t = self;
+        if (!t) {
+            t = rt.NewObject();
+            t->proto = proto;
+        } else if (t->IsNative()) {
+            return Value(t);
+        }
         t->Define(kClipKey, Value(static_cast<Object*>(clip)), flag::DontEnum);
+        rt.BindAsItself(t);
         return Value(t);
     };
+    ctor->constructsExisting = true;
     geom->Define("Transform", Value(ctor), flag::DontEnum);
 
     const auto clipOf = [](Runtime& rt, Object* self) -> ClipObject* {
@@ -156,7 +163,7 @@ void RegisterTransformClass(Runtime& machine, Object* geom) {
         [clipOf](Runtime& rt, Object* self, Args& args) -> Value {
             ClipObject* clip = clipOf(rt, self);
             Object* from = Arg(args, 0).AsObject();
-            if (clip && from && from->className == "ColorTransform") SetColor(rt, *clip, from);
+            if (clip && from && IsColorTransform(from)) SetColor(rt, *clip, from);
             return {};
         },
         flag::DontEnum);
