@@ -1,11 +1,13 @@
 #include "swf/render/Strokes.h"
 
 #include <cmath>
-#include <numbers>
+#include <functional>
 #include <vector>
 
+#include "swf/render/FillRasterizer.h"
 #include "swf/render/Flatten.h"
 #include "swf/render/Paint.h"
+#include "swf/render/StrokeOutline.h"
 
 namespace swf {
 
@@ -114,11 +116,14 @@ cairo_matrix_t CairoMatrix(const Matrix& m) {
 
 // Builds the path of one line style with m; returns false when it has no edges. Sub-paths that
 // end where they started are closed, unless the style says otherwise, so that their corners
-// are joined, not capped; the ends of the others go to `ends`.
+// are joined, not capped; the ends of the others go to `ends`, and every point where two
+// edges meet to `corners`.
 bool BuildPath(cairo_t* cr, const ShapeLayer& layer, std::uint16_t line, const LineStyle& style,
-               const Matrix& m, const Matrix& toDevice, std::vector<PathEnd>& ends) {
+               const Matrix& m, const Matrix& toDevice, std::vector<PathEnd>& ends,
+               std::vector<PathPoint>& corners) {
     bool any = false;
     bool open = false;
+    std::size_t firstCorner = 0;
     std::int32_t startX = 0, startY = 0, endX = 0, endY = 0;
     PathPoint first{}, firstToward{}, lastFrom{}, last{};
     auto finish = [&] {
@@ -126,8 +131,11 @@ bool BuildPath(cairo_t* cr, const ShapeLayer& layer, std::uint16_t line, const L
         open = false;
         if (endX == startX && endY == startY && !style.noClose) {
             cairo_close_path(cr);
+            corners.pop_back();
             return;
         }
+        corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(firstCorner));
+        corners.pop_back();
         PathEnd start{first, 0, 0, true};
         if (Direction(firstToward, first, start.dx, start.dy)) ends.push_back(start);
         PathEnd end{last, 0, 0, false};
@@ -139,6 +147,8 @@ bool BuildPath(cairo_t* cr, const ShapeLayer& layer, std::uint16_t line, const L
             finish();
             const PathPoint p = Map(m, e.x0, e.y0);
             cairo_move_to(cr, p.x, p.y);
+            firstCorner = corners.size();
+            corners.push_back(p);
             startX = e.x0;
             startY = e.y0;
             open = true;
@@ -163,6 +173,7 @@ bool BuildPath(cairo_t* cr, const ShapeLayer& layer, std::uint16_t line, const L
         } else {
             cairo_line_to(cr, to.x, to.y);
         }
+        corners.push_back(to);
         endX = e.x1;
         endY = e.y1;
         any = true;
@@ -231,34 +242,106 @@ bool ShadeLineFill(const DeviceBox& box, const FillStyle& fill, const DrawContex
     return true;
 }
 
-// Strokes the current path with different caps at the starts and the ends of its open
-// sub-paths, which cairo cannot do in one stroke: the body with butt caps and the caps as
-// shapes are united in an alpha mask, through which the source is painted once.
-void StrokeWithMixedCaps(cairo_t* cr, const LineStyle& style, const std::vector<PathEnd>& ends) {
-    const double h = cairo_get_line_width(cr) / 2;
-    cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_stroke(cr);
+// Calls out() with the outline of every part of a line style that is not its stroked path:
+// with round joins, the body of each edge on its own and a pen tip where edges meet; the round
+// and square caps of open ends. In the path's coordinates, h to either side.
+void ForEachOutline(const ShapeLayer& layer, std::uint16_t line, const LineStyle& style,
+                    const Pen& pen, const Matrix& toDevice, const std::vector<PathEnd>& ends,
+                    const std::vector<PathPoint>& corners,
+                    const std::function<void(const Outline&)>& out) {
+    const double h = pen.width / 2;
+    if (style.join == LineStyle::Join::Round) {
+        for (const ShapeEdge& e : layer.edges) {
+            if (e.line != line) continue;
+            const PathPoint from = Map(pen.path, e.x0, e.y0), to = Map(pen.path, e.x1, e.y1);
+            const PathPoint c = Map(pen.path, e.cx, e.cy);
+            const int steps =
+                e.curve ? CurveSteps(Point{static_cast<double>(e.x0), static_cast<double>(e.y0)},
+                                     Point{static_cast<double>(e.cx), static_cast<double>(e.cy)},
+                                     Point{static_cast<double>(e.x1), static_cast<double>(e.y1)},
+                                     toDevice)
+                        : 1;
+            EdgeOutline({from.x, from.y}, {c.x, c.y}, {to.x, to.y}, e.curve, h, steps, out);
+        }
+        for (const PathPoint& at : corners) out(PenTipOutline({at.x, at.y}, h, pen.pen));
+    }
     for (const PathEnd& end : ends) {
         const LineStyle::Cap cap = end.start ? style.startCap : style.endCap;
         const double nx = -end.dy * h, ny = end.dx * h;
         const double ux = end.dx * h, uy = end.dy * h;
         if (cap == LineStyle::Cap::Round) {
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, end.at.x, end.at.y, h, 0, 2 * std::numbers::pi);
+            out(PenTipOutline({end.at.x, end.at.y}, h, pen.pen));
         } else if (cap == LineStyle::Cap::Square) {
-            cairo_move_to(cr, end.at.x + nx, end.at.y + ny);
-            cairo_line_to(cr, end.at.x + nx + ux, end.at.y + ny + uy);
-            cairo_line_to(cr, end.at.x - nx + ux, end.at.y - ny + uy);
-            cairo_line_to(cr, end.at.x - nx, end.at.y - ny);
-            cairo_close_path(cr);
+            out({{end.at.x + nx, end.at.y + ny},
+                 {end.at.x + nx + ux, end.at.y + ny + uy},
+                 {end.at.x - nx + ux, end.at.y - ny + uy},
+                 {end.at.x - nx, end.at.y - ny}});
         }
     }
-    cairo_fill(cr);
+}
+
+// Strokes the current path with caps and joins cairo does not draw as the player does: round
+// ones are pen tips, and the starts and ends of open sub-paths may differ. The path stroked with
+// butt caps (or, with round joins, the edges' bodies) and the other parts are united in an alpha
+// mask, through which the source is painted once.
+void StrokeWithShapedEnds(cairo_t* cr, const ShapeLayer& layer, std::uint16_t line,
+                          const LineStyle& style, const Pen& pen, const Matrix& toDevice,
+                          const std::vector<PathEnd>& ends, const std::vector<PathPoint>& corners) {
+    cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    if (style.join == LineStyle::Join::Round) {
+        cairo_new_path(cr);
+    } else {
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_stroke(cr);
+    }
+    ForEachOutline(layer, line, style, pen, toDevice, ends, corners, [&](const Outline& outline) {
+        cairo_move_to(cr, outline[0].x, outline[0].y);
+        for (const Point& p : outline) cairo_line_to(cr, p.x, p.y);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    });
     cairo_pattern_t* mask = cairo_pop_group(cr);
     cairo_mask(cr, mask);
     cairo_pattern_destroy(mask);
+}
+
+// Aliased lines with round joins are filled as the player fills them: the outlines, placed on a
+// grid of 32nds of an output pixel, united by non-zero winding with each turned the same way,
+// and a pixel taken when its centre is inside.
+void RasterizeOutlines(const ShapeLayer& layer, std::uint16_t line, const LineStyle& style,
+                       const Pen& pen, const DrawContext& dc, const std::vector<PathEnd>& ends,
+                       const std::vector<PathPoint>& corners, FillRasterizer& rasterizer,
+                       Canvas& canvas) {
+    constexpr double kOutlineGrid = 32;
+    std::vector<Paint> paints(2);
+    FillStyle solid;
+    solid.color = style.color;
+    paints[1].Setup(style.hasFill ? style.fill : solid, dc.toDevice, dc.colorTransform, dc.quality,
+                    dc.mask);
+    if (!paints[1].Visible()) return;
+    rasterizer.Begin(canvas.Width(), canvas.Height(), dc.quality, true);
+    std::vector<Point> device;
+    ForEachOutline(layer, line, style, pen, dc.toDevice, ends, corners, [&](const Outline& o) {
+        device.clear();
+        double area = 0;
+        for (const Point& p : o) {
+            auto snap = [](double v) { return std::floor(v * kOutlineGrid + 0.5) / kOutlineGrid; };
+            device.push_back({snap(pen.pen.MapX(p.x, p.y)), snap(pen.pen.MapY(p.x, p.y))});
+        }
+        for (std::size_t i = 0; i < device.size(); ++i) {
+            const Point& a = device[i];
+            const Point& b = device[(i + 1) % device.size()];
+            area += a.x * b.y - b.x * a.y;
+        }
+        const std::uint16_t left = area > 0 ? 1 : 0;
+        for (std::size_t i = 0; i < device.size(); ++i) {
+            const Point& a = device[i];
+            const Point& b = device[(i + 1) % device.size()];
+            rasterizer.AddEdge(a.x, a.y, b.x, b.y, left, static_cast<std::uint16_t>(1 - left));
+        }
+    });
+    rasterizer.Fill(canvas, paints);
 }
 
 }  // namespace
@@ -266,6 +349,8 @@ void StrokeWithMixedCaps(cairo_t* cr, const LineStyle& style, const std::vector<
 void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas, Canvas& scratch) {
     cairo_t* cr = nullptr;
     std::vector<PathEnd> ends;
+    std::vector<PathPoint> corners;
+    FillRasterizer rasterizer;
     for (std::size_t i = 0; i < layer.lines.size(); ++i) {
         const LineStyle& style = layer.lines[i];
         const auto line = static_cast<std::uint16_t>(i + 1);
@@ -285,6 +370,7 @@ void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas,
         cairo_identity_matrix(cr);
         cairo_new_path(cr);
         ends.clear();
+        corners.clear();
         bool shaded = false;
         if (dc.mask) {
             cairo_set_source_rgba(cr, 1, 1, 1, 1);
@@ -296,7 +382,13 @@ void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas,
         }
         const cairo_matrix_t penMatrix = CairoMatrix(pen.pen);
         cairo_set_matrix(cr, &penMatrix);
-        if (!BuildPath(cr, layer, line, style, pen.path, dc.toDevice, ends)) continue;
+        if (!BuildPath(cr, layer, line, style, pen.path, dc.toDevice, ends, corners)) continue;
+        if (dc.quality == RenderQuality::Low && style.join == LineStyle::Join::Round) {
+            cairo_new_path(cr);
+            cairo_surface_flush(canvas.Surface());
+            RasterizeOutlines(layer, line, style, pen, dc, ends, corners, rasterizer, canvas);
+            continue;
+        }
         cairo_set_line_width(cr, pen.width);
         cairo_set_line_cap(cr, CairoCap(style.startCap));
         cairo_set_line_join(cr, CairoJoin(style.join));
@@ -311,8 +403,11 @@ void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas,
             cairo_set_matrix(cr, &penMatrix);
         }
         canvas.Touch(box.top, box.bottom);
-        if (style.startCap != style.endCap && !ends.empty()) {
-            StrokeWithMixedCaps(cr, style, ends);
+        const bool roundEnds = !ends.empty() && (style.startCap == LineStyle::Cap::Round ||
+                                                 style.endCap == LineStyle::Cap::Round);
+        if (roundEnds || style.join == LineStyle::Join::Round ||
+            (style.startCap != style.endCap && !ends.empty())) {
+            StrokeWithShapedEnds(cr, layer, line, style, pen, dc.toDevice, ends, corners);
         } else {
             cairo_stroke(cr);
         }

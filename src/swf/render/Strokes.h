@@ -1,4 +1,5 @@
-// The strokes of a shape layer, drawn with cairo.
+// The strokes of a shape layer, drawn with cairo; aliased lines with round joins are filled as
+// outlines by the fill rasterizer.
 #pragma once
 
 #include "swf/render/Canvas.h"

@@ -214,5 +214,32 @@ TEST(Strokes, LineColourTakesTheColorTransform) {
     EXPECT_TRUE(ColorNear(img.At(50, 50), {0, 0, 255, 255}, 0));
 }
 
+// An aliased round cap is a pen tip of eight quadratic arcs ending at 22.5° + k 45°, each
+// bulging out to 1 / cos(22.5°) / 2 + cos(22.5°) / 2 = 1.00314 of the radius halfway, on the
+// axes. A line 2000 twips wide (radius 50 pixels) ending at (2009, 2010) twips = (100.45, 100.5)
+// pixels: pixel (150, 100)'s centre lies 50.05 pixels out along the axis, past the true circle
+// but within the tip (50.157, less a fiftieth of a pixel of flattening and a 64th of snapping).
+// Pixel (151, 100), 51.05 out, is beyond both; pixel (149, 100), 49.05 out, inside both.
+TEST(Strokes, AliasedRoundCapBulgesAsQuadraticArcs) {
+    ShapeOp move;
+    move.type = ShapeOp::Type::Move;
+    move.x = 1009;
+    move.y = 2010;
+    move.line = 1;
+    ShapeOp line;
+    line.type = ShapeOp::Type::Line;
+    line.x = 2009;
+    line.y = 2010;
+    Scene scene;
+    scene.Define(32, DefineShapeRawBody(1, 3, {0, 4000, 0, 4000}, {},
+                                        {LineStyleBytes(2000, {0, 0, 0}, 3)}, {move, line}));
+    scene.Place(1, 1);
+    const Image img = scene.Render(200, 200, {0, 4000, 0, 4000}, kWhite, swf::ScaleMode::ExactFit,
+                                   swf::RenderQuality::Low);
+    EXPECT_TRUE(ColorNear(img.At(149, 100), kBlack, 0));
+    EXPECT_TRUE(ColorNear(img.At(150, 100), kBlack, 0));
+    EXPECT_TRUE(ColorNear(img.At(151, 100), kWhite, 0));
+}
+
 }  // namespace
 }  // namespace tesmarin::test
