@@ -636,8 +636,7 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             // From SWF 6 a date is added as its text; an operand whose valueOf gives an object is
             // added as its own text.
             const auto primitive = [&](const Value& v) {
-                const Value converted =
-                    rt.ToPrimitive(v, act.version >= 6 && IsDate(v.AsObject()));
+                const Value converted = rt.ToPrimitive(v, act.version >= 6 && IsDate(v.AsObject()));
                 return converted.IsObject() && v.IsObject() ? Value(str(v)) : converted;
             };
             const Value right = act.Pop();
