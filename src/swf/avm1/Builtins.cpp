@@ -1,5 +1,6 @@
 #include "swf/avm1/Builtins.h"
 
+#include "swf/avm1/Clip.h"
 #include "swf/avm1/builtins/BitmapDataObject.h"
 
 namespace swf::avm1 {
@@ -45,6 +46,17 @@ void RegisterBuiltins(Runtime& rt) {
     RegisterFilterClasses(rt);
     RegisterNativeIds(rt);
     RegisterDeclarations(rt);
+}
+
+ClipObject* AsClip(Object* o) {
+    return o && o->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
+}
+
+void DefineAccessor(Runtime& rt, Object* target, std::string_view name, NativeFunction get,
+                    NativeFunction set, std::uint16_t flags) {
+    Property& p = target->Define(name, Value(), flags);
+    p.getter = rt.NewFunction(std::move(get));
+    if (set) p.setter = rt.NewFunction(std::move(set));
 }
 
 }  // namespace swf::avm1

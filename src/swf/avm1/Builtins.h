@@ -72,6 +72,12 @@ void RegisterDeclarations(Runtime& rt);
 inline Value Arg(const Args& args, std::size_t i) {
     return i < args.size() ? args[i] : Value();
 }
+// `o` as a movie clip (text fields and other objects are not), or null.
+ClipObject* AsClip(Object* o);
+// Defines `name` on `target` as a property read and written through native functions (a
+// property without a setter ignores writes).
+void DefineAccessor(Runtime& rt, Object* target, std::string_view name, NativeFunction get,
+                    NativeFunction set = nullptr, std::uint16_t flags = flag::DontEnum);
 // The object a dotted path from `from` names through own properties, whatever the versions
 // that see them (Declarations.cpp); null when a step is missing.
 Object* OwnPath(Object* from, std::string_view path);

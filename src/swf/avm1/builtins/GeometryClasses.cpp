@@ -38,13 +38,6 @@ Object* NewOf(Runtime& rt, Object* proto) {
     return o;
 }
 
-void Accessor(Runtime& rt, Object* target, const char* name, NativeFunction get,
-              NativeFunction set = nullptr, std::uint8_t flags = flag::DontEnum) {
-    Property& p = target->Define(name, Value(), flags);
-    p.getter = rt.NewFunction(std::move(get));
-    if (set) p.setter = rt.NewFunction(std::move(set));
-}
-
 FunctionObject* Class(Runtime& rt, Object* package, const char* name, Object* proto,
                       NativeFunction init) {
     FunctionObject* ctor = rt.NewFunction(std::move(init), proto);
@@ -105,7 +98,7 @@ void RegisterPoint(Runtime& machine, Object* geom, Object* proto) {
         rt.Set(self, "y", Value(y * scale));
         return {};
     });
-    Accessor(machine, proto, "length", [](Runtime& rt, Object* self, Args&) -> Value {
+    DefineAccessor(machine, proto, "length", [](Runtime& rt, Object* self, Args&) -> Value {
         return Value(std::hypot(Num(rt, self, "x"), Num(rt, self, "y")));
     });
     machine.Method(ctor, "distance", [proto](Runtime& rt, Object*, Args& args) -> Value {
@@ -181,7 +174,7 @@ void RegisterRectangle(Runtime& machine, Object* geom, Object* proto, Object* po
         return Value(true);
     });
     // Moving the left or top edge keeps the opposite edge where it was.
-    Accessor(
+    DefineAccessor(
         machine, proto, "left", [](Runtime& rt, Object* self, Args&) { return rt.Get(self, "x"); },
         [](Runtime& rt, Object* self, Args& args) -> Value {
             const Value v = Arg(args, 0);
@@ -190,7 +183,7 @@ void RegisterRectangle(Runtime& machine, Object* geom, Object* proto, Object* po
             rt.Set(self, "x", v);
             return {};
         });
-    Accessor(
+    DefineAccessor(
         machine, proto, "top", [](Runtime& rt, Object* self, Args&) { return rt.Get(self, "y"); },
         [](Runtime& rt, Object* self, Args& args) -> Value {
             const Value v = Arg(args, 0);
@@ -199,24 +192,25 @@ void RegisterRectangle(Runtime& machine, Object* geom, Object* proto, Object* po
             rt.Set(self, "y", v);
             return {};
         });
-    Accessor(machine, proto, "right", [](Runtime& rt, Object* self, Args&) -> Value {
+    DefineAccessor(machine, proto, "right", [](Runtime& rt, Object* self, Args&) -> Value {
         return Value(Num(rt, self, "x") + Num(rt, self, "width"));
     });
-    Accessor(machine, proto, "bottom", [](Runtime& rt, Object* self, Args&) -> Value {
+    DefineAccessor(machine, proto, "bottom", [](Runtime& rt, Object* self, Args&) -> Value {
         return Value(Num(rt, self, "y") + Num(rt, self, "height"));
     });
-    Accessor(machine, proto, "topLeft", [pointProto](Runtime& rt, Object* self, Args&) -> Value {
-        return Value(MakePoint(rt, pointProto, rt.Get(self, "x"), rt.Get(self, "y")));
-    });
-    Accessor(machine, proto, "size", [pointProto](Runtime& rt, Object* self, Args&) -> Value {
+    DefineAccessor(
+        machine, proto, "topLeft", [pointProto](Runtime& rt, Object* self, Args&) -> Value {
+            return Value(MakePoint(rt, pointProto, rt.Get(self, "x"), rt.Get(self, "y")));
+        });
+    DefineAccessor(machine, proto, "size", [pointProto](Runtime& rt, Object* self, Args&) -> Value {
         return Value(MakePoint(rt, pointProto, rt.Get(self, "width"), rt.Get(self, "height")));
     });
-    Accessor(machine, proto, "bottomRight",
-             [pointProto](Runtime& rt, Object* self, Args&) -> Value {
-                 return Value(MakePoint(rt, pointProto,
-                                        Value(Num(rt, self, "x") + Num(rt, self, "width")),
-                                        Value(Num(rt, self, "y") + Num(rt, self, "height"))));
-             });
+    DefineAccessor(machine, proto, "bottomRight",
+                   [pointProto](Runtime& rt, Object* self, Args&) -> Value {
+                       return Value(MakePoint(rt, pointProto,
+                                              Value(Num(rt, self, "x") + Num(rt, self, "width")),
+                                              Value(Num(rt, self, "y") + Num(rt, self, "height"))));
+                   });
 }
 
 // --- Matrix
@@ -392,7 +386,7 @@ void RegisterColorTransform(Runtime& machine, Object* geom, Object* proto) {
     ctor->constructsExisting = true;
     // Made in this order so that an enumeration lists them as the player does.
     for (const std::size_t i : {3u, 0u, 1u, 2u, 7u, 4u, 5u, 6u}) {
-        Accessor(
+        DefineAccessor(
             machine, proto, kColorFields[i],
             [i](Runtime&, Object* self, Args&) -> Value {
                 ColorTransformObject* t = ThisTransform(self);
@@ -405,7 +399,7 @@ void RegisterColorTransform(Runtime& machine, Object* geom, Object* proto) {
             },
             0);
     }
-    Accessor(
+    DefineAccessor(
         machine, proto, "rgb",
         [](Runtime&, Object* self, Args&) -> Value {
             ColorTransformObject* t = ThisTransform(self);

@@ -11,10 +11,6 @@ namespace swf::avm1 {
 
 namespace {
 
-ClipObject* AsClip(Object* self) {
-    return self && self->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(self) : nullptr;
-}
-
 void Goto(Runtime& rt, Object* self, Args& args, bool play) {
     ClipObject* clip = AsClip(self);
     if (!clip || !rt.host || args.empty()) return;

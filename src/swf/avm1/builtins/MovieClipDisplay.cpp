@@ -11,10 +11,6 @@ namespace swf::avm1 {
 
 namespace {
 
-ClipObject* AsClip(Object* o) {
-    return o && o->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
-}
-
 DisplayObject* DisplayOf(Object* self) {
     ClipObject* clip = AsClip(self);
     return clip ? clip->display : nullptr;
@@ -22,9 +18,7 @@ DisplayObject* DisplayOf(Object* self) {
 
 void Accessor(Runtime& rt, const char* name, NativeFunction get, NativeFunction set,
               std::uint16_t flags) {
-    Property& p = rt.movieClipProto->Define(name, Value(), flags);
-    p.getter = rt.NewFunction(std::move(get));
-    p.setter = rt.NewFunction(std::move(set));
+    DefineAccessor(rt, rt.movieClipProto, name, std::move(get), std::move(set), flags);
 }
 
 Value GeomRectangle(Runtime& rt, const ScrollRect& r) {

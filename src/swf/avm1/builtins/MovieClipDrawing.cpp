@@ -13,10 +13,6 @@ namespace swf::avm1 {
 
 namespace {
 
-ClipObject* AsClip(Object* self) {
-    return self && self->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(self) : nullptr;
-}
-
 DrawingShape* DrawingOf(Runtime& rt, Object* self) {
     ClipObject* clip = AsClip(self);
     return clip && rt.host ? rt.host->Drawing(*clip) : nullptr;

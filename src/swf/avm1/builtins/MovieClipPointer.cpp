@@ -8,10 +8,6 @@ namespace swf::avm1 {
 
 namespace {
 
-ClipObject* AsClip(Object* o) {
-    return o && o->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
-}
-
 // The clip a target path names from `from`: "/" and "_root" lead to the root, ".." and
 // "_parent" up, other names to children; dots and slashes both separate. Null when the path
 // is empty or leads nowhere.

@@ -117,9 +117,7 @@ void RegisterMouse(Runtime& machine, Object* broadcaster) {
 
 void Accessor(Runtime& rt, Object* target, const char* name, NativeFunction get,
               NativeFunction set) {
-    Property& p = target->Define(name, Value(), kHidden);
-    p.getter = rt.NewFunction(std::move(get));
-    p.setter = rt.NewFunction(std::move(set));
+    DefineAccessor(rt, target, name, std::move(get), std::move(set), kHidden);
 }
 
 // "LTRB" order of the edges the text names, as the player normalises Stage.align.

@@ -15,10 +15,6 @@ constexpr const char* kColorFields[] = {"redMultiplier",   "greenMultiplier", "b
                                         "alphaMultiplier", "redOffset",       "greenOffset",
                                         "blueOffset",      "alphaOffset"};
 
-ClipObject* AsClip(Object* o) {
-    return o && o->Kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
-}
-
 ClipObject* ClipOf(Runtime& rt, Object* transform) {
     return transform ? AsClip(rt.Get(transform, kClipKey).AsObject()) : nullptr;
 }
@@ -95,13 +91,6 @@ void SetMatrixFrom(Runtime& rt, ClipObject& clip, Object* from) {
     rt.host->SetMatrix(clip, m);
 }
 
-void Accessor(Runtime& rt, Object* target, const char* name, NativeFunction get, NativeFunction set,
-              std::uint16_t flags) {
-    Property& p = target->Define(name, Value(), flags);
-    p.getter = rt.NewFunction(std::move(get));
-    if (set) p.setter = rt.NewFunction(std::move(set));
-}
-
 void RegisterTransformClass(Runtime& machine, Object* geom) {
     Object* proto = machine.NewObject();
     FunctionObject* ctor = machine.NewFunction(
@@ -131,7 +120,7 @@ void RegisterTransformClass(Runtime& machine, Object* geom) {
     const auto clipOf = [](Runtime& rt, Object* self) -> ClipObject* {
         return rt.host ? ClipOf(rt, self) : nullptr;
     };
-    Accessor(
+    DefineAccessor(
         machine, proto, "matrix",
         [clipOf](Runtime& rt, Object* self, Args&) -> Value {
             ClipObject* clip = clipOf(rt, self);
@@ -145,7 +134,7 @@ void RegisterTransformClass(Runtime& machine, Object* geom) {
             return {};
         },
         flag::DontEnum);
-    Accessor(
+    DefineAccessor(
         machine, proto, "concatenatedMatrix",
         [clipOf](Runtime& rt, Object* self, Args&) -> Value {
             ClipObject* clip = clipOf(rt, self);
@@ -153,7 +142,7 @@ void RegisterTransformClass(Runtime& machine, Object* geom) {
             return clip && rt.host->GetMatrix(*clip, true, m) ? MatrixValue(rt, m) : Value();
         },
         nullptr, flag::DontEnum);
-    Accessor(
+    DefineAccessor(
         machine, proto, "colorTransform",
         [clipOf](Runtime& rt, Object* self, Args&) -> Value {
             ClipObject* clip = clipOf(rt, self);
@@ -167,7 +156,7 @@ void RegisterTransformClass(Runtime& machine, Object* geom) {
             return {};
         },
         flag::DontEnum);
-    Accessor(
+    DefineAccessor(
         machine, proto, "concatenatedColorTransform",
         [clipOf](Runtime& rt, Object* self, Args&) -> Value {
             ClipObject* clip = clipOf(rt, self);
@@ -180,7 +169,7 @@ void RegisterTransformClass(Runtime& machine, Object* geom) {
             return ColorValue(rt, c);
         },
         nullptr, flag::DontEnum);
-    Accessor(
+    DefineAccessor(
         machine, proto, "pixelBounds",
         [clipOf](Runtime& rt, Object* self, Args&) -> Value {
             ClipObject* clip = clipOf(rt, self);
@@ -203,7 +192,7 @@ void RegisterTransform(Runtime& machine) {
     RegisterTransformClass(machine, geom);
     // A clip's transform: a new view on every read; writing another clip's copies its matrix
     // and colours.
-    Accessor(
+    DefineAccessor(
         machine, machine.movieClipProto, "transform",
         [](Runtime& rt, Object* self, Args&) -> Value {
             ClipObject* clip = AsClip(self);
