@@ -90,4 +90,34 @@ std::string ToUpperAscii(std::string_view s) {
     return out;
 }
 
+std::string EscapeMarkup(std::string_view text, bool apostrophes) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                if (apostrophes)
+                    out += "&apos;";
+                else
+                    out.push_back(c);
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace swf::avm1

@@ -13,4 +13,7 @@ std::size_t Utf16Length(std::string_view utf8);
 std::string ToLowerAscii(std::string_view s);
 std::string ToUpperAscii(std::string_view s);
 
+// Text made safe inside markup: &, <, > and " written as entities, and ' too when `apostrophes`.
+std::string EscapeMarkup(std::string_view text, bool apostrophes);
+
 }  // namespace swf::avm1

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "swf/avm1/Runtime.h"
+#include "swf/avm1/Strings.h"
 #include "swf/avm1/TextFieldObject.h"
 #include "swf/avm1/TextFieldText.h"
 
@@ -36,29 +37,6 @@ std::string EncodeUtf8(const std::u32string& s) {
 }
 
 namespace {
-
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 std::string Colour(std::uint32_t rgb) {
     char buf[16];
@@ -98,7 +76,7 @@ bool SameFont(const TextAttrs& a, const TextAttrs& b) {
 // A <FONT> with what `to` changes from `from`.
 std::string FontChange(const TextAttrs& from, const TextAttrs& to) {
     std::string font;
-    if (to.font != from.font) font += Attr("FACE", Escape(to.font));
+    if (to.font != from.font) font += Attr("FACE", EscapeMarkup(to.font, false));
     if (to.size != from.size) font += Attr("SIZE", NumberToString(to.size));
     if (to.color != from.color) font += Attr("COLOR", Colour(to.color));
     if (to.letterSpacing != from.letterSpacing)
@@ -111,7 +89,8 @@ std::string FontChange(const TextAttrs& from, const TextAttrs& to) {
 // fonts already open.
 void RunHtml(const TextAttrs& a, const std::string& runText, std::string& out) {
     if (!a.url.empty())
-        out += "<A" + Attr("HREF", Escape(a.url)) + Attr("TARGET", Escape(a.target)) + ">";
+        out += "<A" + Attr("HREF", EscapeMarkup(a.url, false)) +
+               Attr("TARGET", EscapeMarkup(a.target, false)) + ">";
     if (a.bold) out += "<B>";
     if (a.italic) out += "<I>";
     if (a.underline) out += "<U>";
@@ -138,8 +117,8 @@ std::string ParagraphHtml(const std::u32string& text, const std::vector<TextAttr
     }
     if (!layout.empty()) out += "<TEXTFORMAT" + layout + ">";
     out += first.bullet ? "<LI>" : "<P" + Attr("ALIGN", AlignName(first.align)) + ">";
-    out += "<FONT" + Attr("FACE", Escape(first.font)) + Attr("SIZE", NumberToString(first.size)) +
-           Attr("COLOR", Colour(first.color)) +
+    out += "<FONT" + Attr("FACE", EscapeMarkup(first.font, false)) +
+           Attr("SIZE", NumberToString(first.size)) + Attr("COLOR", Colour(first.color)) +
            Attr("LETTERSPACING", NumberToString(first.letterSpacing)) +
            Attr("KERNING", first.kerning ? "1" : "0") + ">";
     // The paragraph's font stays open throughout. A run in another font opens a <FONT> inside
@@ -152,7 +131,8 @@ std::string ParagraphHtml(const std::u32string& text, const std::vector<TextAttr
         std::string runText;
         std::size_t next = i;
         for (; next < last && SameCharacterFormat(attrs[next], a); ++next)
-            if (next < end) runText += Escape(EncodeUtf8(std::u32string(1, text[next])));
+            if (next < end)
+                runText += EscapeMarkup(EncodeUtf8(std::u32string(1, text[next])), false);
         if (SameFont(a, first)) {
             for (; fonts.size() > 1; fonts.pop_back()) out += "</FONT>";
         } else if (!SameFont(a, *fonts.back())) {

@@ -2,6 +2,7 @@
 // the interface is not available, callbacks are refused and calls return null. The helpers
 // that write values as the interface's XML are there, as movies use them for their own ends.
 #include "swf/avm1/Builtins.h"
+#include "swf/avm1/Strings.h"
 #include "swf/avm1/builtins/XmlNode.h"
 
 namespace swf::avm1 {
@@ -61,7 +62,8 @@ std::string ToXml(Runtime& rt, const Value& v) {
             return "<number>" + NumberToString(v.number) + "</number>";
         case Type::String:
             // The interface writes an empty string as its text for null.
-            return "<string>" + (v.string.empty() ? "null" : EscapeXml(v.string)) + "</string>";
+            return "<string>" + (v.string.empty() ? "null" : EscapeMarkup(v.string, true)) +
+                   "</string>";
         case Type::Object:
             if (v.object->IsFunction()) return "<null/>";
             if (rt.GetMember(v, "length").IsNullish()) return ObjectToXml(rt, v);
@@ -92,7 +94,7 @@ void RegisterExternalInterface(Runtime& machine) {
     Helper(machine, ctor, "_argumentsToXML", ArgumentsToXml);
     Helper(machine, ctor, "_objectToXML", ObjectToXml);
     Helper(machine, ctor, "_escapeXML",
-           [](Runtime& rt, const Value& v) { return EscapeXml(rt.ToString(v)); });
+           [](Runtime& rt, const Value& v) { return EscapeMarkup(rt.ToString(v), true); });
 
     Object* flash = machine.Get(machine.global, "flash").AsObject();
     if (!flash) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "swf/avm1/Runtime.h"
+#include "swf/avm1/Strings.h"
 
 namespace swf::avm1 {
 
@@ -21,33 +22,6 @@ std::optional<std::string> DeclaredPrefix(const std::string& attribute) {
 }
 
 }  // namespace
-
-std::string EscapeXml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
-}
 
 XmlNode::XmlNode(Runtime& rt, Object* prototype, int nodeType)
     : Object(prototype, rt.Caseless()),
@@ -162,7 +136,7 @@ std::string XmlNode::Serialise(Runtime& rt) const {
 
 void XmlNode::SerialiseInto(Runtime& rt, std::string& out) const {
     if (type != kElement) {
-        out += EscapeXml(value.value_or(""));
+        out += EscapeMarkup(value.value_or(""), true);
         return;
     }
     if (name) {
@@ -172,7 +146,7 @@ void XmlNode::SerialiseInto(Runtime& rt, std::string& out) const {
             out += ' ';
             out += key;
             out += "=\"";
-            out += EscapeXml(rt.ToString(rt.Get(attributes, key)));
+            out += EscapeMarkup(rt.ToString(rt.Get(attributes, key)), true);
             out += '"';
         }
         if (children.empty()) {

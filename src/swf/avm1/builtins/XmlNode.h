@@ -56,6 +56,5 @@ class XmlNode : public Object {
 };
 
 // "&amp;", "&lt;", ... for the five characters markup reserves.
-std::string EscapeXml(std::string_view text);
 
 }  // namespace swf::avm1
