@@ -23,37 +23,6 @@ std::string Call(const std::string& object, const std::string& method,
     return listing;
 }
 
-// PlaceObject2 of a new named sprite with clip event handlers, each running its listing.
-Bytes PlaceWithHandlers(std::uint16_t depth, std::uint16_t character, const std::string& name,
-                        const std::vector<std::pair<std::uint32_t, std::string>>& handlers) {
-    Bytes body{0x80 | 0x20 | 0x02};
-    auto u16 = [&](std::uint32_t v) {
-        body.push_back(static_cast<std::uint8_t>(v));
-        body.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    u16(depth);
-    u16(character);
-    body.insert(body.end(), name.begin(), name.end());
-    body.push_back(0);
-    u16(0);
-    std::uint32_t all = 0;
-    for (const auto& [events, code] : handlers) all |= events;
-    u16(all & 0xFFFF);
-    u16(all >> 16);
-    for (const auto& [events, listing] : handlers) {
-        Bytes code = Assemble(listing);
-        code.push_back(0);
-        u16(events & 0xFFFF);
-        u16(events >> 16);
-        u16(code.size() & 0xFFFF);
-        u16(code.size() >> 16);
-        body.insert(body.end(), code.begin(), code.end());
-    }
-    u16(0);
-    u16(0);
-    return body;
-}
-
 // A movie with sprite 3 exported as "Sym" (one frame running `symbolActions`); each root frame
 // is built by one of `frames`.
 Bytes SymbolMovie(const std::string& symbolActions,

@@ -41,11 +41,12 @@ inline std::vector<std::string> TraceOf(const Bytes& movie, int ticks = 0) {
     return lines;
 }
 
-// PlaceObject2 of a new named sprite with clip event handlers, each tracing its text. The
+// PlaceObject2 of a new named sprite with clip event handlers, each running its listing. The
 // all-events field is written as given, or as the union of the handlers' events when absent.
-inline Bytes PlaceWithEvents(std::uint16_t depth, std::uint16_t character, const std::string& name,
-                             const std::vector<std::pair<std::uint32_t, std::string>>& handlers,
-                             std::optional<std::uint32_t> allEvents = std::nullopt) {
+inline Bytes PlaceWithHandlers(std::uint16_t depth, std::uint16_t character,
+                               const std::string& name,
+                               const std::vector<std::pair<std::uint32_t, std::string>>& handlers,
+                               std::optional<std::uint32_t> allEvents = std::nullopt) {
     Bytes body{0x80 | 0x20 | 0x02};
     auto u16 = [&](std::uint32_t v) {
         body.push_back(static_cast<std::uint8_t>(v));
@@ -61,10 +62,10 @@ inline Bytes PlaceWithEvents(std::uint16_t depth, std::uint16_t character, const
     body.push_back(0);
     u16(0);
     std::uint32_t all = 0;
-    for (const auto& [events, text] : handlers) all |= events;
+    for (const auto& [events, listing] : handlers) all |= events;
     u32(allEvents.value_or(all));
-    for (const auto& [events, text] : handlers) {
-        Bytes code = Assemble("push \"" + text + "\"; trace");
+    for (const auto& [events, listing] : handlers) {
+        Bytes code = Assemble(listing);
         code.push_back(0);
         u32(events);
         u32(static_cast<std::uint32_t>(code.size()));
@@ -72,6 +73,16 @@ inline Bytes PlaceWithEvents(std::uint16_t depth, std::uint16_t character, const
     }
     u32(0);
     return body;
+}
+
+// The same with handlers that each trace their text.
+inline Bytes PlaceWithEvents(std::uint16_t depth, std::uint16_t character, const std::string& name,
+                             const std::vector<std::pair<std::uint32_t, std::string>>& handlers,
+                             std::optional<std::uint32_t> allEvents = std::nullopt) {
+    std::vector<std::pair<std::uint32_t, std::string>> tracing;
+    for (const auto& [events, text] : handlers)
+        tracing.emplace_back(events, "push \"" + text + "\"; trace");
+    return PlaceWithHandlers(depth, character, name, tracing, allEvents);
 }
 
 }  // namespace tesmarin::test
