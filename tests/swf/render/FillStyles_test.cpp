@@ -23,11 +23,6 @@ Image RenderSquare(const Bytes& fill, swf::ColorTransform cx = {}, Scene* withBi
 
 const std::vector<GradientStop> kBlackToWhite{{0, {0, 0, 0}}, {255, {255, 255, 255}}};
 
-swf::Rgba Grey(int v) {
-    const auto c = static_cast<std::uint8_t>(v);
-    return {c, c, c, 255};
-}
-
 TEST(FillStyles, LinearGradientSpansTheGradientSquare) {
     // The square -16384..16384 mapped onto the whole stage: t = (x + 0.5) / 100 at pixel x.
     const Transform m{2000.0 / 32768, 0, 0, 2000.0 / 32768, 1000, 1000};

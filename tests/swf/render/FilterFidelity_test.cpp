@@ -19,11 +19,6 @@ namespace {
 const swf::Rgba kWhite{255, 255, 255, 255};
 const swf::Rgba kBlack{0, 0, 0, 255};
 
-swf::Rgba Grey(int v) {
-    const auto c = static_cast<std::uint8_t>(v);
-    return {c, c, c, 255};
-}
-
 // Rectangles (in stage pixels, each a shape in a sprite of its own) placed with PlaceObject3.
 class StageMovie {
   public:

@@ -78,11 +78,6 @@ Placement WithFilters(const std::vector<Bytes>& filters) {
     return p;
 }
 
-swf::Rgba Grey(int v) {
-    const auto c = static_cast<std::uint8_t>(v);
-    return {c, c, c, 255};
-}
-
 // A black one-pixel line at x = 50 under three passes of a 3-pixel box: each pass spreads
 // 1/3 to each side, with the alpha rounded down after every pass: 255 -> 85, 85, 85 ->
 // 28, 56, 85, 56, 28 -> 9, 28, 56, 65, 56, 28, 9 (rounding to nearest would give 57 and 66).

@@ -39,11 +39,6 @@ Image GradientSquare(const std::string& type, const std::string& colors, const s
 
 const std::string kBlackToWhite = "16777215, 0";
 
-swf::Rgba Grey(int v) {
-    const auto c = static_cast<std::uint8_t>(v);
-    return {c, c, c, 255};
-}
-
 // The circle has radius 50 around (50, 50). A focal point ratio of 0.9 is kept as 230 / 256,
 // at (50 + 50 * 0.8984, 50). Outside the circle the reflected ramp repeats every circle's
 // worth: at pixel (97, 2), the point (0.95, -0.95) in radii lies 2.4202 times as far from the

@@ -95,6 +95,12 @@ inline ::testing::AssertionResult ColorNear(swf::Rgba actual, swf::Rgba expected
     return ::testing::AssertionSuccess();
 }
 
+// An opaque grey of level `v` on every channel.
+inline swf::Rgba Grey(int v) {
+    const auto c = static_cast<std::uint8_t>(v);
+    return {c, c, c, 255};
+}
+
 inline swf::Matrix Translate(double x, double y) {
     return {1, 0, 0, 1, x, y};
 }
