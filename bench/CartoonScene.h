@@ -92,6 +92,25 @@ inline Transform GradientMatrix(const Blob& b) {
     return {s, 0, 0, s, 0, 0};
 }
 
+// Defines, for each of the first `count` blobs i, shape 1 + 2i (the blob, solid) and sprite
+// 2 + 2i holding it, for scenes that move blobs as clips.
+inline void DefineBlobSprites(SwfBuilder& swf, const std::vector<Blob>& blobs, int count) {
+    for (int i = 0; i < count; ++i) {
+        const Blob& b = blobs[static_cast<std::size_t>(i)];
+        const auto r = static_cast<std::int32_t>(b.radius * 1.2);
+        const auto shape = static_cast<std::uint16_t>(1 + 2 * i);
+        swf.Tag(32, DefineShapeRawBody(shape, 3, {-r, r, -r, r}, {SolidFill(b.color)}, {}, b.ops));
+        TagList sprite;
+        Placement inner;
+        inner.depth = 1;
+        inner.character = shape;
+        sprite.PlaceObject2(inner);
+        sprite.ShowFrame();
+        sprite.End();
+        swf.DefineSprite(static_cast<std::uint16_t>(shape + 1), 1, sprite);
+    }
+}
+
 inline Bytes CartoonMovie(const std::vector<Blob>& blobs, int frames) {
     SwfBuilder swf(10, kStage, 25, frames);
     for (std::size_t i = 0; i < blobs.size(); ++i) {

@@ -17,23 +17,6 @@ using cartoon::Blob;
 
 constexpr int kClips = 200;
 
-inline void DefineClipSprites(SwfBuilder& swf, const std::vector<Blob>& blobs) {
-    for (int i = 0; i < kClips; ++i) {
-        const Blob& b = blobs[static_cast<std::size_t>(i)];
-        const auto r = static_cast<std::int32_t>(b.radius * 1.2);
-        const auto shape = static_cast<std::uint16_t>(1 + 2 * i);
-        swf.Tag(32, DefineShapeRawBody(shape, 3, {-r, r, -r, r}, {SolidFill(b.color)}, {}, b.ops));
-        TagList sprite;
-        Placement inner;
-        inner.depth = 1;
-        inner.character = shape;
-        sprite.PlaceObject2(inner);
-        sprite.ShowFrame();
-        sprite.End();
-        swf.DefineSprite(static_cast<std::uint16_t>(shape + 1), 1, sprite);
-    }
-}
-
 // Where clip `i` stands after `steps` moves.
 inline Transform ClipAt(const std::vector<Blob>& blobs, int i, int steps) {
     Transform m = cartoon::Motion(blobs[static_cast<std::size_t>(i)], i, 0);
@@ -54,7 +37,7 @@ inline Placement NewClip(const std::vector<Blob>& blobs, int i) {
 // clip each frame.
 inline Bytes ScriptedMovie(const std::vector<Blob>& blobs, int frames) {
     SwfBuilder swf(10, cartoon::kStage, 25, static_cast<std::uint16_t>(frames));
-    DefineClipSprites(swf, blobs);
+    cartoon::DefineBlobSprites(swf, blobs, kClips);
     for (int i = 0; i < kClips; ++i) swf.PlaceObject2(NewClip(blobs, i));
     std::string script =
         "push \"step\"; function () { push \"this\"; getVariable; push \"_x\", \"this\"; "
@@ -75,7 +58,7 @@ inline Bytes ScriptedMovie(const std::vector<Blob>& blobs, int frames) {
 // steps.
 inline Bytes TimelineMovie(const std::vector<Blob>& blobs, int frames) {
     SwfBuilder swf(10, cartoon::kStage, 25, static_cast<std::uint16_t>(frames));
-    DefineClipSprites(swf, blobs);
+    cartoon::DefineBlobSprites(swf, blobs, kClips);
     for (int f = 0; f < frames; ++f) {
         for (int i = 0; i < kClips; ++i) {
             if (f == 0) {

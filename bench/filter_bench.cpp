@@ -32,20 +32,7 @@ constexpr int kClips = 30;
 // glow and cast a shadow.
 Bytes FilterMovie(const std::vector<Blob>& blobs, double blur) {
     SwfBuilder swf(10, kStage, 25, kFrames);
-    for (int i = 0; i < kClips; ++i) {
-        const Blob& b = blobs[static_cast<std::size_t>(i)];
-        const auto r = static_cast<std::int32_t>(b.radius * 1.2);
-        const auto shape = static_cast<std::uint16_t>(1 + 2 * i);
-        swf.Tag(32, DefineShapeRawBody(shape, 3, {-r, r, -r, r}, {SolidFill(b.color)}, {}, b.ops));
-        TagList sprite;
-        Placement inner;
-        inner.depth = 1;
-        inner.character = shape;
-        sprite.PlaceObject2(inner);
-        sprite.ShowFrame();
-        sprite.End();
-        swf.DefineSprite(static_cast<std::uint16_t>(shape + 1), 1, sprite);
-    }
+    DefineBlobSprites(swf, blobs, kClips);
     BlurSettings glow;
     glow.blurX = glow.blurY = blur;
     glow.passes = 2;

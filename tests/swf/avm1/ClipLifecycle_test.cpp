@@ -42,10 +42,6 @@ Bytes SymbolMovie(const std::string& symbolActions,
     return b.Build();
 }
 
-std::function<void(SwfBuilder&)> Actions(const std::string& listing) {
-    return [listing](SwfBuilder& b) { b.DoAction(Assemble(listing)); };
-}
-
 // Script depths reach 2130690044, far beyond the 16 bits of the file's depths.
 TEST(ClipLifecycle, DepthsBeyondSixteenBits) {
     const auto movie = SymbolMovie(

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,6 +40,11 @@ inline std::vector<std::string> TraceOf(const Bytes& movie, int ticks = 0) {
     player.Reset();
     for (int i = 0; i < ticks; ++i) player.Tick();
     return lines;
+}
+
+// A frame builder that adds a DoAction with `listing`.
+inline std::function<void(SwfBuilder&)> Actions(const std::string& listing) {
+    return [listing](SwfBuilder& b) { b.DoAction(Assemble(listing)); };
 }
 
 // PlaceObject2 of a new named sprite with clip event handlers, each running its listing. The

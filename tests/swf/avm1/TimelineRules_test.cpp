@@ -32,10 +32,6 @@ Bytes TwoSpriteMovie(const std::vector<std::function<void(SwfBuilder&)>>& frames
     return b.Build();
 }
 
-std::function<void(SwfBuilder&)> Actions(const std::string& listing) {
-    return [listing](SwfBuilder& b) { b.DoAction(Assemble(listing)); };
-}
-
 // A timeline instance moved by swapDepths stays when its timeline loops, and the first frame's
 // placements onto the depths it took are refused: neither clip is made again. (SWF 6, whose
 // player logs nothing for a refused placement.)
