@@ -48,7 +48,6 @@ void FillRasterizer::Begin(int width, int height, RenderQuality quality, bool no
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     subsamples_ = SubsamplesFor(quality);
-    antialias_ = quality != RenderQuality::Low;
     edges_.clear();
     maxStyle_ = 0;
 }
@@ -167,11 +166,11 @@ void FillRasterizer::ScanSubline(float sy) {
 void FillRasterizer::EmitSpan(std::uint16_t style, double xa, double xb) {
     xa = std::clamp(xa, 0.0, static_cast<double>(width_));
     xb = std::clamp(xb, 0.0, static_cast<double>(width_));
-    if (!antialias_) {
-        // A pixel is in when its centre is.
-        xa = std::ceil(xa - 0.5);
-        xb = std::ceil(xb - 0.5);
-    }
+    // Spans start and end at sample points across: a sample is in when it lies in [xa, xb), so
+    // one exactly on an edge goes to the fill right of it. Aliased, the sample is the centre.
+    const double n = subsamples_;
+    xa = std::ceil(xa * n - 0.5) / n;
+    xb = std::ceil(xb * n - 0.5) / n;
     if (xb > xa) spans_.push_back({style, static_cast<float>(xa), static_cast<float>(xb)});
 }
 

@@ -1,9 +1,11 @@
 // Scanline rasterizer for all fill styles of a shape at once. Each edge borders up to two
 // styles; along a scanline, a point belongs to the highest style it is inside of (per style,
-// even-odd or non-zero winding). Coverage is exact across a scanline and sampled on 1, 2, 4 or 16
-// sub-scanlines per pixel row by quality. The coverages of all styles are summed in a pixel before
-// it is composited, so neighbouring fills that share an edge cover it completely: no seam shows
-// through, which drawing each fill as its own anti-aliased path cannot avoid.
+// even-odd or non-zero winding). Coverage counts sample points on a square grid of 1, 2, 4 or 16
+// per pixel each way by quality, each at the centre of its cell, as the reference player samples
+// (a fill edge a tenth of a pixel into a column leaves it untouched at high quality). The
+// coverages of all styles are summed in a pixel before it is composited, so neighbouring fills
+// that share an edge cover it completely: no seam shows through, which drawing each fill as its
+// own anti-aliased path cannot avoid.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +53,6 @@ class FillRasterizer {
     int width_ = 0;
     int height_ = 0;
     int subsamples_ = 4;
-    bool antialias_ = true;
     std::vector<Edge> edges_;
     std::vector<Edge*> active_;
     std::vector<Span> spans_;

@@ -49,6 +49,37 @@ TEST(ShapeFill, HalfCoveredPixelIsBlendedAtHighAndSnappedAtLow) {
     EXPECT_TRUE(ColorNear(low.At(9, 50), kWhite, 0));
 }
 
+// Smoothed, a pixel's coverage counts sample points on a square grid, across as well as down:
+// 4 x 4 at high quality, 2 x 2 at medium, each at the centre of its cell. A black band spans
+// 10.3..20.2 pixels across (206 and 404 twips) and the whole height. At high quality column 10
+// holds the samples at 10.375, 10.625 and 10.875 (3/4, white drops to 64) and column 20 the one
+// at 20.125 (1/4, 191), where the covered area (0.7 and 0.2) would give 77 and 204. At medium
+// column 10 holds 10.75 alone (1/2, 128) and column 20 none.
+TEST(ShapeFill, SmoothedCoverageCountsSamplesAcrossAsWellAsDown) {
+    Scene scene;
+    scene.Define(
+        32, DefineShapeRawBody(1, 3, {206, 404, 0, 2000}, {SolidFill({0, 0, 0})}, {},
+                               Polygon({{206, 0}, {404, 0}, {404, 2000}, {206, 2000}}, -1, 1)));
+    scene.Place(1, 1);
+    const struct {
+        swf::RenderQuality quality;
+        int column10, column20;
+    } cases[] = {{swf::RenderQuality::High, 64, 191}, {swf::RenderQuality::Medium, 128, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.quality));
+        const Image img =
+            scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, c.quality);
+        for (int y : {0, 50, 99}) {
+            EXPECT_TRUE(ColorNear(img.At(9, y), kWhite, 0)) << y;
+            EXPECT_TRUE(ColorNear(img.At(10, y), Grey(c.column10), 1)) << y;
+            EXPECT_TRUE(ColorNear(img.At(11, y), Grey(0), 0)) << y;
+            EXPECT_TRUE(ColorNear(img.At(19, y), Grey(0), 0)) << y;
+            EXPECT_TRUE(ColorNear(img.At(20, y), Grey(c.column20), 1)) << y;
+            EXPECT_TRUE(ColorNear(img.At(21, y), kWhite, 0)) << y;
+        }
+    }
+}
+
 // Aliased, a pixel is in when its centre is; a centre exactly on an edge belongs to the fill on
 // the edge's right (or below it). A black square spans 10.5..20.5 across and 30.5..40.5 down,
 // and a red one shares its right edge and spans to 30.5: black covers columns 10..19 and rows
