@@ -142,9 +142,15 @@ LayoutFontDef SquareFont() {
     return f;
 }
 
+// Margins and first-line indent of a field, in twips.
+struct FieldIndents {
+    std::uint16_t left = 0, right = 0;
+    std::int16_t indent = 0;
+};
+
 // A field "t" 100 pixels wide at the stage's corner in red 20 pixel text, then the script.
-Bytes FieldMovie(const std::string& text, bool input, std::uint8_t align,
-                 const std::string& script) {
+Bytes FieldMovie(const std::string& text, bool input, std::uint8_t align, const std::string& script,
+                 FieldIndents indents = {}) {
     SwfBuilder b(8, {0, 2000, 0, 2000}, 12, 1);
     const LayoutFontDef font = SquareFont();
     b.Tag(LayoutFontCode(font), DefineLayoutFontBody(font));
@@ -159,6 +165,9 @@ Bytes FieldMovie(const std::string& text, bool input, std::uint8_t align,
     field.noSelect = false;
     field.hasLayout = true;
     field.align = align;
+    field.leftMargin = indents.left;
+    field.rightMargin = indents.right;
+    field.indent = indents.indent;
     field.text = text;
     b.Tag(37, DefineEditTextBody(field));
     Placement p;
@@ -247,6 +256,30 @@ TEST(FocusRect, FocusedInputFieldShowsCaretWhereTypingGoes) {
             const bool caret = x == c.column;
             EXPECT_TRUE(ColorNear(img.At(x, 2), caret ? kBlack : kWhite, 0)) << x;
             EXPECT_TRUE(ColorNear(img.At(x, 21), caret ? kBlack : kWhite, 0)) << x;
+            EXPECT_TRUE(ColorNear(img.At(x, 1), kWhite, 0)) << x;
+            EXPECT_TRUE(ColorNear(img.At(x, 22), kWhite, 0)) << x;
+        }
+    }
+}
+
+TEST(FocusRect, CaretInAnEmptyFieldKeepsToItsMarginsAndIndent) {
+    // Margins 5 pixels left and 11 right, a first-line indent of 3, inside the gutters of 2: the
+    // line may run from 10 to 87. Left-aligned and justified lines start typing at 10; a
+    // right-aligned one ends at 87, the indent left out; a centred one sits at 48.5, whose pixel
+    // column is 48. Drawn smoothed, the bar still fills whole pixels from row 2 to row 21.
+    const FieldIndents indents{100, 220, 60};
+    const struct {
+        std::uint8_t align;
+        int column;
+    } cases[] = {{0, 10}, {3, 10}, {1, 87}, {2, 48}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.align));
+        const Image img = FirstFrame(FieldMovie("", true, c.align, Focus("t"), indents),
+                                     swf::RenderQuality::High);
+        for (int x = 0; x < 100; ++x) {
+            const swf::Rgba bar = x == c.column ? kBlack : kWhite;
+            EXPECT_TRUE(ColorNear(img.At(x, 2), bar, 0)) << x;
+            EXPECT_TRUE(ColorNear(img.At(x, 21), bar, 0)) << x;
             EXPECT_TRUE(ColorNear(img.At(x, 1), kWhite, 0)) << x;
             EXPECT_TRUE(ColorNear(img.At(x, 22), kWhite, 0)) << x;
         }
