@@ -266,6 +266,74 @@ std::pair<int, int> Column(const Image& img, int x, swf::Rgba color) {
     return {first, last};
 }
 
+// `clip.name.member = value`.
+std::string SetField(const std::string& clip, const std::string& name, const std::string& member,
+                     const std::string& value) {
+    return "push \"" + clip + "\"; getVariable; push \"" + name + "\"; getMember; push \"" +
+           member + "\", " + value + "; setMember; ";
+}
+
+// A field made by script in `clip` at 1 x 1 px, then given each member in `setup` in turn, with a
+// magenta border on a blue background and embedFonts as given.
+std::string ScriptedBox(const std::string& clip, const std::string& name,
+                        const std::vector<std::pair<std::string, std::string>>& setup,
+                        bool embedded) {
+    std::string listing =
+        Call(clip, "createTextField", {"\"" + name + "\"", "1", "0", "0", "1", "1"});
+    for (const auto& [member, value] : setup) listing += SetField(clip, name, member, value);
+    return listing + SetField(clip, name, "border", "true") +
+           SetField(clip, name, "background", "true") +
+           SetField(clip, name, "borderColor", "16711935") +
+           SetField(clip, name, "backgroundColor", "255") +
+           SetField(clip, name, "embedFonts", embedded ? "true" : "false");
+}
+
+// An empty clip at `depth` whose transform.matrix is set to a new Matrix(a, b, c, d, tx, ty).
+std::string ClipWithMatrix(const std::string& name, int depth,
+                           const std::vector<std::string>& abcdxy) {
+    std::string args;
+    for (auto it = abcdxy.rbegin(); it != abcdxy.rend(); ++it) args += *it + ", ";
+    return Call("_root", "createEmptyMovieClip", {"\"" + name + "\"", std::to_string(depth)}) +
+           "push \"" + name +
+           "\"; getVariable; push \"transform\"; getMember; push \"matrix\"; push " + args + "6; " +
+           NewFlash("geom", "Matrix") + " setMember; ";
+}
+
+TEST(TextFieldDrawing, ScriptedBoxesFollowSizeScaleAndTheirClipsSkew) {
+    const swf::Rgba magenta{255, 0, 255, 255};
+    // `_width` resizes a field's box, so a 1 x 1 field given _width 6, _height 12 and then
+    // _xscale 200 at (20, 20) covers 20..32 both ways: border columns and rows 20 and 32, blue
+    // between, the far corner open in the system's fonts.
+    const std::string sized = ScriptedBox(
+        "_root", "a",
+        {{"_x", "20"}, {"_y", "20"}, {"_width", "6"}, {"_height", "12"}, {"_xscale", "200"}},
+        false);
+    // Fields 12 px square in clips skewed by (1, 0.5, 0, 1): x' = x + tx, y' = y + x / 2 + ty.
+    // In the system's fonts the skewed field is not drawn at all; in the movie's fonts it is.
+    const std::vector<std::pair<std::string, std::string>> square = {{"_width", "12"},
+                                                                     {"_height", "12"}};
+    const std::string skewed = ClipWithMatrix("s", 2, {"1", "0.5", "0", "1", "50", "50"}) +
+                               ClipWithMatrix("e", 3, {"1", "0.5", "0", "1", "10", "50"});
+    const Image img = PlayAndDraw(sized + skewed + ScriptedBox("s", "f", square, false) +
+                                  ScriptedBox("e", "f", square, true));
+    EXPECT_EQ(Span(img, 26, magenta), std::make_pair(20, 32));
+    EXPECT_EQ(Column(img, 26, magenta), std::make_pair(20, 32));
+    EXPECT_TRUE(ColorNear(img.At(21, 21), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(31, 31), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(32, 32), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(33, 26), kWhite, 0));
+    // System fonts, skewed: nothing where the box would be, around (56, 59).
+    int drawn = 0;
+    for (int y = 48; y < 72; ++y)
+        for (int x = 48; x < 64; ++x) drawn += !ColorNear(img.At(x, y), kWhite, 0);
+    EXPECT_EQ(drawn, 0);
+    // Movie's fonts, skewed at (10, 50): pixel centre (20.5, 63.5) is 10.5 across and 8.25 down
+    // in the field, inside although below an unskewed box; (20.5, 52.5) is 2.75 above its top.
+    EXPECT_TRUE(ColorNear(img.At(16, 59), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(20, 63), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(20, 52), kWhite, 0));
+}
+
 // A field at the origin drawn aliased on white, holding "A" as 20 px text in `color` in a
 // DefineFont3 (20480 units per em, so 51.2 units per twip) with the given ascent, whose 'A' is a
 // square 10240 units wide from 10245 to 5 units above the baseline.
