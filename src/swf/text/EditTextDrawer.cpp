@@ -87,7 +87,7 @@ double SnapOrigin(double v) {
 // by no more than whole quarter turns both sit on whole pixels: the border's left and top lines
 // cover the pixel row and column at the rounded bounds' near edges, its right and bottom lines
 // those at the far edges, with the far corner left open at low quality or in the system's fonts
-// and closed otherwise, as the reference player draws it.
+// and partly covered otherwise, as the reference player draws it.
 void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawContext& dc,
              ShapeDrawer& drawer, Canvas& canvas) {
     ShapeGeometry background = OneFill(), border = OneFill();
@@ -103,8 +103,15 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
         AddBox(line, x0, y0, x1 + 1, y0 + 1);
         AddBox(line, x0, y0 + 1, x0 + 1, y1 + 1);
         AddBox(line, x1, y0 + 1, x1 + 1, y1);
-        const bool openCorner = dc.quality == RenderQuality::Low || !field.Definition().useOutlines;
-        AddBox(line, x0 + 1, y1, openCorner ? x1 : x1 + 1, y1 + 1);
+        AddBox(line, x0 + 1, y1, x1, y1 + 1);
+        if (dc.quality != RenderQuality::Low && field.Definition().useOutlines) {
+            // The reference covers ten of the far corner pixel's sixteen samples: those on and
+            // above its diagonal. Sampling four rows exactly across, the same share is the half
+            // above the diagonal moved an eighth of a pixel outward.
+            AddPolygon(
+                line,
+                {{x1, y1}, {x1 + 1, y1}, {x1 + 1, y1 + 1}, {x1 + 0.875, y1 + 1}, {x1, y1 + 0.125}});
+        }
     } else {
         const std::vector<DevicePoint> corners = {
             Map(m, bounds.xMin, bounds.yMin), Map(m, bounds.xMax, bounds.yMin),

@@ -213,14 +213,15 @@ TEST(TextFieldDrawing, SystemFontFieldsAreNotTurnedOrMirroredButHidden) {
 TEST(TextFieldDrawing, QuarterTurnedBoxesSitOnWholePixelsLikeUnturnedOnes) {
     // Turned by 90 or 180 degrees about its corner, the box covers 20..32 px both ways like an
     // unturned one: border columns 20 and 32, background between. The far corner (32, 32) is
-    // closed in the movie's fonts when smoothed, and open in the system's fonts.
+    // ten sixteenths covered in the movie's fonts when smoothed (6/16 of the grey left: 48), and
+    // open in the system's fonts.
     for (const swf::Matrix& m : {swf::Matrix{0, 1, -1, 0, 640, 400},
                                  swf::Matrix{std::cos(3.14159265358979), 1.2e-16, -1.2e-16,
                                              std::cos(3.14159265358979), 640, 640}}) {
         const Image img = BorderedField(m, true);
         EXPECT_EQ(Span(img, 26, kBlack), std::make_pair(20, 32)) << m.a;
         EXPECT_TRUE(ColorNear(img.At(21, 26), kWhite, 0)) << m.a;
-        EXPECT_TRUE(ColorNear(img.At(32, 32), kBlack, 0)) << m.a;
+        EXPECT_TRUE(ColorNear(img.At(32, 32), {48, 48, 48, 255}, 0)) << m.a;
     }
     const Image system = BorderedField({1, 0, 0, 1, 400, 400}, false);
     EXPECT_TRUE(ColorNear(system.At(31, 32), kBlack, 0));
