@@ -119,6 +119,8 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
         AddPolygon(bg, corners);
         // Each side as a one-pixel line centred on the outline, reaching half a pixel past its
         // corners so that the lines meet square, as the reference draws a turned or skewed box.
+        // A side along a pixel column or row (a skewed box has two) covers the column or row
+        // from the outline on instead, as an unturned box's sides do.
         const DevicePoint c{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
         for (std::size_t i = 0; i < 4; ++i) {
             const DevicePoint p = corners[i], q = corners[(i + 1) % 4];
@@ -127,10 +129,12 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
             DevicePoint n{-dy / len, dx / len};
             if ((c.x - p.x) * n.x + (c.y - p.y) * n.y < 0) n = {-n.x, -n.y};
             const double hx = n.x / 2, hy = n.y / 2, ex = dx / len / 2, ey = dy / len / 2;
-            AddPolygon(line, {{p.x - ex - hx, p.y - ey - hy},
-                              {q.x + ex - hx, q.y + ey - hy},
-                              {q.x + ex + hx, q.y + ey + hy},
-                              {p.x - ex + hx, p.y - ey + hy}});
+            const double sx = std::fabs(dx) <= kTurnSlack * len ? 0.5 : 0;
+            const double sy = std::fabs(dy) <= kTurnSlack * len ? 0.5 : 0;
+            AddPolygon(line, {{p.x - ex - hx + sx, p.y - ey - hy + sy},
+                              {q.x + ex - hx + sx, q.y + ey - hy + sy},
+                              {q.x + ex + hx + sx, q.y + ey + hy + sy},
+                              {p.x - ex + hx + sx, p.y - ey + hy + sy}});
         }
     }
     if (field.HasBackground()) Fill(background, field.BackgroundColor(), dc, drawer, canvas);

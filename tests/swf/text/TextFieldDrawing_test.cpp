@@ -241,6 +241,28 @@ TEST(TextFieldDrawing, BorderOfATurnedFieldIsAOnePixelLineCentredOnItsOutline) {
     EXPECT_TRUE(ColorNear(img.At(55, 23), kGrey, 2));
 }
 
+TEST(TextFieldDrawing, SkewedBoxSidesAlongThePixelGridCoverTheColumnOrRowFromTheOutline) {
+    // The 12 px field at (20, 20) px skewed down, x' = x, y' = y + x / 2: its left side runs
+    // down column edge 20 from y 20 to 32, its right side down 32 from 26 to 38. Each covers the
+    // pixel column from its outline on (20 and 32), not half of the columns either side.
+    const Image down = BorderedField({1, 0.5, 0, 1, 400, 400}, true);
+    EXPECT_TRUE(ColorNear(down.At(19, 26), kGrey, 0));
+    EXPECT_TRUE(ColorNear(down.At(20, 26), kBlack, 0));
+    EXPECT_TRUE(ColorNear(down.At(21, 26), kWhite, 0));
+    EXPECT_TRUE(ColorNear(down.At(31, 32), kWhite, 0));
+    EXPECT_TRUE(ColorNear(down.At(32, 32), kBlack, 0));
+    EXPECT_TRUE(ColorNear(down.At(33, 32), kGrey, 0));
+    // Skewed across, x' = x + y / 2, y' = y: the top side along row edge 20 from x 20 to 32 and
+    // the bottom one along 32 from 26 to 38 cover rows 20 and 32.
+    const Image across = BorderedField({1, 0, 0.5, 1, 400, 400}, true);
+    EXPECT_TRUE(ColorNear(across.At(26, 19), kGrey, 0));
+    EXPECT_TRUE(ColorNear(across.At(26, 20), kBlack, 0));
+    EXPECT_TRUE(ColorNear(across.At(26, 21), kWhite, 0));
+    EXPECT_TRUE(ColorNear(across.At(32, 31), kWhite, 0));
+    EXPECT_TRUE(ColorNear(across.At(32, 32), kBlack, 0));
+    EXPECT_TRUE(ColorNear(across.At(32, 33), kGrey, 0));
+}
+
 TEST(TextFieldDrawing, NegativeScalesSetOneAfterTheOtherMirrorBothAxes) {
     // A 20 px blue square drawn from the clip's origin, the clip at (50, 50) with _xscale and
     // then _yscale set to -100: mirrored on both axes it covers 30..50 x 30..50.
