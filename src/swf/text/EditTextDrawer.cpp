@@ -87,7 +87,7 @@ double SnapOrigin(double v) {
 // by no more than whole quarter turns both sit on whole pixels: the border's left and top lines
 // cover the pixel row and column at the rounded bounds' near edges, its right and bottom lines
 // those at the far edges, with the far corner left open at low quality or in the system's fonts
-// and closed otherwise, as the reference player draws it.
+// and partly covered otherwise, as the reference player draws it.
 void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawContext& dc,
              ShapeDrawer& drawer, Canvas& canvas) {
     ShapeGeometry background = OneFill(), border = OneFill();
@@ -103,8 +103,15 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
         AddBox(line, x0, y0, x1 + 1, y0 + 1);
         AddBox(line, x0, y0 + 1, x0 + 1, y1 + 1);
         AddBox(line, x1, y0 + 1, x1 + 1, y1);
-        const bool openCorner = dc.quality == RenderQuality::Low || !field.Definition().useOutlines;
-        AddBox(line, x0 + 1, y1, openCorner ? x1 : x1 + 1, y1 + 1);
+        AddBox(line, x0 + 1, y1, x1, y1 + 1);
+        if (dc.quality != RenderQuality::Low && field.Definition().useOutlines) {
+            // The reference covers ten of the far corner pixel's sixteen samples: those on and
+            // above its diagonal. Sampling four rows exactly across, the same share is the half
+            // above the diagonal moved an eighth of a pixel outward.
+            AddPolygon(
+                line,
+                {{x1, y1}, {x1 + 1, y1}, {x1 + 1, y1 + 1}, {x1 + 0.875, y1 + 1}, {x1, y1 + 0.125}});
+        }
     } else {
         const std::vector<DevicePoint> corners = {
             Map(m, bounds.xMin, bounds.yMin), Map(m, bounds.xMax, bounds.yMin),
@@ -112,6 +119,8 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
         AddPolygon(bg, corners);
         // Each side as a one-pixel line centred on the outline, reaching half a pixel past its
         // corners so that the lines meet square, as the reference draws a turned or skewed box.
+        // A side along a pixel column or row (a skewed box has two) covers the column or row
+        // from the outline on instead, as an unturned box's sides do.
         const DevicePoint c{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
         for (std::size_t i = 0; i < 4; ++i) {
             const DevicePoint p = corners[i], q = corners[(i + 1) % 4];
@@ -120,10 +129,12 @@ void DrawBox(const Rect& bounds, const EditTextCharacter& field, const DrawConte
             DevicePoint n{-dy / len, dx / len};
             if ((c.x - p.x) * n.x + (c.y - p.y) * n.y < 0) n = {-n.x, -n.y};
             const double hx = n.x / 2, hy = n.y / 2, ex = dx / len / 2, ey = dy / len / 2;
-            AddPolygon(line, {{p.x - ex - hx, p.y - ey - hy},
-                              {q.x + ex - hx, q.y + ey - hy},
-                              {q.x + ex + hx, q.y + ey + hy},
-                              {p.x - ex + hx, p.y - ey + hy}});
+            const double sx = std::fabs(dx) <= kTurnSlack * len ? 0.5 : 0;
+            const double sy = std::fabs(dy) <= kTurnSlack * len ? 0.5 : 0;
+            AddPolygon(line, {{p.x - ex - hx + sx, p.y - ey - hy + sy},
+                              {q.x + ex - hx + sx, q.y + ey - hy + sy},
+                              {q.x + ex + hx + sx, q.y + ey + hy + sy},
+                              {p.x - ex + hx + sx, p.y - ey + hy + sy}});
         }
     }
     if (field.HasBackground()) Fill(background, field.BackgroundColor(), dc, drawer, canvas);

@@ -106,9 +106,11 @@ TEST(EditText, BorderAndBackgroundOnWholePixels) {
             EXPECT_TRUE(ColorNear(img.At(15, i), kBlack, 0)) << i;  // right
             EXPECT_TRUE(ColorNear(img.At(i, 15), kBlack, 0)) << i;  // bottom
         }
-        // The far corner is open when aliased, closed when smoothed.
+        // The far corner is open when aliased; smoothed, the line covers ten sixteenths of it,
+        // leaving 6/16 of the grey: 48.
         EXPECT_TRUE(
-            ColorNear(img.At(15, 15), quality == swf::RenderQuality::Low ? kGrey : kBlack, 0));
+            ColorNear(img.At(15, 15),
+                      quality == swf::RenderQuality::Low ? kGrey : swf::Rgba{48, 48, 48, 255}, 0));
         EXPECT_TRUE(ColorNear(img.At(12, 12), kWhite, 0));  // background
         EXPECT_TRUE(ColorNear(img.At(9, 12), kGrey, 0));
         EXPECT_TRUE(ColorNear(img.At(16, 12), kGrey, 0));

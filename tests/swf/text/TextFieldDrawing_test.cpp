@@ -213,14 +213,15 @@ TEST(TextFieldDrawing, SystemFontFieldsAreNotTurnedOrMirroredButHidden) {
 TEST(TextFieldDrawing, QuarterTurnedBoxesSitOnWholePixelsLikeUnturnedOnes) {
     // Turned by 90 or 180 degrees about its corner, the box covers 20..32 px both ways like an
     // unturned one: border columns 20 and 32, background between. The far corner (32, 32) is
-    // closed in the movie's fonts when smoothed, and open in the system's fonts.
+    // ten sixteenths covered in the movie's fonts when smoothed (6/16 of the grey left: 48), and
+    // open in the system's fonts.
     for (const swf::Matrix& m : {swf::Matrix{0, 1, -1, 0, 640, 400},
                                  swf::Matrix{std::cos(3.14159265358979), 1.2e-16, -1.2e-16,
                                              std::cos(3.14159265358979), 640, 640}}) {
         const Image img = BorderedField(m, true);
         EXPECT_EQ(Span(img, 26, kBlack), std::make_pair(20, 32)) << m.a;
         EXPECT_TRUE(ColorNear(img.At(21, 26), kWhite, 0)) << m.a;
-        EXPECT_TRUE(ColorNear(img.At(32, 32), kBlack, 0)) << m.a;
+        EXPECT_TRUE(ColorNear(img.At(32, 32), {48, 48, 48, 255}, 0)) << m.a;
     }
     const Image system = BorderedField({1, 0, 0, 1, 400, 400}, false);
     EXPECT_TRUE(ColorNear(system.At(31, 32), kBlack, 0));
@@ -238,6 +239,28 @@ TEST(TextFieldDrawing, BorderOfATurnedFieldIsAOnePixelLineCentredOnItsOutline) {
     EXPECT_LT(img.At(54, 24).g, 40);
     EXPECT_TRUE(ColorNear(img.At(53, 25), kWhite, 2));
     EXPECT_TRUE(ColorNear(img.At(55, 23), kGrey, 2));
+}
+
+TEST(TextFieldDrawing, SkewedBoxSidesAlongThePixelGridCoverTheColumnOrRowFromTheOutline) {
+    // The 12 px field at (20, 20) px skewed down, x' = x, y' = y + x / 2: its left side runs
+    // down column edge 20 from y 20 to 32, its right side down 32 from 26 to 38. Each covers the
+    // pixel column from its outline on (20 and 32), not half of the columns either side.
+    const Image down = BorderedField({1, 0.5, 0, 1, 400, 400}, true);
+    EXPECT_TRUE(ColorNear(down.At(19, 26), kGrey, 0));
+    EXPECT_TRUE(ColorNear(down.At(20, 26), kBlack, 0));
+    EXPECT_TRUE(ColorNear(down.At(21, 26), kWhite, 0));
+    EXPECT_TRUE(ColorNear(down.At(31, 32), kWhite, 0));
+    EXPECT_TRUE(ColorNear(down.At(32, 32), kBlack, 0));
+    EXPECT_TRUE(ColorNear(down.At(33, 32), kGrey, 0));
+    // Skewed across, x' = x + y / 2, y' = y: the top side along row edge 20 from x 20 to 32 and
+    // the bottom one along 32 from 26 to 38 cover rows 20 and 32.
+    const Image across = BorderedField({1, 0, 0.5, 1, 400, 400}, true);
+    EXPECT_TRUE(ColorNear(across.At(26, 19), kGrey, 0));
+    EXPECT_TRUE(ColorNear(across.At(26, 20), kBlack, 0));
+    EXPECT_TRUE(ColorNear(across.At(26, 21), kWhite, 0));
+    EXPECT_TRUE(ColorNear(across.At(32, 31), kWhite, 0));
+    EXPECT_TRUE(ColorNear(across.At(32, 32), kBlack, 0));
+    EXPECT_TRUE(ColorNear(across.At(32, 33), kGrey, 0));
 }
 
 TEST(TextFieldDrawing, NegativeScalesSetOneAfterTheOtherMirrorBothAxes) {
@@ -264,6 +287,74 @@ std::pair<int, int> Column(const Image& img, int x, swf::Rgba color) {
         last = y;
     }
     return {first, last};
+}
+
+// `clip.name.member = value`.
+std::string SetField(const std::string& clip, const std::string& name, const std::string& member,
+                     const std::string& value) {
+    return "push \"" + clip + "\"; getVariable; push \"" + name + "\"; getMember; push \"" +
+           member + "\", " + value + "; setMember; ";
+}
+
+// A field made by script in `clip` at 1 x 1 px, then given each member in `setup` in turn, with a
+// magenta border on a blue background and embedFonts as given.
+std::string ScriptedBox(const std::string& clip, const std::string& name,
+                        const std::vector<std::pair<std::string, std::string>>& setup,
+                        bool embedded) {
+    std::string listing =
+        Call(clip, "createTextField", {"\"" + name + "\"", "1", "0", "0", "1", "1"});
+    for (const auto& [member, value] : setup) listing += SetField(clip, name, member, value);
+    return listing + SetField(clip, name, "border", "true") +
+           SetField(clip, name, "background", "true") +
+           SetField(clip, name, "borderColor", "16711935") +
+           SetField(clip, name, "backgroundColor", "255") +
+           SetField(clip, name, "embedFonts", embedded ? "true" : "false");
+}
+
+// An empty clip at `depth` whose transform.matrix is set to a new Matrix(a, b, c, d, tx, ty).
+std::string ClipWithMatrix(const std::string& name, int depth,
+                           const std::vector<std::string>& abcdxy) {
+    std::string args;
+    for (auto it = abcdxy.rbegin(); it != abcdxy.rend(); ++it) args += *it + ", ";
+    return Call("_root", "createEmptyMovieClip", {"\"" + name + "\"", std::to_string(depth)}) +
+           "push \"" + name +
+           "\"; getVariable; push \"transform\"; getMember; push \"matrix\"; push " + args + "6; " +
+           NewFlash("geom", "Matrix") + " setMember; ";
+}
+
+TEST(TextFieldDrawing, ScriptedBoxesFollowSizeScaleAndTheirClipsSkew) {
+    const swf::Rgba magenta{255, 0, 255, 255};
+    // `_width` resizes a field's box, so a 1 x 1 field given _width 6, _height 12 and then
+    // _xscale 200 at (20, 20) covers 20..32 both ways: border columns and rows 20 and 32, blue
+    // between, the far corner open in the system's fonts.
+    const std::string sized = ScriptedBox(
+        "_root", "a",
+        {{"_x", "20"}, {"_y", "20"}, {"_width", "6"}, {"_height", "12"}, {"_xscale", "200"}},
+        false);
+    // Fields 12 px square in clips skewed by (1, 0.5, 0, 1): x' = x + tx, y' = y + x / 2 + ty.
+    // In the system's fonts the skewed field is not drawn at all; in the movie's fonts it is.
+    const std::vector<std::pair<std::string, std::string>> square = {{"_width", "12"},
+                                                                     {"_height", "12"}};
+    const std::string skewed = ClipWithMatrix("s", 2, {"1", "0.5", "0", "1", "50", "50"}) +
+                               ClipWithMatrix("e", 3, {"1", "0.5", "0", "1", "10", "50"});
+    const Image img = PlayAndDraw(sized + skewed + ScriptedBox("s", "f", square, false) +
+                                  ScriptedBox("e", "f", square, true));
+    EXPECT_EQ(Span(img, 26, magenta), std::make_pair(20, 32));
+    EXPECT_EQ(Column(img, 26, magenta), std::make_pair(20, 32));
+    EXPECT_TRUE(ColorNear(img.At(21, 21), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(31, 31), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(32, 32), kWhite, 0));
+    EXPECT_TRUE(ColorNear(img.At(33, 26), kWhite, 0));
+    // System fonts, skewed: nothing where the box would be, around (56, 59).
+    int drawn = 0;
+    for (int y = 48; y < 72; ++y)
+        for (int x = 48; x < 64; ++x) drawn += !ColorNear(img.At(x, y), kWhite, 0);
+    EXPECT_EQ(drawn, 0);
+    // Movie's fonts, skewed at (10, 50): pixel centre (20.5, 63.5) is 10.5 across and 8.25 down
+    // in the field, inside although below an unskewed box; (20.5, 52.5) is 2.75 above its top.
+    EXPECT_TRUE(ColorNear(img.At(16, 59), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(20, 63), kBlue, 0));
+    EXPECT_TRUE(ColorNear(img.At(20, 52), kWhite, 0));
 }
 
 // A field at the origin drawn aliased on white, holding "A" as 20 px text in `color` in a
