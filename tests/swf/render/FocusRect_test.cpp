@@ -117,6 +117,32 @@ TEST(FocusRect, BandKeepsItsWidthWhenTheStageIsScaled) {
     EXPECT_TRUE(ColorNear(img.At(120, 80), kWhite, 0));
 }
 
+TEST(FocusRect, FocusedButtonBandFollowsItsShapesDeclaredBounds) {
+    // Shape 1 declares bounds 20..60 pixels but fills only 30..50; the button shows it moved
+    // 5 pixels right and down. The band lies inside the declared box 25..65 (columns 25..64),
+    // not around the red paint at 35..54, and the gap between them stays white.
+    SwfBuilder b(6, {0, 2000, 0, 2000}, 12, 1);
+    ShapeDef shape = ShapeDef::Rectangle(1, {600, 1000, 600, 1000}, FillStyle::Solid({255, 0, 0}));
+    shape.bounds = {400, 1200, 400, 1200};
+    b.DefineShape(shape);
+    b.DefineButton2(2, {ButtonRecord{0x09, 1, 1, Transform::Translate(100, 100), {}}});
+    Placement button = Placement::New(1, 2);
+    button.name = "b";
+    b.PlaceObject2(button);
+    b.DoAction(Assemble(Focus("b")));
+    b.ShowFrame();
+    b.End();
+    const Image img = RenderMovie(b.Build());
+    for (int x = 20; x < 70; ++x) {
+        const bool band = (x >= 25 && x <= 27) || (x >= 62 && x <= 64);
+        const bool paint = x >= 35 && x <= 54;
+        EXPECT_TRUE(ColorNear(img.At(x, 45), band ? kYellow : paint ? kRed : kWhite, 0)) << x;
+        const bool edge = x >= 25 && x <= 64;
+        EXPECT_TRUE(ColorNear(img.At(x, 26), edge ? kYellow : kWhite, 0)) << x;
+        EXPECT_TRUE(ColorNear(img.At(x, 65), kWhite, 0)) << x;
+    }
+}
+
 TEST(FocusRect, FocusRectPropertyReadsByVersion) {
     // Before SWF 6 one number for the movie, set through any clip, null leaving it alone; from
     // SWF 6 a clip's own value, null until set, and the root's as the movie's default.
