@@ -1,5 +1,6 @@
 #include "swf/avm1/FocusHighlight.h"
 
+#include "swf/DisplayBounds.h"
 #include "swf/DisplayTree.h"
 #include "swf/avm1/Clip.h"
 #include "swf/avm1/TextFieldObject.h"
@@ -13,7 +14,7 @@ bool MovieDefault(const Runtime& rt) {
 }
 
 bool ShowsRectangle(const Runtime& rt, const ClipObject& clip) {
-    if (clip.Kind() != ObjectKind::Clip || !clip.display) return false;
+    if (clip.Kind() != ObjectKind::Clip || !clip.display || rt.focusTakenEmpty) return false;
     if (rt.Version() < 6) return MovieDefault(rt);
     return clip.focusRect.value_or(MovieDefault(rt));
 }
@@ -39,6 +40,13 @@ void RefreshFocusHighlight(Runtime& rt) {
         return;
     }
     rt.focusShown = focused;
+}
+
+void FocusMoved(Runtime& rt) {
+    ClipObject* focused = rt.focus;
+    rt.focusTakenEmpty = focused && focused->Kind() == ObjectKind::Clip && focused->display &&
+                         !ContentBounds(*focused->display);
+    RefreshFocusHighlight(rt);
 }
 
 Value GetFocusRect(Runtime& rt, ClipObject& clip) {

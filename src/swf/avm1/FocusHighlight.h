@@ -15,9 +15,12 @@ namespace swf::avm1 {
 class ClipObject;
 
 // Marks on the stage what the focused object shows (its rectangle, or a field's selection),
-// clearing the mark of the one that showed it before. Call after focus, a field's selection or
-// any _focusrect changes.
+// clearing the mark of the one that showed it before. Call after a field's selection or any
+// _focusrect changes.
 void RefreshFocusHighlight(Runtime& rt);
+// Call after focus moves: whether a clip can show its rectangle is settled as it takes focus. One
+// with nothing in it then shows none, even once it draws, until focus leaves it and comes back.
+void FocusMoved(Runtime& rt);
 
 // _focusrect: before SWF 6 one switch for the movie, read as a number; from SWF 6 a clip's own
 // flag, null until set (the root's is the movie's).

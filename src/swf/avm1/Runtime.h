@@ -186,6 +186,8 @@ class Runtime {
     // the stage as showing it; see FocusHighlight.h.
     ClipObject* focus = nullptr;
     ClipObject* focusShown = nullptr;
+    // The focused clip had nothing to draw when it took focus, so it shows no rectangle.
+    bool focusTakenEmpty = false;
 
   private:
     // Set after the watcher: setters, clip properties, then the own property.

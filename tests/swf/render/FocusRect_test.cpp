@@ -22,13 +22,19 @@ std::string Set(const std::string& target, const std::string& member, const std:
     return "push \"" + target + "\"; getVariable; push \"" + member + "\", " + value +
            "; setMember; ";
 }
-// A clip `name` at `depth` holding a square x0..x1 (pixels) of `color`.
-std::string Square(const std::string& name, int depth, int x0, int x1, const std::string& color) {
+std::string EmptyClip(const std::string& name, int depth) {
+    return Call("_root", "createEmptyMovieClip", {"\"" + name + "\"", std::to_string(depth)});
+}
+// Draws a square x0..x1 (pixels) of `color` in clip `name`.
+std::string Paint(const std::string& name, int x0, int x1, const std::string& color) {
     const std::string a = std::to_string(x0), b = std::to_string(x1);
-    return Call("_root", "createEmptyMovieClip", {"\"" + name + "\"", std::to_string(depth)}) +
-           Call(name, "beginFill", {color, "100"}) + Call(name, "moveTo", {a, a}) +
+    return Call(name, "beginFill", {color, "100"}) + Call(name, "moveTo", {a, a}) +
            Call(name, "lineTo", {b, a}) + Call(name, "lineTo", {b, b}) +
            Call(name, "lineTo", {a, b}) + Call(name, "endFill");
+}
+// A clip `name` at `depth` holding a square x0..x1 (pixels) of `color`.
+std::string Square(const std::string& name, int depth, int x0, int x1, const std::string& color) {
+    return EmptyClip(name, depth) + Paint(name, x0, x1, color);
 }
 std::string Focus(const std::string& name) {
     return Call("Selection", "setFocus", {"\"" + name + "\""});
@@ -44,6 +50,9 @@ Image Render(std::uint8_t version, const std::string& listing, int scale = 1) {
 // A red square 20..60 that asks for focus.
 const std::string kFocusable =
     Square("c", 1, 20, 60, "16711680") + Set("c", "focusEnabled", "true");
+// An empty clip that asks for focus and takes it.
+const std::string kTakesFocusEmpty =
+    EmptyClip("c", 1) + Set("c", "focusEnabled", "true") + Focus("c");
 
 TEST(FocusRect, FocusedClipShowsThreePixelBandInsideItsBounds) {
     struct Case {
@@ -71,6 +80,13 @@ TEST(FocusRect, FocusedClipShowsThreePixelBandInsideItsBounds) {
         {"focus taken away", 8, kFocusable + Focus("c") + Call("Selection", "setFocus", {"null"}),
          false},
         {"focused clip removed", 8, kFocusable + Focus("c") + Call("c", "removeMovieClip"), false},
+        // Whether the band shows is settled as the clip takes focus.
+        {"clip focused while empty, drawn after", 8,
+         kTakesFocusEmpty + Paint("c", 20, 60, "16711680"), false},
+        {"focus leaves the drawn clip and comes back", 8,
+         kTakesFocusEmpty + Paint("c", 20, 60, "16711680") +
+             Call("Selection", "setFocus", {"null"}) + Focus("c"),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,6 +131,32 @@ TEST(FocusRect, BandKeepsItsWidthWhenTheStageIsScaled) {
     EXPECT_TRUE(ColorNear(img.At(117, 80), kYellow, 0));
     EXPECT_TRUE(ColorNear(img.At(116, 80), kRed, 0));
     EXPECT_TRUE(ColorNear(img.At(120, 80), kWhite, 0));
+}
+
+TEST(FocusRect, FocusedButtonBandFollowsItsShapesDeclaredBounds) {
+    // Shape 1 declares bounds 20..60 pixels but fills only 30..50; the button shows it moved
+    // 5 pixels right and down. The band lies inside the declared box 25..65 (columns 25..64),
+    // not around the red paint at 35..54, and the gap between them stays white.
+    SwfBuilder b(6, {0, 2000, 0, 2000}, 12, 1);
+    ShapeDef shape = ShapeDef::Rectangle(1, {600, 1000, 600, 1000}, FillStyle::Solid({255, 0, 0}));
+    shape.bounds = {400, 1200, 400, 1200};
+    b.DefineShape(shape);
+    b.DefineButton2(2, {ButtonRecord{0x09, 1, 1, Transform::Translate(100, 100), {}}});
+    Placement button = Placement::New(1, 2);
+    button.name = "b";
+    b.PlaceObject2(button);
+    b.DoAction(Assemble(Focus("b")));
+    b.ShowFrame();
+    b.End();
+    const Image img = RenderMovie(b.Build());
+    for (int x = 20; x < 70; ++x) {
+        const bool band = (x >= 25 && x <= 27) || (x >= 62 && x <= 64);
+        const bool paint = x >= 35 && x <= 54;
+        EXPECT_TRUE(ColorNear(img.At(x, 45), band ? kYellow : paint ? kRed : kWhite, 0)) << x;
+        const bool edge = x >= 25 && x <= 64;
+        EXPECT_TRUE(ColorNear(img.At(x, 26), edge ? kYellow : kWhite, 0)) << x;
+        EXPECT_TRUE(ColorNear(img.At(x, 65), kWhite, 0)) << x;
+    }
 }
 
 TEST(FocusRect, FocusRectPropertyReadsByVersion) {

@@ -31,7 +31,7 @@ void MoveFocus(Runtime& rt, Object* selection, ClipObject* to) {
     rt.focus = to;
     TextFieldObject* field = AsField(to);
     if (field) field->hasSelection = false;
-    RefreshFocusHighlight(rt);
+    FocusMoved(rt);
     if (from && !from->Removed())
         rt.CallMethod(Value(static_cast<Object*>(from)), "onKillFocus", {Of(to)});
     if (to) rt.CallMethod(Value(static_cast<Object*>(to)), "onSetFocus", {Of(from)});
