@@ -87,11 +87,11 @@ void EdgeOutline(Point p0, Point c, Point p1, bool curve, double h, int steps,
          {p0.x - nx, p0.y - ny}});
 }
 
-Outline PenTipOutline(Point at, double r, const Matrix& toDevice) {
+Outline PenTipOutline(Point at, double r, double scale) {
     constexpr double kFlatness = 0.02;  // output pixels
     const double step = std::numbers::pi / 4;
     const double reach = r / std::cos(step / 2);
-    auto device = [&](Point p) { return Point{toDevice.MapX(p.x, p.y), toDevice.MapY(p.x, p.y)}; };
+    auto device = [&](Point p) { return Point{p.x * scale, p.y * scale}; };
     auto onCircle = [&](double radius, double angle) {
         return Point{at.x + radius * std::cos(angle), at.y + radius * std::sin(angle)};
     };

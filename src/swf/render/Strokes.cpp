@@ -244,12 +244,20 @@ bool ShadeLineFill(const DeviceBox& box, const FillStyle& fill, const DrawContex
 
 // Calls out() with the outline of every part of a line style that is not its stroked path:
 // with round joins, the body of each edge on its own and a pen tip where edges meet; the round
-// and square caps of open ends. In the path's coordinates, h to either side.
+// and square caps of open ends. In the path's coordinates, h to either side. The outline is
+// built for the round pen at its narrowest stretch on screen: curves and tips are flattened as
+// they would be drawn at that scale, however much further the object's matrix stretches them
+// along another axis.
 void ForEachOutline(const ShapeLayer& layer, std::uint16_t line, const LineStyle& style,
                     const Pen& pen, const Matrix& toDevice, const std::vector<PathEnd>& ends,
                     const std::vector<PathPoint>& corners,
                     const std::function<void(const Outline&)>& out) {
     const double h = pen.width / 2;
+    double most = 0, narrowest = 0;
+    StretchRange(pen.pen, most, narrowest);
+    // A hairline is built in output pixels and flattened through the object's matrix.
+    const Matrix flattening =
+        pen.path == Matrix{} ? Matrix{narrowest, 0, 0, narrowest, 0, 0} : toDevice;
     if (style.join == LineStyle::Join::Round) {
         for (const ShapeEdge& e : layer.edges) {
             if (e.line != line) continue;
@@ -259,18 +267,18 @@ void ForEachOutline(const ShapeLayer& layer, std::uint16_t line, const LineStyle
                 e.curve ? CurveSteps(Point{static_cast<double>(e.x0), static_cast<double>(e.y0)},
                                      Point{static_cast<double>(e.cx), static_cast<double>(e.cy)},
                                      Point{static_cast<double>(e.x1), static_cast<double>(e.y1)},
-                                     toDevice)
+                                     flattening)
                         : 1;
             EdgeOutline({from.x, from.y}, {c.x, c.y}, {to.x, to.y}, e.curve, h, steps, out);
         }
-        for (const PathPoint& at : corners) out(PenTipOutline({at.x, at.y}, h, pen.pen));
+        for (const PathPoint& at : corners) out(PenTipOutline({at.x, at.y}, h, narrowest));
     }
     for (const PathEnd& end : ends) {
         const LineStyle::Cap cap = end.start ? style.startCap : style.endCap;
         const double nx = -end.dy * h, ny = end.dx * h;
         const double ux = end.dx * h, uy = end.dy * h;
         if (cap == LineStyle::Cap::Round) {
-            out(PenTipOutline({end.at.x, end.at.y}, h, pen.pen));
+            out(PenTipOutline({end.at.x, end.at.y}, h, narrowest));
         } else if (cap == LineStyle::Cap::Square) {
             out({{end.at.x + nx, end.at.y + ny},
                  {end.at.x + nx + ux, end.at.y + ny + uy},

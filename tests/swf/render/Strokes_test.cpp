@@ -241,5 +241,31 @@ TEST(Strokes, AliasedRoundCapBulgesAsQuadraticArcs) {
     EXPECT_TRUE(ColorNear(img.At(151, 100), kWhite, 0));
 }
 
+// A pen stretched by the object's matrix keeps the steps of the round pen at its narrowest. A
+// line 80 twips wide from (0, 0) to (50, 0), placed with x scaled 8 times, (211, 1010) on: the
+// pen is 2 pixels high and 16 long, the line ends at (30.55, 50.5). At 2 pixels, the tip's arc
+// from -22.5° to 22.5° strays 0.634 pixels from its chord: 3 steps for a fiftieth of a pixel.
+// Its middle step is the chord at 15.909 pixels out (x = 46.469 on the 32nds grid) from
+// y = 50.25 to 50.75, which leaves pixel (46, 50)'s centre (46.5, 50.5) out. Steps counted
+// along the stretched side (8 of them) would reach 46.59 there and take it. Pixel (45, 50) is
+// inside either way; row 50 is the line's own from its start.
+TEST(Strokes, StretchedPenTipsAreFlattenedAtTheirNarrowest) {
+    ShapeOp move;
+    move.type = ShapeOp::Type::Move;
+    move.line = 1;
+    ShapeOp line;
+    line.type = ShapeOp::Type::Line;
+    line.x = 50;
+    Scene scene;
+    scene.Define(32, DefineShapeRawBody(1, 3, {-40, 90, -40, 40}, {},
+                                        {LineStyleBytes(80, {0, 0, 0}, 3)}, {move, line}));
+    scene.Place(1, 1, swf::Matrix{8, 0, 0, 1, 211, 1010});
+    const Image img =
+        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    std::string row;
+    for (int x = 0; x < 50; ++x) row += img.At(x, 50).r == 0 ? '#' : '.';
+    EXPECT_EQ(row, std::string(46, '#') + std::string(4, '.'));
+}
+
 }  // namespace
 }  // namespace tesmarin::test
