@@ -1,5 +1,6 @@
 #include "swf/render/StrokeOutline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -87,11 +88,14 @@ void EdgeOutline(Point p0, Point c, Point p1, bool curve, double h, int steps,
          {p0.x - nx, p0.y - ny}});
 }
 
-Outline PenTipOutline(Point at, double r, const Matrix& toDevice) {
-    constexpr double kFlatness = 0.02;  // output pixels
+Outline PenTipOutline(Point at, double r, double scale) {
+    constexpr double kStepLength = 1;  // output pixels of arc
     const double step = std::numbers::pi / 4;
     const double reach = r / std::cos(step / 2);
-    auto device = [&](Point p) { return Point{toDevice.MapX(p.x, p.y), toDevice.MapY(p.x, p.y)}; };
+    const double arc = r * scale * step;
+    const int steps = std::isfinite(arc)
+                          ? static_cast<int>(std::clamp(std::ceil(arc / kStepLength), 1.0, 256.0))
+                          : 1;
     auto onCircle = [&](double radius, double angle) {
         return Point{at.x + radius * std::cos(angle), at.y + radius * std::sin(angle)};
     };
@@ -100,7 +104,6 @@ Outline PenTipOutline(Point at, double r, const Matrix& toDevice) {
     for (int i = 0; i < 8; ++i) {
         const Point c = onCircle(reach, i * step);
         const Point p1 = onCircle(r, (i + 0.5) * step);
-        const int steps = FlattenSteps(device(p0), device(c), device(p1), kFlatness);
         FlattenQuad(p0, c, p1, steps, [&](Point p) { outline.push_back(p); });
         p0 = p1;
     }

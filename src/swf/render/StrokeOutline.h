@@ -20,8 +20,10 @@ void EdgeOutline(Point p0, Point c, Point p1, bool curve, double h, int steps,
 
 // A round pen tip of radius r centred on `at` as the player draws one: eight quadratic arcs
 // between the angles 22.5° + k 45°, their control points where the tangents at the arc ends
-// meet, so that it bulges past the true circle by 0.3 % on the axes and the diagonals.
-// Flattened to within a fiftieth of an output pixel through toDevice.
-Outline PenTipOutline(Point at, double r, const Matrix& toDevice);
+// meet, so that it bulges past the true circle by 0.3 % on the axes and the diagonals. Each
+// arc is flattened in equal steps about a pixel of arc long at `scale` output pixels per unit:
+// the pen's narrowest stretch, so that a pen the object's matrix squashes or stretches gets the
+// steps of the round pen at its narrowest, not more along its long side.
+Outline PenTipOutline(Point at, double r, double scale);
 
 }  // namespace swf

@@ -242,14 +242,26 @@ bool ShadeLineFill(const DeviceBox& box, const FillStyle& fill, const DrawContex
     return true;
 }
 
+// Which part of a line an outline draws: the body of an edge or a square cap, or a round pen tip.
+enum class OutlinePart { Body, Tip };
+
+using OutlineSink = std::function<void(const Outline&, OutlinePart)>;
+
 // Calls out() with the outline of every part of a line style that is not its stroked path:
 // with round joins, the body of each edge on its own and a pen tip where edges meet; the round
-// and square caps of open ends. In the path's coordinates, h to either side.
+// and square caps of open ends. In the path's coordinates, h to either side. The outline is
+// built for the round pen at its narrowest stretch on screen: curves and tips are flattened as
+// they would be drawn at that scale, however much further the object's matrix stretches them
+// along another axis.
 void ForEachOutline(const ShapeLayer& layer, std::uint16_t line, const LineStyle& style,
                     const Pen& pen, const Matrix& toDevice, const std::vector<PathEnd>& ends,
-                    const std::vector<PathPoint>& corners,
-                    const std::function<void(const Outline&)>& out) {
+                    const std::vector<PathPoint>& corners, const OutlineSink& out) {
     const double h = pen.width / 2;
+    double most = 0, narrowest = 0;
+    StretchRange(pen.pen, most, narrowest);
+    // A hairline is built in output pixels and flattened through the object's matrix.
+    const Matrix flattening =
+        pen.path == Matrix{} ? Matrix{narrowest, 0, 0, narrowest, 0, 0} : toDevice;
     if (style.join == LineStyle::Join::Round) {
         for (const ShapeEdge& e : layer.edges) {
             if (e.line != line) continue;
@@ -259,23 +271,27 @@ void ForEachOutline(const ShapeLayer& layer, std::uint16_t line, const LineStyle
                 e.curve ? CurveSteps(Point{static_cast<double>(e.x0), static_cast<double>(e.y0)},
                                      Point{static_cast<double>(e.cx), static_cast<double>(e.cy)},
                                      Point{static_cast<double>(e.x1), static_cast<double>(e.y1)},
-                                     toDevice)
+                                     flattening)
                         : 1;
-            EdgeOutline({from.x, from.y}, {c.x, c.y}, {to.x, to.y}, e.curve, h, steps, out);
+            EdgeOutline({from.x, from.y}, {c.x, c.y}, {to.x, to.y}, e.curve, h, steps,
+                        [&](const Outline& body) { out(body, OutlinePart::Body); });
         }
-        for (const PathPoint& at : corners) out(PenTipOutline({at.x, at.y}, h, pen.pen));
+        for (const PathPoint& at : corners) {
+            out(PenTipOutline({at.x, at.y}, h, narrowest), OutlinePart::Tip);
+        }
     }
     for (const PathEnd& end : ends) {
         const LineStyle::Cap cap = end.start ? style.startCap : style.endCap;
         const double nx = -end.dy * h, ny = end.dx * h;
         const double ux = end.dx * h, uy = end.dy * h;
         if (cap == LineStyle::Cap::Round) {
-            out(PenTipOutline({end.at.x, end.at.y}, h, pen.pen));
+            out(PenTipOutline({end.at.x, end.at.y}, h, narrowest), OutlinePart::Tip);
         } else if (cap == LineStyle::Cap::Square) {
             out({{end.at.x + nx, end.at.y + ny},
                  {end.at.x + nx + ux, end.at.y + ny + uy},
                  {end.at.x - nx + ux, end.at.y - ny + uy},
-                 {end.at.x - nx, end.at.y - ny}});
+                 {end.at.x - nx, end.at.y - ny}},
+                OutlinePart::Body);
         }
     }
 }
@@ -295,20 +311,22 @@ void StrokeWithShapedEnds(cairo_t* cr, const ShapeLayer& layer, std::uint16_t li
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         cairo_stroke(cr);
     }
-    ForEachOutline(layer, line, style, pen, toDevice, ends, corners, [&](const Outline& outline) {
-        cairo_move_to(cr, outline[0].x, outline[0].y);
-        for (const Point& p : outline) cairo_line_to(cr, p.x, p.y);
-        cairo_close_path(cr);
-        cairo_fill(cr);
-    });
+    ForEachOutline(layer, line, style, pen, toDevice, ends, corners,
+                   [&](const Outline& outline, OutlinePart) {
+                       cairo_move_to(cr, outline[0].x, outline[0].y);
+                       for (const Point& p : outline) cairo_line_to(cr, p.x, p.y);
+                       cairo_close_path(cr);
+                       cairo_fill(cr);
+                   });
     cairo_pattern_t* mask = cairo_pop_group(cr);
     cairo_mask(cr, mask);
     cairo_pattern_destroy(mask);
 }
 
-// Aliased lines with round joins are filled as the player fills them: the outlines, placed on a
-// grid of 32nds of an output pixel, united by non-zero winding with each turned the same way,
-// and a pixel taken when its centre is inside.
+// Aliased lines with round joins are filled as the player fills them: the outlines united by
+// non-zero winding with each turned the same way, and a pixel taken when its centre is inside.
+// The bodies' corners are placed on a grid of 32nds of an output pixel first; the pen tips'
+// points are placed as a fill's edges are.
 void RasterizeOutlines(const ShapeLayer& layer, std::uint16_t line, const LineStyle& style,
                        const Pen& pen, const DrawContext& dc, const std::vector<PathEnd>& ends,
                        const std::vector<PathPoint>& corners, FillRasterizer& rasterizer,
@@ -322,12 +340,17 @@ void RasterizeOutlines(const ShapeLayer& layer, std::uint16_t line, const LineSt
     if (!paints[1].Visible()) return;
     rasterizer.Begin(canvas.Width(), canvas.Height(), dc.quality, true);
     std::vector<Point> device;
-    ForEachOutline(layer, line, style, pen, dc.toDevice, ends, corners, [&](const Outline& o) {
+    auto place = [&](const Outline& o, OutlinePart part) {
         device.clear();
         double area = 0;
         for (const Point& p : o) {
+            const double x = pen.pen.MapX(p.x, p.y), y = pen.pen.MapY(p.x, p.y);
+            if (part == OutlinePart::Tip) {
+                device.push_back({x, y});
+                continue;
+            }
             auto snap = [](double v) { return std::floor(v * kOutlineGrid + 0.5) / kOutlineGrid; };
-            device.push_back({snap(pen.pen.MapX(p.x, p.y)), snap(pen.pen.MapY(p.x, p.y))});
+            device.push_back({snap(x), snap(y)});
         }
         for (std::size_t i = 0; i < device.size(); ++i) {
             const Point& a = device[i];
@@ -340,7 +363,8 @@ void RasterizeOutlines(const ShapeLayer& layer, std::uint16_t line, const LineSt
             const Point& b = device[(i + 1) % device.size()];
             rasterizer.AddEdge(a.x, a.y, b.x, b.y, left, static_cast<std::uint16_t>(1 - left));
         }
-    });
+    };
+    ForEachOutline(layer, line, style, pen, dc.toDevice, ends, corners, place);
     rasterizer.Fill(canvas, paints);
 }
 

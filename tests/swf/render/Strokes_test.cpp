@@ -218,7 +218,7 @@ TEST(Strokes, LineColourTakesTheColorTransform) {
 // bulging out to 1 / cos(22.5°) / 2 + cos(22.5°) / 2 = 1.00314 of the radius halfway, on the
 // axes. A line 2000 twips wide (radius 50 pixels) ending at (2009, 2010) twips = (100.45, 100.5)
 // pixels: pixel (150, 100)'s centre lies 50.05 pixels out along the axis, past the true circle
-// but within the tip (50.157, less a fiftieth of a pixel of flattening and a 64th of snapping).
+// but within the tip (50.157 there: the arc's middle ends one of its 40 steps of a pixel).
 // Pixel (151, 100), 51.05 out, is beyond both; pixel (149, 100), 49.05 out, inside both.
 TEST(Strokes, AliasedRoundCapBulgesAsQuadraticArcs) {
     ShapeOp move;
@@ -239,6 +239,33 @@ TEST(Strokes, AliasedRoundCapBulgesAsQuadraticArcs) {
     EXPECT_TRUE(ColorNear(img.At(149, 100), kBlack, 0));
     EXPECT_TRUE(ColorNear(img.At(150, 100), kBlack, 0));
     EXPECT_TRUE(ColorNear(img.At(151, 100), kWhite, 0));
+}
+
+// A pen stretched by the object's matrix keeps the steps of the round pen at its narrowest, and
+// each of a tip's arcs is cut into steps about a pixel of arc long. A line 80 twips wide from
+// (0, 0) to (50, 0), placed with x scaled 8 times, (213, 1014) on: the pen's radius is 2 pixels
+// up and 16 along, and the line ends at (30.65, 50.7) pixels. At the narrowest radius the arc from
+// -22.5° to 22.5° is 1.57 pixels long: 2 steps, whose ends are on the circle at -22.5°
+// (36.955, -15.307) twips from the end and at the arc's middle (40.126, 0). Pixel (46, 50)'s
+// centre is (15.85, -0.2) pixels, (39.625, -4) twips from the end: within the true circle
+// (39.80 at that height) but past that step, which crosses y = -4 at x = 39.297. Steps counted
+// along the stretched side (13 of them), or to within a fiftieth of a pixel (3), would take it.
+TEST(Strokes, StretchedPenTipsAreFlattenedAtTheirNarrowest) {
+    ShapeOp move;
+    move.type = ShapeOp::Type::Move;
+    move.line = 1;
+    ShapeOp line;
+    line.type = ShapeOp::Type::Line;
+    line.x = 50;
+    Scene scene;
+    scene.Define(32, DefineShapeRawBody(1, 3, {-40, 90, -40, 40}, {},
+                                        {LineStyleBytes(80, {0, 0, 0}, 3)}, {move, line}));
+    scene.Place(1, 1, swf::Matrix{8, 0, 0, 1, 213, 1014});
+    const Image img =
+        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    std::string row;
+    for (int x = 0; x < 50; ++x) row += img.At(x, 50).r == 0 ? '#' : '.';
+    EXPECT_EQ(row, std::string(46, '#') + std::string(4, '.'));
 }
 
 }  // namespace
