@@ -33,16 +33,21 @@ inline int FlattenSteps(Point p0, Point c, Point p1, double tolerance) {
 // draws small glyphs and shapes scaled down closer to their true curves than a tolerance in
 // pixels alone would, and strokes through the same steps. The shape's units never ask for more
 // than a thousandth of a pixel, so that a large drawing shown small costs a bounded number of
-// edges.
+// edges. A curve whose ends lie within a pixel of each other on screen (a thin spike out and
+// back) gets at most two steps however far it reaches: the reference player draws such a spike
+// as one triangle.
 inline int CurveSteps(Point p0, Point c, Point p1, const Matrix& toDevice) {
     constexpr double kFlatness = 0.1;          // output pixels
     constexpr double kFinestFlatness = 0.001;  // output pixels
     constexpr double kShapeFlatness = 2.0;     // shape units (twips; a glyph's em square units)
+    constexpr int kSpikeSteps = 2;
     auto map = [&](Point p) { return Point{toDevice.MapX(p.x, p.y), toDevice.MapY(p.x, p.y)}; };
     const Point d0 = map(p0), dc = map(c), d1 = map(p1);
-    return std::max(FlattenSteps(d0, dc, d1, kFlatness),
-                    std::min(FlattenSteps(p0, c, p1, kShapeFlatness),
-                             FlattenSteps(d0, dc, d1, kFinestFlatness)));
+    const int steps = std::max(FlattenSteps(d0, dc, d1, kFlatness),
+                               std::min(FlattenSteps(p0, c, p1, kShapeFlatness),
+                                        FlattenSteps(d0, dc, d1, kFinestFlatness)));
+    const double chx = d1.x - d0.x, chy = d1.y - d0.y;
+    return chx * chx + chy * chy < 1 ? std::min(steps, kSpikeSteps) : steps;
 }
 
 // Calls emit(point) for each segment end after p0, in `steps` equal steps of the parameter.

@@ -1,7 +1,7 @@
-// Where aliased fills put their edges: curves flattened through points on whole twips, all points
-// on a grid of 256ths of a pixel, and centres lying exactly on an edge given to the fill right of
-// it however the edge slants. The stage is 100 x 100 pixels (2000 twips), so one pixel is 20
-// twips.
+// Where aliased fills put their edges: curves flattened through points on whole twips (a thin
+// spike in at most two steps), all points on a grid of 256ths of a pixel, and centres lying
+// exactly on an edge given to the fill right of it however the edge slants. The stage is 100 x 100
+// pixels (2000 twips), so one pixel is 20 twips.
 #include <gtest/gtest.h>
 
 #include "support/SwfVectorBuilder.h"
@@ -106,6 +106,49 @@ TEST(AliasedEdges, CurvePointsAreRoundedToWholeTwips) {
     for (int y = 10; y < 50; ++y) ASSERT_TRUE(ColorNear(img.At(21, y), kRed, 0)) << y;
     EXPECT_TRUE(ColorNear(img.At(21, 9), kWhite, 0));
     EXPECT_TRUE(ColorNear(img.At(21, 50), kWhite, 0));
+}
+
+// Two thin spikes 40 pixels tall, each one curve out and back closed by a line along its base at
+// y = 1000 twips (row 50): control point (x0 + w / 2, 200), so the curve's x runs evenly from x0
+// to x0 + w while y = 1000 - 1600 t (1 - t), reaching 600 (pixel 30) at its middle.
+// The left spike's base is 18 twips, under a pixel: it is cut into two steps, a triangle with
+// its tip at (1009, 600). Its right side crosses the centre of column 50 (1010 twips) where
+// 9 * (y - 600) / 400 = 1, at y = 644.4 (pixel 32.2): rows 32 to 49 are filled, 30 and 31 not.
+// The right spike's base is 22 twips, over a pixel: it follows the curve finely, and the curve
+// crosses column 70 (1410 twips) at t = 10 / 22, y = 603.3 (pixel 30.17): rows 30 to 49.
+TEST(AliasedEdges, SpikesWithEndsWithinAPixelGetTwoSteps) {
+    std::vector<ShapeOp> ops;
+    for (const auto& [x0, w] : {std::pair{1000, 18}, {1400, 22}}) {
+        ShapeOp move;
+        move.type = ShapeOp::Type::Move;
+        move.x = x0;
+        move.y = 1000;
+        move.fill1 = 1;
+        ops.push_back(move);
+        ShapeOp curve;
+        curve.type = ShapeOp::Type::Curve;
+        curve.cx = x0 + w / 2;
+        curve.cy = 200;
+        curve.x = x0 + w;
+        curve.y = 1000;
+        ops.push_back(curve);
+        ShapeOp line;
+        line.type = ShapeOp::Type::Line;
+        line.x = x0;
+        line.y = 1000;
+        ops.push_back(line);
+    }
+    Scene scene;
+    scene.Define(
+        32, DefineShapeRawBody(1, 3, {1000, 1422, 600, 1000}, {SolidFill({255, 0, 0})}, {}, ops));
+    scene.Place(1, 1);
+    const Image img = RenderLow(scene);
+    for (int y = 25; y < 55; ++y) {
+        EXPECT_TRUE(ColorNear(img.At(50, y), y >= 32 && y < 50 ? kRed : kWhite, 0)) << "50," << y;
+        EXPECT_TRUE(ColorNear(img.At(70, y), y >= 30 && y < 50 ? kRed : kWhite, 0)) << "70," << y;
+        EXPECT_TRUE(ColorNear(img.At(49, y), kWhite, 0)) << "49," << y;
+        EXPECT_TRUE(ColorNear(img.At(71, y), kWhite, 0)) << "71," << y;
+    }
 }
 
 }  // namespace
