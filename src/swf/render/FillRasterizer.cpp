@@ -35,15 +35,13 @@ int SubsamplesFor(RenderQuality quality) {
 // would put centres lying within a 256th of the edge on the wrong side.
 constexpr double kGridSteps = 256;
 
-float Clamped(double v) {
-    if (!std::isfinite(v)) return 0.f;
-    return static_cast<float>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
+// A coordinate kept within the range the scan handles (see kCoordinateLimit).
+double Bounded(double v) {
+    return std::isfinite(v) ? std::clamp(v, -kCoordinateLimit, kCoordinateLimit) : 0.0;
 }
 
 float OnGrid(double v) {
-    if (!std::isfinite(v)) return 0.f;
-    const double clamped = std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
-    return static_cast<float>(std::floor(clamped * kGridSteps + 0.5) / kGridSteps);
+    return static_cast<float>(std::floor(Bounded(v) * kGridSteps + 0.5) / kGridSteps);
 }
 
 }  // namespace
@@ -62,15 +60,12 @@ void FillRasterizer::AddEdge(double x0, double y0, double x1, double y1, std::ui
                              std::uint16_t right, bool exactStart, bool exactEnd) {
     if (left == right) return;  // same style on both sides: the edge changes nothing
     if (edges_.size() >= kMaxEdges) return;
-    auto place = [](double v, bool exact) { return exact ? Clamped(v) : OnGrid(v); };
-    Edge e{place(x0, exactStart),
-           place(y0, exactStart),
-           place(x1, exactEnd),
-           place(y1, exactEnd),
-           0,
-           left,
-           right,
-           1};
+    auto place = [](double v, bool exact) {
+        return exact ? static_cast<float>(Bounded(v)) : OnGrid(v);
+    };
+    const float ax = place(x0, exactStart), ay = place(y0, exactStart);
+    const float bx = place(x1, exactEnd), by = place(y1, exactEnd);
+    Edge e{ax, ay, bx, by, 0, left, right, 1};
     if (e.y0 == e.y1) return;
     if (e.y0 > e.y1) {
         std::swap(e.x0, e.x1);
