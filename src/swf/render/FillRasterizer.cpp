@@ -35,10 +35,13 @@ int SubsamplesFor(RenderQuality quality) {
 // would put centres lying within a 256th of the edge on the wrong side.
 constexpr double kGridSteps = 256;
 
+// A coordinate kept within the range the scan handles (see kCoordinateLimit).
+double Bounded(double v) {
+    return std::isfinite(v) ? std::clamp(v, -kCoordinateLimit, kCoordinateLimit) : 0.0;
+}
+
 float OnGrid(double v) {
-    if (!std::isfinite(v)) return 0.f;
-    const double clamped = std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
-    return static_cast<float>(std::floor(clamped * kGridSteps + 0.5) / kGridSteps);
+    return static_cast<float>(std::floor(Bounded(v) * kGridSteps + 0.5) / kGridSteps);
 }
 
 }  // namespace
@@ -53,10 +56,15 @@ void FillRasterizer::Begin(int width, int height, RenderQuality quality, bool no
 }
 
 void FillRasterizer::AddEdge(double x0, double y0, double x1, double y1, std::uint16_t left,
-                             std::uint16_t right) {
+                             std::uint16_t right, bool exactStart, bool exactEnd) {
     if (left == right) return;  // same style on both sides: the edge changes nothing
     if (edges_.size() >= kMaxEdges) return;
-    Edge e{OnGrid(x0), OnGrid(y0), OnGrid(x1), OnGrid(y1), 0, left, right, 1};
+    auto place = [](double v, bool exact) {
+        return exact ? static_cast<float>(Bounded(v)) : OnGrid(v);
+    };
+    const float ax = place(x0, exactStart), ay = place(y0, exactStart);
+    const float bx = place(x1, exactEnd), by = place(y1, exactEnd);
+    Edge e{ax, ay, bx, by, 0, left, right, 1};
     if (e.y0 == e.y1) return;
     if (e.y0 > e.y1) {
         std::swap(e.x0, e.x1);
@@ -107,7 +115,8 @@ void FillRasterizer::ScanSubline(float sy) {
     // Grid points are exact in a float within 65536 pixels of the origin, and so are their
     // differences and product here in doubles: the one rounding, in the division, cannot move a
     // crossing that is not on a centre onto it, so centres on an edge are decided by the rule
-    // below and not by chance.
+    // below and not by chance. A glyph's exact curve points are only rounded to a float, by
+    // millionths of a pixel.
     for (Edge* e : active_) {
         const double x0 = e->x0, y0 = e->y0;
         e->x = x0 + (sy - y0) * (e->x1 - x0) / (e->y1 - y0);

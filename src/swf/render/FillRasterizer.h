@@ -23,9 +23,11 @@ class FillRasterizer {
     void Begin(int width, int height, RenderQuality quality, bool nonZeroWinding = false);
     // A straight edge in output pixels from (x0, y0) to (x1, y1) with style `left` on its left
     // and `right` on its right (0 for none), as a shape's fill0 and fill1. Its ends are rounded
-    // to 256ths of a pixel, the reference player's fixed point.
+    // to 256ths of a pixel, the reference player's fixed point, except an end said to be exact:
+    // a point between a glyph curve's ends, which the reference's aliased text shows placed more
+    // finely (in the font's units, a thousandth of a pixel or so).
     void AddEdge(double x0, double y0, double x1, double y1, std::uint16_t left,
-                 std::uint16_t right);
+                 std::uint16_t right, bool exactStart = false, bool exactEnd = false);
     // Composites the shape over the canvas; paints[s] colours style s (paints[0] is unused).
     void Fill(Canvas& canvas, const std::vector<Paint>& paints);
 

@@ -32,14 +32,14 @@ void ShapeDrawer::Draw(const ShapeGeometry& geometry, const DrawContext& dc, Can
                 }
             }
             rasterizer_.Begin(canvas.Width(), canvas.Height(), dc.quality, geometry.nonZeroWinding);
-            AddEdges(layer, dc.toDevice);
+            AddEdges(layer, dc.toDevice, dc.glyph);
             rasterizer_.Fill(canvas, paints_);
         }
         if (!layer.lines.empty()) DrawStrokes(layer, dc, canvas, lineFill_);
     }
 }
 
-void ShapeDrawer::AddEdges(const ShapeLayer& layer, const Matrix& m) {
+void ShapeDrawer::AddEdges(const ShapeLayer& layer, const Matrix& m, bool glyph) {
     for (const ShapeEdge& e : layer.edges) {
         if (e.fill0 == e.fill1) continue;
         Point from = Map(m, e.x0, e.y0);
@@ -51,9 +51,13 @@ void ShapeDrawer::AddEdges(const ShapeLayer& layer, const Matrix& m) {
         const Point p0{static_cast<double>(e.x0), static_cast<double>(e.y0)};
         const Point c{static_cast<double>(e.cx), static_cast<double>(e.cy)};
         const Point p1{static_cast<double>(e.x1), static_cast<double>(e.y1)};
-        FlattenQuadToUnits(p0, c, p1, CurveSteps(p0, c, p1, m), [&](Point p) {
+        const int steps = CurveSteps(p0, c, p1, m);
+        int step = 0;
+        FlattenQuadToUnits(p0, c, p1, steps, [&](Point p) {
             const Point at{m.MapX(p.x, p.y), m.MapY(p.x, p.y)};
-            rasterizer_.AddEdge(from.x, from.y, at.x, at.y, e.fill0, e.fill1);
+            ++step;
+            rasterizer_.AddEdge(from.x, from.y, at.x, at.y, e.fill0, e.fill1, glyph && step > 1,
+                                glyph && step < steps);
             from = at;
         });
     }

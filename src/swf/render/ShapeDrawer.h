@@ -20,6 +20,9 @@ struct DrawContext {
     double stageScale = 1.0 / 20;  // output pixels per stage twip, for strokes that do not scale
     RenderQuality quality = RenderQuality::High;
     bool mask = false;  // draw coverage only, in opaque white
+    // A font's glyph outline: the points between a curve's ends stay where the font's units put
+    // them instead of moving onto the grid of 256ths of a pixel (see AddEdge).
+    bool glyph = false;
 };
 
 class ShapeDrawer {
@@ -29,7 +32,7 @@ class ShapeDrawer {
               const FillStyle* fillOverride = nullptr);
 
   private:
-    void AddEdges(const ShapeLayer& layer, const Matrix& m);
+    void AddEdges(const ShapeLayer& layer, const Matrix& m, bool glyph);
 
     FillRasterizer rasterizer_;
     std::vector<Paint> paints_;

@@ -37,6 +37,7 @@ void DrawText(const TextCharacter& text, const DrawContext& dc, ShapeDrawer& dra
             if (outline) {
                 DrawContext glyph = dc;
                 glyph.toDevice = GlyphToDevice(toText, scale, x, run.y);
+                glyph.glyph = true;
                 drawer.Draw(*outline, glyph, canvas, &fill);
             }
             x += g.advance;

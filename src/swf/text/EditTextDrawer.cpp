@@ -232,6 +232,7 @@ void EditTextDrawer::DrawGlyphs(const EditTextCharacter& field, const DrawContex
     for (const PlacedGlyph& g : layout.glyphs) {
         DrawContext glyph = dc;
         glyph.toDevice = dc.toDevice * Matrix{g.scale, 0, 0, g.scale, g.x, g.y};
+        glyph.glyph = true;
         const bool selected = selects && g.index >= selection->begin && g.index < selection->end;
         fill.color = GlyphTint(selected ? Rgba{255, 255, 255, g.color.a} : g.color);
         drawer.Draw(*g.outline, glyph, canvas, &fill);

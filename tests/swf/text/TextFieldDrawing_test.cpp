@@ -358,13 +358,13 @@ TEST(TextFieldDrawing, ScriptedBoxesFollowSizeScaleAndTheirClipsSkew) {
 }
 
 // A field at the origin drawn aliased on white, holding "A" as 20 px text in `color` in a
-// DefineFont3 (20480 units per em, so 51.2 units per twip) with the given ascent, whose 'A' is a
-// square 10240 units wide from 10245 to 5 units above the baseline.
-Image SquareGlyphField(std::int16_t ascent, Color color) {
+// DefineFont3 (20480 units per em, so 51.2 units per twip and 1024 per pixel) with the given
+// ascent, whose 'A' is `outline`.
+Image GlyphField(const std::vector<ShapeOp>& outline, std::int16_t ascent, Color color) {
     Scene scene;
     LayoutFontDef font;
     font.id = 1;
-    font.glyphs = {Polygon({{0, -10245}, {10240, -10245}, {10240, -5}, {0, -5}}, 1, -1)};
+    font.glyphs = {outline};
     font.codes = {'A'};
     font.advances = {20480};
     font.ascent = ascent;
@@ -387,6 +387,13 @@ Image SquareGlyphField(std::int16_t ascent, Color color) {
     scene.Place(1, 2);
     return scene.Render(50, 50, {0, 1000, 0, 1000}, kWhite, swf::ScaleMode::ExactFit,
                         swf::RenderQuality::Low);
+}
+
+// The glyph field with an 'A' that is a square 10240 units wide from 10245 to 5 units above the
+// baseline.
+Image SquareGlyphField(std::int16_t ascent, Color color) {
+    return GlyphField(Polygon({{0, -10245}, {10240, -10245}, {10240, -5}, {0, -5}}, 1, -1), ascent,
+                      color);
 }
 
 TEST(TextFieldDrawing, GlyphsSitOnTheBaselineCutDownToAWholeTwip) {
@@ -431,6 +438,43 @@ TEST(TextFieldDrawing, GlyphColourIsAMultiplierCutToWholeSteps) {
             << int(inside.r) << "," << int(inside.g) << "," << int(inside.b);
         EXPECT_TRUE(ColorNear(img.At(1, 8), kWhite, 0));
     }
+}
+
+TEST(TextFieldDrawing, GlyphCurvePointsStayOffThePixelGrid) {
+    // The 'A' is filled left of one curve from (6656, -7680) through (8704, -6660) to
+    // (10748, -5628) units; its other sides are straight: along y = -5628 back to x = 2048, up
+    // to y = -7680 and across to the start. With the ascent 15360 the origin is (2, 17) px and a
+    // unit is 1/1024 px: the curve runs from (8.5, 9.5) to (12.49609375, 11.50390625) px.
+    // p0 - 2c + p1 = (-4, 12) bows it 12.5 units across its chord: two steps, whose midpoint
+    // (p0 + 2c + p1) / 4 is (8703, -6657) units, (10.4990234375, 10.4990234375) px, a 1024th up
+    // and left of the centre of pixel (10, 10). Its second segment crosses that row's centre
+    // line at x = 10.4990234375 + 0.0009765625 * 1.9970703125 / 1.0048828125 = 10.50096, right
+    // of the centre: the pixel is filled. Moved onto the grid of 256ths the midpoint would lie
+    // on the centre itself, which the fill left of the edge does not take. Row 11 is crossed at
+    // 12.488 either way, row 10's left side is at x = 4.
+    std::vector<ShapeOp> outline;
+    ShapeOp move;
+    move.x = 6656;
+    move.y = -7680;
+    move.fill0 = 1;
+    outline.push_back(move);
+    ShapeOp curve;
+    curve.type = ShapeOp::Type::Curve;
+    curve.cx = 8704;
+    curve.cy = -6660;
+    curve.x = 10748;
+    curve.y = -5628;
+    outline.push_back(curve);
+    for (const auto& [x, y] : {std::pair{2048, -5628}, {2048, -7680}, {6656, -7680}}) {
+        ShapeOp line;
+        line.type = ShapeOp::Type::Line;
+        line.x = x;
+        line.y = y;
+        outline.push_back(line);
+    }
+    const Image img = GlyphField(outline, 15360, Color{0, 0, 0});
+    EXPECT_EQ(Span(img, 10, kBlack), std::make_pair(4, 10));
+    EXPECT_EQ(Span(img, 11, kBlack), std::make_pair(4, 11));
 }
 
 }  // namespace
