@@ -13,20 +13,22 @@ namespace {
 using namespace tesmarin::test;
 
 // Two colours (`colors` pushes the second, then the first, as `alphas` does) at ratios 0 and
-// 255 over a box filling the stage, as `type` with `spread`, and `extra` arguments after the
-// spread.
+// 255 over a box at the stage's corner, 100 pixels high and `width` wide, as `type` with
+// `spread`, and `extra` arguments after the spread; the stage is filled.
 Image GradientSquare(const std::string& type, const std::string& colors, const std::string& spread,
                      const std::string& extra = "", int extraCount = 0,
-                     const std::string& alphas = "100, 100") {
-    const std::string arrays =
-        "push " + colors +
-        ", 2; initArray; storeRegister 1; pop; "
-        "push " +
-        alphas +
-        ", 2; initArray; storeRegister 2; pop; "
-        "push 255, 0, 2; initArray; storeRegister 3; pop; "
-        "push \"r\", 0, \"h\", 100, \"w\", 100, \"y\", 0, \"x\", 0, \"matrixType\", \"box\", 6; "
-        "initObject; storeRegister 0; pop; ";
+                     const std::string& alphas = "100, 100", const std::string& width = "100") {
+    const std::string arrays = "push " + colors +
+                               ", 2; initArray; storeRegister 1; pop; "
+                               "push " +
+                               alphas +
+                               ", 2; initArray; storeRegister 2; pop; "
+                               "push 255, 0, 2; initArray; storeRegister 3; pop; "
+                               "push \"r\", 0, \"h\", 100, \"w\", " +
+                               width +
+                               ", "
+                               "\"y\", 0, \"x\", 0, \"matrixType\", \"box\", 6; "
+                               "initObject; storeRegister 0; pop; ";
     const std::string fill = extra + "push \"" + spread + "\", r:0, r:3, r:2, r:1, \"" + type +
                              "\", " + std::to_string(6 + extraCount) +
                              ", \"_root\"; getVariable; push \"beginGradientFill\"; "
@@ -49,6 +51,19 @@ TEST(GradientRules, ScriptFocalPointIsKeptInEightBitFixedPoint) {
     const Image img = GradientSquare("radial", kBlackToWhite, "reflect", "push 0.9, \"RGB\"; ", 2);
     EXPECT_TRUE(ColorNear(img.At(97, 2), Grey(107), 0));
     EXPECT_TRUE(ColorNear(img.At(99, 10), Grey(73), 0));
+}
+
+// The box's matrix is kept in 16.16 fixed point, cut toward zero. A box 0.5125 pixels wide
+// scales the gradient square by 0.5125 * 20 / 32768 = 20.5 / 65536, kept as 20 / 65536: one
+// repeat is 10 twips instead of 10.25, and every pixel centre (20 x + 10 twips) lies two whole
+// repeats from the previous one. From the box's centre at 5.125 twips, t = (20 x + 4.875) / 10
+// + 0.5, whose fraction is 0.9875 at every pixel: 256 t - 0.5 = 252.3, between entries 252 and
+// 253 -> (252 * 180 + 253 * 76 + 128) >> 8 = 252. Unrounded, pixel 0 would be 0.9756 (249) and
+// pixel 10 0.4878 (124).
+TEST(GradientRules, ScriptGradientMatrixIsKeptInFixedPoint) {
+    const Image img =
+        GradientSquare("linear", kBlackToWhite, "repeat", "", 0, "100, 100", "0.5125");
+    for (int x : {0, 10, 50, 99}) EXPECT_TRUE(ColorNear(img.At(x, 50), Grey(252), 0)) << x;
 }
 
 // Linear light: a stop's channels go to linear light in 8 bits cut down, the ramp is mixed
