@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace swf {
@@ -36,6 +37,11 @@ struct Matrix {
     double MapY(double x, double y) const { return b * x + d * y + ty; }
     friend bool operator==(const Matrix&, const Matrix&) = default;
 };
+
+// A matrix's scale or skew term as the player keeps it: 16.16 fixed point, cut toward zero.
+inline double FixedPoint16(double v) {
+    return std::trunc(v * 65536) / 65536;
+}
 
 // Colour transform with multiply terms in 1/256 units and add terms in colour units, as stored
 // in CXFORMWITHALPHA; a channel becomes clamp(c * mult / 256 + add, 0, 255).

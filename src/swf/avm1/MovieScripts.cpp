@@ -35,13 +35,6 @@ double Swf4RotationDegrees(const Matrix& m) {
     return RotationDegrees(m);
 }
 
-// The player keeps a clip's scale and skew in 16.16 fixed point, cut toward zero: a script's
-// scale or turn lands on the nearest step below it (_xscale 2 reads back 1.9989... where the
-// matrix is read, and a quarter turn leaves no trace of cos 90 degrees).
-double FixedPoint(double v) {
-    return std::trunc(v * 65536) / 65536;
-}
-
 // `flipX`/`flipY`: the matrix's axes were flipped by negative scales that a script set, which
 // turn an axis half round without rotating it.
 void SetTransform(Matrix& m, double scaleX, double scaleY, double degrees, bool flipX, bool flipY) {
@@ -457,7 +450,10 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
             }
             Matrix next = m;
             SetTransform(next, set.xscale / 100, set.yscale / 100, set.rotation, flipX, flipY);
-            for (double* e : {&next.a, &next.b, &next.c, &next.d}) *e = FixedPoint(*e);
+            // A script's scale or turn lands on the nearest 16.16 step below it (_xscale 2
+            // reads back 1.9989... where the matrix is read, and a quarter turn leaves no trace
+            // of cos 90 degrees).
+            for (double* e : {&next.a, &next.b, &next.c, &next.d}) *e = FixedPoint16(*e);
             // A scale or turn past any number keeps the matrix it had.
             if (std::isfinite(next.a) && std::isfinite(next.b) && std::isfinite(next.c) &&
                 std::isfinite(next.d))

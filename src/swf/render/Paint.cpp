@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace swf {
 
@@ -48,6 +49,26 @@ std::uint8_t SrgbByte(std::uint8_t linear, bool rounded) {
         return t;
     }();
     return tables[rounded ? 1 : 0][linear];
+}
+
+// Calls fn(i, lo, hi, f) for each ramp entry i (0..255): it lies f of the way from stop lo to
+// stop hi; past the end stops both are the end stop. An entry between two stops at the same
+// ratio takes the later one.
+template <class Fn>
+void ForEachEntry(const std::vector<GradientStop>& stops, Fn&& fn) {
+    std::size_t next = 0;
+    for (int i = 0; i < 256; ++i) {
+        while (next < stops.size() && stops[next].ratio < i) ++next;
+        if (next == 0 || next == stops.size()) {
+            const GradientStop& end = next == 0 ? stops.front() : stops.back();
+            fn(i, end, end, 0.0);
+            continue;
+        }
+        const GradientStop& lo = stops[next - 1];
+        const GradientStop& hi = stops[next];
+        const double span = hi.ratio - lo.ratio;
+        fn(i, lo, hi, span > 0 ? (i - lo.ratio) / span : 1.0);
+    }
 }
 
 double ApplySpread(double t, Gradient::Spread spread) {
@@ -175,7 +196,6 @@ void Paint::Setup(const FillStyle& style, const Matrix& shapeToDevice, const Col
 }
 
 void Paint::BuildRamp(const Gradient& gradient, const ColorTransform& cx, RenderQuality quality) {
-    const auto& stops = gradient.stops;
     const bool linear = gradient.linearRgb;
     const bool aliased = quality == RenderQuality::Low;
     // Linear-light gradients mix their stops in linear light, 8 bits a channel, and each ramp
@@ -187,41 +207,68 @@ void Paint::BuildRamp(const Gradient& gradient, const ColorTransform& cx, Render
         }
         return c;
     };
-    std::size_t next = 0;
-    for (int i = 0; i < 256; ++i) {
-        while (next < stops.size() && stops[next].ratio < i) ++next;
-        Rgba c;
-        if (next == 0) {
-            c = channels(stops.front().color);
-        } else if (next == stops.size()) {
-            c = channels(stops.back().color);
-        } else {
-            const GradientStop& lo = stops[next - 1];
-            const GradientStop& hi = stops[next];
-            const Rgba a = channels(lo.color);
-            const Rgba b = channels(hi.color);
-            const double span = hi.ratio - lo.ratio;
-            const double f = span > 0 ? (i - lo.ratio) / span : 1.0;
-            // Cut down, not rounded, as the reference player's ramps are.
-            auto mix = [&](std::uint8_t x, std::uint8_t y) {
-                return static_cast<std::uint8_t>(std::floor(x + (y - x) * f));
-            };
-            c = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
-        }
-        if (linear) {
-            // A translucent entry is weighted by its alpha in linear light before it goes back
-            // to sRGB, and again when premultiplied: the reference player applies it twice.
-            auto dim = [&](std::uint8_t v) {
-                return static_cast<std::uint8_t>((v * c.a + 127) / 255);
-            };
-            c = {SrgbByte(dim(c.r), aliased), SrgbByte(dim(c.g), aliased),
-                 SrgbByte(dim(c.b), aliased), c.a};
-        }
-        ramp_[i] = Premultiply(c);
-    }
+    ForEachEntry(gradient.stops,
+                 [&](int i, const GradientStop& lo, const GradientStop& hi, double f) {
+                     const Rgba a = channels(lo.color);
+                     const Rgba b = channels(hi.color);
+                     // Cut down, not rounded, as the reference player's ramps are.
+                     auto mix = [&](std::uint8_t x, std::uint8_t y) {
+                         return static_cast<std::uint8_t>(std::floor(x + (y - x) * f));
+                     };
+                     Rgba c = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+                     if (linear) {
+                         // A translucent entry is weighted by its alpha in linear light before it
+                         // goes back to sRGB, and again when premultiplied: the reference player
+                         // applies it twice.
+                         auto dim = [&](std::uint8_t v) {
+                             return static_cast<std::uint8_t>((v * c.a + 127) / 255);
+                         };
+                         c = {SrgbByte(dim(c.r), aliased), SrgbByte(dim(c.g), aliased),
+                              SrgbByte(dim(c.b), aliased), c.a};
+                     }
+                     ramp_[i] = Premultiply(c);
+                 });
     // Smoothed, a linear-light ramp is read at its nearest entry; aliased, it is mixed between
-    // entries as any other.
+    // entries kept unrounded in linear light.
     nearestEntry_ = linear && !aliased;
+    mixLinear_ = linear && aliased;
+    if (mixLinear_) BuildLinearRamp(gradient, cx);
+}
+
+// Each entry mixed from the stops' 8-bit linear-light channels without rounding.
+void Paint::BuildLinearRamp(const Gradient& gradient, const ColorTransform& cx) {
+    auto channels = [&](Rgba c) -> std::array<float, 4> {
+        c = cx.Apply(c);
+        return {static_cast<float>(LinearByte(c.r)), static_cast<float>(LinearByte(c.g)),
+                static_cast<float>(LinearByte(c.b)), static_cast<float>(c.a)};
+    };
+    ForEachEntry(gradient.stops,
+                 [&](int i, const GradientStop& lo, const GradientStop& hi, double f) {
+                     const auto a = channels(lo.color), b = channels(hi.color);
+                     for (int k = 0; k < 4; ++k)
+                         linearRamp_[i][k] = static_cast<float>(a[k] + (b[k] - a[k]) * f);
+                 });
+}
+
+// Two entries of the unrounded linear-light ramp mixed f / 256 of the way, weighted by their
+// alpha there as whole entries are, and brought back to sRGB rounded, looked up in 1/256 steps
+// of linear light.
+std::uint32_t Paint::MixLinearEntries(int index, std::uint32_t f) const {
+    static const auto table = [] {
+        std::vector<std::uint8_t> t(255 * 256 + 1);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = static_cast<std::uint8_t>(std::lround(FromLinear(i / (255.0 * 256))));
+        return t;
+    }();
+    const auto& lo = linearRamp_[index];
+    const auto& hi = linearRamp_[std::min(index + 1, 255)];
+    const float w = f / 256.0f;
+    const auto alpha = static_cast<std::uint8_t>(std::lround(lo[3] + (hi[3] - lo[3]) * w));
+    auto channel = [&](int k) {
+        const double v = (lo[k] + (hi[k] - lo[k]) * w) * alpha / 255;
+        return table[static_cast<std::size_t>(std::lround(std::clamp(v, 0.0, 255.0) * 256))];
+    };
+    return Premultiply({channel(0), channel(1), channel(2), alpha});
 }
 
 void Paint::Shade(int y, int x0, int n, std::uint32_t* out) const {
@@ -254,6 +301,7 @@ std::uint32_t Paint::RampAt(double t) const {
     const int fixed = static_cast<int>(position * 256);
     const int index = fixed >> 8;
     const std::uint32_t f = static_cast<std::uint32_t>(fixed & 0xFF);
+    if (mixLinear_) return MixLinearEntries(std::min(index, 255), index >= 255 ? 0 : f);
     if (f == 0 || index >= 255) return ramp_[std::min(index, 255)];
     const std::uint32_t lo = ramp_[index], hi = ramp_[index + 1];
     const std::uint32_t rbLo = lo & 0x00FF00FFu, agLo = (lo >> 8) & 0x00FF00FFu;

@@ -33,6 +33,8 @@ class Paint {
     enum class Kind : std::uint8_t { None, Solid, Linear, Radial, Focal, Bitmap };
 
     void BuildRamp(const Gradient& gradient, const ColorTransform& cx, RenderQuality quality);
+    void BuildLinearRamp(const Gradient& gradient, const ColorTransform& cx);
+    std::uint32_t MixLinearEntries(int index, std::uint32_t f) const;
     std::uint32_t RampAt(double t) const;
     void ShadeGradient(double gx, double gy, int n, std::uint32_t* out) const;
     void ShadeBitmap(double u, double v, int n, std::uint32_t* out) const;
@@ -44,6 +46,8 @@ class Paint {
     std::array<std::uint32_t, 256> ramp_{};
     double gradientSample_ = 0.5;  // where in a pixel a gradient is sampled
     bool nearestEntry_ = false;    // read ramp_ at the nearest entry instead of mixing two
+    bool mixLinear_ = false;       // mix two entries of linearRamp_ instead of ramp_
+    std::array<std::array<float, 4>, 256> linearRamp_{};  // linear-light r, g, b and alpha
     Gradient::Spread spread_ = Gradient::Spread::Pad;
     double focal_ = 0;
     const DecodedImage* image_ = nullptr;

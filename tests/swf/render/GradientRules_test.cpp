@@ -12,21 +12,20 @@ namespace {
 
 using namespace tesmarin::test;
 
-// Two colours (`colors` pushes the second, then the first, as `alphas` does) at ratios 0 and
-// 255 over a box filling the stage, as `type` with `spread`, and `extra` arguments after the
-// spread.
+// Two colours (`colors` pushes the second, then the first, as `alphas` and `ratios` do) over a
+// box at the stage's corner, 100 pixels high and `width` wide, as `type` with `spread`, and
+// `extra` arguments after the spread; the stage is filled.
 Image GradientSquare(const std::string& type, const std::string& colors, const std::string& spread,
                      const std::string& extra = "", int extraCount = 0,
-                     const std::string& alphas = "100, 100") {
-    const std::string arrays =
-        "push " + colors +
-        ", 2; initArray; storeRegister 1; pop; "
-        "push " +
-        alphas +
-        ", 2; initArray; storeRegister 2; pop; "
-        "push 255, 0, 2; initArray; storeRegister 3; pop; "
-        "push \"r\", 0, \"h\", 100, \"w\", 100, \"y\", 0, \"x\", 0, \"matrixType\", \"box\", 6; "
-        "initObject; storeRegister 0; pop; ";
+                     const std::string& alphas = "100, 100", const std::string& width = "100",
+                     const std::string& ratios = "255, 0") {
+    auto array = [](const std::string& items, int reg) {
+        return "push " + items + ", 2; initArray; storeRegister " + std::to_string(reg) + "; pop; ";
+    };
+    const std::string box = "push \"r\", 0, \"h\", 100, \"w\", " + width +
+                            ", \"y\", 0, \"x\", 0, \"matrixType\", \"box\", 6; initObject; "
+                            "storeRegister 0; pop; ";
+    const std::string arrays = array(colors, 1) + array(alphas, 2) + array(ratios, 3) + box;
     const std::string fill = extra + "push \"" + spread + "\", r:0, r:3, r:2, r:1, \"" + type +
                              "\", " + std::to_string(6 + extraCount) +
                              ", \"_root\"; getVariable; push \"beginGradientFill\"; "
@@ -51,18 +50,40 @@ TEST(GradientRules, ScriptFocalPointIsKeptInEightBitFixedPoint) {
     EXPECT_TRUE(ColorNear(img.At(99, 10), Grey(73), 0));
 }
 
-// Linear light: a stop's channels go to linear light in 8 bits cut down, the ramp is mixed
-// there and each entry comes back to sRGB rounded (linear 1 is 12.71 -> 13), then pixels mix
-// between entries as in sRGB ramps. Black to white makes entry i linear i; at pixel 0,
-// t = 0.005 is 0.78 between entries 0 and 1 (sRGB 0 and 13): (13 * 199 + 128) >> 8 = 10; at
-// pixel 1, 3.34 between 28 and 34: 30; at pixel 50, 128.78 between 188 and 189: 189. A stop of
-// (14, 20, 255) is linear (1, 1, 255), so a ramp of it alone is (13, 13, 255) throughout.
-TEST(GradientRules, AliasedLinearLightRampsMixRoundedEntries) {
-    const Image ramp = GradientSquare("linear", kBlackToWhite, "pad", "push \"linearRGB\"; ", 1);
+// The box's matrix is kept in 16.16 fixed point, cut toward zero. A box 0.5125 pixels wide
+// scales the gradient square by 0.5125 * 20 / 32768 = 20.5 / 65536, kept as 20 / 65536: one
+// repeat is 10 twips instead of 10.25, and every pixel centre (20 x + 10 twips) lies two whole
+// repeats from the previous one. From the box's centre at 5.125 twips, t = (20 x + 4.875) / 10
+// + 0.5, whose fraction is 0.9875 at every pixel: 256 t - 0.5 = 252.3, between entries 252 and
+// 253 -> (252 * 180 + 253 * 76 + 128) >> 8 = 252. Unrounded, pixel 0 would be 0.9756 (249) and
+// pixel 10 0.4878 (124).
+TEST(GradientRules, ScriptGradientMatrixIsKeptInFixedPoint) {
+    const Image img =
+        GradientSquare("linear", kBlackToWhite, "repeat", "", 0, "100, 100", "0.5125");
+    for (int x : {0, 10, 50, 99}) EXPECT_TRUE(ColorNear(img.At(x, 50), Grey(252), 0)) << x;
+}
+
+// Linear light: a stop's channels go to linear light in 8 bits cut down (a stop of
+// (14, 20, 255) is linear (1, 1, 255), so a ramp of it alone is (13, 13, 255) throughout), the
+// ramp's entries are mixed there unrounded, pixels mix two entries there too, and the mixture
+// comes back to sRGB rounded. Black to white makes entry i linear i; at pixel 0, t = 0.005 is
+// 0.78 (199 / 256) from entry 0 to 1: linear 0.777 is sRGB 10.04 -> 10; at pixel 1, 3 + 87 / 256
+// is 30.16 -> 30; at pixel 50, 128 + 199 / 256 is 188.36 -> 188. With both stops at ratio 128
+// the edge falls between entries 128 (black) and 129 (white), and pixel 50 is linear
+// 255 * 199 / 256 = 198.2, sRGB 228.19 -> 228, where mixing the sRGB entries would give 198;
+// pixels 49 (126.2) and 51 (131.3) are black and white.
+TEST(GradientRules, AliasedLinearLightRampsMixInLinearLight) {
+    const std::string linearRgb = "push \"linearRGB\"; ";
+    const Image ramp = GradientSquare("linear", kBlackToWhite, "pad", linearRgb, 1);
     EXPECT_TRUE(ColorNear(ramp.At(0, 50), Grey(10), 0));
     EXPECT_TRUE(ColorNear(ramp.At(1, 50), Grey(30), 0));
-    EXPECT_TRUE(ColorNear(ramp.At(50, 50), Grey(189), 0));
-    const Image flat = GradientSquare("linear", "922879, 922879", "pad", "push \"linearRGB\"; ", 1);
+    EXPECT_TRUE(ColorNear(ramp.At(50, 50), Grey(188), 0));
+    const Image edge =
+        GradientSquare("linear", kBlackToWhite, "pad", linearRgb, 1, "100, 100", "100", "128, 128");
+    EXPECT_TRUE(ColorNear(edge.At(49, 50), Grey(0), 0));
+    EXPECT_TRUE(ColorNear(edge.At(50, 50), Grey(228), 0));
+    EXPECT_TRUE(ColorNear(edge.At(51, 50), Grey(255), 0));
+    const Image flat = GradientSquare("linear", "922879, 922879", "pad", linearRgb, 1);
     EXPECT_TRUE(ColorNear(flat.At(30, 30), {13, 13, 255, 255}, 0));
 }
 

@@ -47,7 +47,7 @@ double Number(Runtime& rt, Object* o, const char* name) {
 // The gradient matrix scripts give, in pixels, mapped to the twips of the drawing. Three forms:
 // a box {matrixType: "box", x, y, w, h, r}, a flash.geom-style {a, b, c, d, tx, ty}, and the
 // older 3x3 {a, b, d, e, g, h}.
-Matrix GradientMatrix(Runtime& rt, const Value& v) {
+Matrix ScriptGradientMatrix(Runtime& rt, const Value& v) {
     Matrix m;
     Object* o = v.AsObject();
     if (!o) return m;
@@ -76,6 +76,15 @@ Matrix GradientMatrix(Runtime& rt, const Value& v) {
         m.tx = Number(rt, o, "g") * kTwipsPerPixel;
         m.ty = Number(rt, o, "h") * kTwipsPerPixel;
     }
+    return m;
+}
+
+// The gradient matrix as the fill keeps it: scale and skew in 16.16 fixed point, as a shape's
+// gradient would store them (a box 200 pixels wide turned 45 degrees has 5656 / 65536, not
+// 5656.85 / 65536, which moves a radial ramp's rim 180 pixels out by 0.026 pixels).
+Matrix GradientMatrix(Runtime& rt, const Value& v) {
+    Matrix m = ScriptGradientMatrix(rt, v);
+    for (double* e : {&m.a, &m.b, &m.c, &m.d}) *e = FixedPoint16(*e);
     return m;
 }
 
