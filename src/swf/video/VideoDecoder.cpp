@@ -56,7 +56,10 @@ VideoDecoder::VideoDecoder(std::uint8_t codec) {
     }
     // One thread: frames come out as they go in, and the same bytes give the same pictures.
     context_->thread_count = 1;
-    // The reference player's inverse DCT is exact; the floating-point one matches it.
+    // The reference player's inverse DCT is within about 1e-5 of exact; of libavcodec's, only the
+    // floating-point one comes that close. Values that near a half can still round the other way:
+    // the reference's rounds a block and its mirror image differently, which no floating-point
+    // transform does.
     context_->idct_algo = FF_IDCT_FAAN;
     context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
     if (avcodec_open2(context_.get(), decoder, nullptr) < 0) context_.reset();
