@@ -268,5 +268,38 @@ TEST(Strokes, StretchedPenTipsAreFlattenedAtTheirNarrowest) {
     EXPECT_EQ(row, std::string(46, '#') + std::string(4, '.'));
 }
 
+// A curved line drawn with a pen the object's matrix stretches unevenly is drawn as its chords:
+// straight bodies joined by pen tips, not the curve moved along its normals. The curve from
+// (0, 0) through (16, 40) to (0, 80) twips strays 8 twips from its chord: two steps, chords to
+// (8, 40) and back. A line 120 twips wide with butt ends, x scaled 8 times and moved to
+// (40.6, 19.5) pixels. At shape y = 20 (row 20), the first chord's right side, 60 twips along
+// its normal (0.9806, -0.1961), is at x = 4 + 1.0198 * 60 = 65.19 twips, 66.676 pixels: column
+// 66 is taken. The curve moved 60 twips along its normals reaches (55.71, -22.28) at the start
+// and (68.17, 40) halfway (the moved curve's middle), crossing row 20 at 64.17 twips, 66.27
+// pixels; the tip at (8, 40) reaches 8 + sqrt(60² - 20²) = 64.57 twips, 66.43 pixels: both
+// would leave column 66 empty.
+TEST(Strokes, UnevenlyStretchedCurvesAreDrawnAsChords) {
+    LineStyle2 style;
+    style.width = 120;
+    style.startCap = style.endCap = 1;
+    style.color = {0, 0, 0, 255};
+    ShapeOp move;
+    move.type = ShapeOp::Type::Move;
+    move.line = 1;
+    ShapeOp curve;
+    curve.type = ShapeOp::Type::Curve;
+    curve.cx = 16;
+    curve.cy = 40;
+    curve.y = 80;
+    Scene scene;
+    scene.Define(83, DefineShapeRawBody(1, 4, {-60, 80, -60, 140}, {}, {LineStyle2Bytes(style)},
+                                        {move, curve}));
+    scene.Place(1, 1, swf::Matrix{8, 0, 0, 1, 812, 390});
+    const Image img =
+        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    std::string row;
+    for (int x = 60; x < 71; ++x) row += img.At(x, 20).r == 0 ? '#' : '.';
+    EXPECT_EQ(row, std::string(7, '#') + std::string(4, '.'));
+}
 }  // namespace
 }  // namespace tesmarin::test
