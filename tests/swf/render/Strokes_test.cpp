@@ -246,10 +246,10 @@ TEST(Strokes, AliasedRoundCapBulgesAsQuadraticArcs) {
 // (0, 0) to (50, 0), placed with x scaled 8 times, (213, 1014) on: the pen's radius is 2 pixels
 // up and 16 along, and the line ends at (30.65, 50.7) pixels. At the narrowest radius the arc from
 // -22.5° to 22.5° is 1.57 pixels long: 2 steps, whose ends are on the circle at -22.5°
-// (36.955, -15.307) twips from the end and at the arc's middle (40.126, 0). Pixel (46, 50)'s
-// centre is (15.85, -0.2) pixels, (39.625, -4) twips from the end: within the true circle
-// (39.80 at that height) but past that step, which crosses y = -4 at x = 39.297. Steps counted
-// along the stretched side (13 of them), or to within a fiftieth of a pixel (3), would take it.
+// (36.955, -15.307) twips from the end and at 0° (40, 0). Pixel (46, 50)'s centre is
+// (15.85, -0.2) pixels, (39.625, -4) twips from the end: within the true circle (39.80 at that
+// height) but past that step, which crosses y = -4 at x = 39.204. Steps counted along the
+// stretched side (13 of them), or to within a fiftieth of a pixel (3), would take it.
 TEST(Strokes, StretchedPenTipsAreFlattenedAtTheirNarrowest) {
     ShapeOp move;
     move.type = ShapeOp::Type::Move;
@@ -301,5 +301,28 @@ TEST(Strokes, UnevenlyStretchedCurvesAreDrawnAsChords) {
     for (int x = 60; x < 71; ++x) row += img.At(x, 20).r == 0 ? '#' : '.';
     EXPECT_EQ(row, std::string(7, '#') + std::string(4, '.'));
 }
+// A small tip's steps end on the circle itself, not on the quadratic arcs' bulge. A line 100
+// twips wide from (0, 0) to (50, 0), x scaled 16 times and moved to (10.45, 50.5) pixels: the
+// end is at x = 50.45 pixels and the narrowest radius is 2.5 pixels, two steps per arc, the
+// middle one on the axis, 50 twips (40 pixels) past the end: at 90.45 pixels, which leaves
+// pixel 90's centre out. The arc's bulge there, 50.157 twips, would reach 90.576 and take it.
+TEST(Strokes, SmallPenTipsEndTheirStepsOnTheCircle) {
+    ShapeOp move;
+    move.type = ShapeOp::Type::Move;
+    move.line = 1;
+    ShapeOp line;
+    line.type = ShapeOp::Type::Line;
+    line.x = 50;
+    Scene scene;
+    scene.Define(32, DefineShapeRawBody(1, 3, {-50, 100, -50, 50}, {},
+                                        {LineStyleBytes(100, {0, 0, 0}, 3)}, {move, line}));
+    scene.Place(1, 1, swf::Matrix{16, 0, 0, 1, 209, 1010});
+    const Image img =
+        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    std::string row;
+    for (int x = 0; x < 100; ++x) row += img.At(x, 50).r == 0 ? '#' : '.';
+    EXPECT_EQ(row, std::string(90, '#') + std::string(10, '.'));
+}
+
 }  // namespace
 }  // namespace tesmarin::test
