@@ -324,5 +324,27 @@ TEST(Strokes, SmallPenTipsEndTheirStepsOnTheCircle) {
     EXPECT_EQ(row, std::string(90, '#') + std::string(10, '.'));
 }
 
+// A straight body's corners go to the rasteriser as a fill's edges do, not first to a coarser
+// grid of 32nds that would move an edge lying 1/80 pixel from a pixel centre onto it. A
+// line 318 twips wide along y = 0, y scaled by a quarter and moved down 970 twips: its sides
+// are at (970 ∓ 39.75) / 20 = 46.5125 and 50.4875 pixels, so rows 47..49 are taken and the
+// centres of rows 46 and 50 lie 0.0125 pixels outside.
+TEST(Strokes, StraightBodiesKeepTheirEdgesNearPixelCentres) {
+    ShapeOp move;
+    move.type = ShapeOp::Type::Move;
+    move.x = 500;
+    move.line = 1;
+    ShapeOp line;
+    line.type = ShapeOp::Type::Line;
+    line.x = 1500;
+    Scene scene;
+    scene.Define(32, DefineShapeRawBody(1, 3, {0, 2000, -160, 160}, {},
+                                        {LineStyleBytes(318, {0, 0, 0}, 3)}, {move, line}));
+    scene.Place(1, 1, swf::Matrix{1, 0, 0, 0.25, 0, 970});
+    const Image img =
+        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    EXPECT_EQ(DarkRows(img), std::make_pair(47, 49));
+}
+
 }  // namespace
 }  // namespace tesmarin::test
