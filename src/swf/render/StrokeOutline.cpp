@@ -90,6 +90,8 @@ void EdgeOutline(Point p0, Point c, Point p1, bool curve, double h, int steps,
 
 Outline PenTipOutline(Point at, double r, double scale) {
     constexpr double kStepLength = 1;  // output pixels of arc
+    // Tips with this many steps per arc or fewer have their points on the circle itself.
+    constexpr int kMostStepsOnCircle = 4;
     const double step = std::numbers::pi / 4;
     const double reach = r / std::cos(step / 2);
     const double arc = r * scale * step;
@@ -104,7 +106,13 @@ Outline PenTipOutline(Point at, double r, double scale) {
     for (int i = 0; i < 8; ++i) {
         const Point c = onCircle(reach, i * step);
         const Point p1 = onCircle(r, (i + 0.5) * step);
-        FlattenQuad(p0, c, p1, steps, [&](Point p) { outline.push_back(p); });
+        if (steps <= kMostStepsOnCircle) {
+            for (int k = 1; k <= steps; ++k) {
+                outline.push_back(onCircle(r, (i - 0.5 + static_cast<double>(k) / steps) * step));
+            }
+        } else {
+            FlattenQuad(p0, c, p1, steps, [&](Point p) { outline.push_back(p); });
+        }
         p0 = p1;
     }
     outline.pop_back();  // back at the start

@@ -23,7 +23,8 @@ void EdgeOutline(Point p0, Point c, Point p1, bool curve, double h, int steps,
 // meet, so that it bulges past the true circle by 0.3 % on the axes and the diagonals. Each
 // arc is flattened in equal steps about a pixel of arc long at `scale` output pixels per unit:
 // the pen's narrowest stretch, so that a pen the object's matrix squashes or stretches gets the
-// steps of the round pen at its narrowest, not more along its long side.
+// steps of the round pen at its narrowest, not more along its long side. A small tip, of four
+// steps per arc or fewer, has its steps' ends on the circle itself, at equal angles.
 Outline PenTipOutline(Point at, double r, double scale);
 
 }  // namespace swf

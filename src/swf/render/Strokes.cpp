@@ -242,8 +242,9 @@ bool ShadeLineFill(const DeviceBox& box, const FillStyle& fill, const DrawContex
     return true;
 }
 
-// Which part of a line an outline draws: the body of an edge or a square cap, or a round pen tip.
-enum class OutlinePart { Body, Tip };
+// Which part of a line an outline draws: the body of a straight edge (or of one chord of a
+// curve) or a square cap, the body of a curve moved along its normals, or a round pen tip.
+enum class OutlinePart { Body, CurvedBody, Tip };
 
 using OutlineSink = std::function<void(const Outline&, OutlinePart)>;
 
@@ -252,7 +253,10 @@ using OutlineSink = std::function<void(const Outline&, OutlinePart)>;
 // and square caps of open ends. In the path's coordinates, h to either side. The outline is
 // built for the round pen at its narrowest stretch on screen: curves and tips are flattened as
 // they would be drawn at that scale, however much further the object's matrix stretches them
-// along another axis.
+// along another axis. Under a pen the matrix stretches more one way than another, a curve is
+// drawn as its chords, straight bodies joined by pen tips, rather than moved along its normals:
+// each step's middle then stands a little further out on both sides, which the stretch
+// magnifies on screen.
 void ForEachOutline(const ShapeLayer& layer, std::uint16_t line, const LineStyle& style,
                     const Pen& pen, const Matrix& toDevice, const std::vector<PathEnd>& ends,
                     const std::vector<PathPoint>& corners, const OutlineSink& out) {
@@ -262,6 +266,8 @@ void ForEachOutline(const ShapeLayer& layer, std::uint16_t line, const LineStyle
     // A hairline is built in output pixels and flattened through the object's matrix.
     const Matrix flattening =
         pen.path == Matrix{} ? Matrix{narrowest, 0, 0, narrowest, 0, 0} : toDevice;
+    const bool uneven = most > narrowest * (1 + 1e-9);
+    auto body = [&](const Outline& o) { out(o, OutlinePart::Body); };
     if (style.join == LineStyle::Join::Round) {
         for (const ShapeEdge& e : layer.edges) {
             if (e.line != line) continue;
@@ -273,8 +279,20 @@ void ForEachOutline(const ShapeLayer& layer, std::uint16_t line, const LineStyle
                                      Point{static_cast<double>(e.x1), static_cast<double>(e.y1)},
                                      flattening)
                         : 1;
+            if (e.curve && uneven) {
+                Point chordStart{from.x, from.y};
+                int chord = 0;
+                FlattenQuad(chordStart, {c.x, c.y}, {to.x, to.y}, steps, [&](Point p) {
+                    EdgeOutline(chordStart, chordStart, p, false, h, 1, body);
+                    if (++chord < steps) out(PenTipOutline(p, h, narrowest), OutlinePart::Tip);
+                    chordStart = p;
+                });
+                continue;
+            }
             EdgeOutline({from.x, from.y}, {c.x, c.y}, {to.x, to.y}, e.curve, h, steps,
-                        [&](const Outline& body) { out(body, OutlinePart::Body); });
+                        [&](const Outline& o) {
+                            out(o, e.curve ? OutlinePart::CurvedBody : OutlinePart::Body);
+                        });
         }
         for (const PathPoint& at : corners) {
             out(PenTipOutline({at.x, at.y}, h, narrowest), OutlinePart::Tip);
@@ -325,8 +343,8 @@ void StrokeWithShapedEnds(cairo_t* cr, const ShapeLayer& layer, std::uint16_t li
 
 // Aliased lines with round joins are filled as the player fills them: the outlines united by
 // non-zero winding with each turned the same way, and a pixel taken when its centre is inside.
-// The bodies' corners are placed on a grid of 32nds of an output pixel first; the pen tips'
-// points are placed as a fill's edges are.
+// The corners of curves' bodies are placed on a grid of 32nds of an output pixel first; the
+// points of straight bodies and pen tips are placed as a fill's edges are.
 void RasterizeOutlines(const ShapeLayer& layer, std::uint16_t line, const LineStyle& style,
                        const Pen& pen, const DrawContext& dc, const std::vector<PathEnd>& ends,
                        const std::vector<PathPoint>& corners, FillRasterizer& rasterizer,
@@ -345,7 +363,7 @@ void RasterizeOutlines(const ShapeLayer& layer, std::uint16_t line, const LineSt
         double area = 0;
         for (const Point& p : o) {
             const double x = pen.pen.MapX(p.x, p.y), y = pen.pen.MapY(p.x, p.y);
-            if (part == OutlinePart::Tip) {
+            if (part != OutlinePart::CurvedBody) {
                 device.push_back({x, y});
                 continue;
             }

@@ -246,10 +246,10 @@ TEST(Strokes, AliasedRoundCapBulgesAsQuadraticArcs) {
 // (0, 0) to (50, 0), placed with x scaled 8 times, (213, 1014) on: the pen's radius is 2 pixels
 // up and 16 along, and the line ends at (30.65, 50.7) pixels. At the narrowest radius the arc from
 // -22.5° to 22.5° is 1.57 pixels long: 2 steps, whose ends are on the circle at -22.5°
-// (36.955, -15.307) twips from the end and at the arc's middle (40.126, 0). Pixel (46, 50)'s
-// centre is (15.85, -0.2) pixels, (39.625, -4) twips from the end: within the true circle
-// (39.80 at that height) but past that step, which crosses y = -4 at x = 39.297. Steps counted
-// along the stretched side (13 of them), or to within a fiftieth of a pixel (3), would take it.
+// (36.955, -15.307) twips from the end and at 0° (40, 0). Pixel (46, 50)'s centre is
+// (15.85, -0.2) pixels, (39.625, -4) twips from the end: within the true circle (39.80 at that
+// height) but past that step, which crosses y = -4 at x = 39.204. Steps counted along the
+// stretched side (13 of them), or to within a fiftieth of a pixel (3), would take it.
 TEST(Strokes, StretchedPenTipsAreFlattenedAtTheirNarrowest) {
     ShapeOp move;
     move.type = ShapeOp::Type::Move;
@@ -266,6 +266,84 @@ TEST(Strokes, StretchedPenTipsAreFlattenedAtTheirNarrowest) {
     std::string row;
     for (int x = 0; x < 50; ++x) row += img.At(x, 50).r == 0 ? '#' : '.';
     EXPECT_EQ(row, std::string(46, '#') + std::string(4, '.'));
+}
+
+// A curved line drawn with a pen the object's matrix stretches unevenly is drawn as its chords:
+// straight bodies joined by pen tips, not the curve moved along its normals. The curve from
+// (0, 0) through (16, 40) to (0, 80) twips strays 8 twips from its chord: two steps, chords to
+// (8, 40) and back. A line 120 twips wide with butt ends, x scaled 8 times and moved to
+// (40.6, 19.5) pixels. At shape y = 20 (row 20), the first chord's right side, 60 twips along
+// its normal (0.9806, -0.1961), is at x = 4 + 1.0198 * 60 = 65.19 twips, 66.676 pixels: column
+// 66 is taken. The curve moved 60 twips along its normals reaches (55.71, -22.28) at the start
+// and (68.17, 40) halfway (the moved curve's middle), crossing row 20 at 64.17 twips, 66.27
+// pixels; the tip at (8, 40) reaches 8 + sqrt(60² - 20²) = 64.57 twips, 66.43 pixels: both
+// would leave column 66 empty.
+TEST(Strokes, UnevenlyStretchedCurvesAreDrawnAsChords) {
+    LineStyle2 style;
+    style.width = 120;
+    style.startCap = style.endCap = 1;
+    style.color = {0, 0, 0, 255};
+    ShapeOp move;
+    move.type = ShapeOp::Type::Move;
+    move.line = 1;
+    ShapeOp curve;
+    curve.type = ShapeOp::Type::Curve;
+    curve.cx = 16;
+    curve.cy = 40;
+    curve.y = 80;
+    Scene scene;
+    scene.Define(83, DefineShapeRawBody(1, 4, {-60, 80, -60, 140}, {}, {LineStyle2Bytes(style)},
+                                        {move, curve}));
+    scene.Place(1, 1, swf::Matrix{8, 0, 0, 1, 812, 390});
+    const Image img =
+        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    std::string row;
+    for (int x = 60; x < 71; ++x) row += img.At(x, 20).r == 0 ? '#' : '.';
+    EXPECT_EQ(row, std::string(7, '#') + std::string(4, '.'));
+}
+// A small tip's steps end on the circle itself, not on the quadratic arcs' bulge. A line 100
+// twips wide from (0, 0) to (50, 0), x scaled 16 times and moved to (10.45, 50.5) pixels: the
+// end is at x = 50.45 pixels and the narrowest radius is 2.5 pixels, two steps per arc, the
+// middle one on the axis, 50 twips (40 pixels) past the end: at 90.45 pixels, which leaves
+// pixel 90's centre out. The arc's bulge there, 50.157 twips, would reach 90.576 and take it.
+TEST(Strokes, SmallPenTipsEndTheirStepsOnTheCircle) {
+    ShapeOp move;
+    move.type = ShapeOp::Type::Move;
+    move.line = 1;
+    ShapeOp line;
+    line.type = ShapeOp::Type::Line;
+    line.x = 50;
+    Scene scene;
+    scene.Define(32, DefineShapeRawBody(1, 3, {-50, 100, -50, 50}, {},
+                                        {LineStyleBytes(100, {0, 0, 0}, 3)}, {move, line}));
+    scene.Place(1, 1, swf::Matrix{16, 0, 0, 1, 209, 1010});
+    const Image img =
+        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    std::string row;
+    for (int x = 0; x < 100; ++x) row += img.At(x, 50).r == 0 ? '#' : '.';
+    EXPECT_EQ(row, std::string(90, '#') + std::string(10, '.'));
+}
+
+// A straight body's corners go to the rasteriser as a fill's edges do, not first to a coarser
+// grid of 32nds that would move an edge lying 1/80 pixel from a pixel centre onto it. A
+// line 318 twips wide along y = 0, y scaled by a quarter and moved down 970 twips: its sides
+// are at (970 ∓ 39.75) / 20 = 46.5125 and 50.4875 pixels, so rows 47..49 are taken and the
+// centres of rows 46 and 50 lie 0.0125 pixels outside.
+TEST(Strokes, StraightBodiesKeepTheirEdgesNearPixelCentres) {
+    ShapeOp move;
+    move.type = ShapeOp::Type::Move;
+    move.x = 500;
+    move.line = 1;
+    ShapeOp line;
+    line.type = ShapeOp::Type::Line;
+    line.x = 1500;
+    Scene scene;
+    scene.Define(32, DefineShapeRawBody(1, 3, {0, 2000, -160, 160}, {},
+                                        {LineStyleBytes(318, {0, 0, 0}, 3)}, {move, line}));
+    scene.Place(1, 1, swf::Matrix{1, 0, 0, 0.25, 0, 970});
+    const Image img =
+        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    EXPECT_EQ(DarkRows(img), std::make_pair(47, 49));
 }
 
 }  // namespace
