@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "swf/avm1/Interpreter.h"
@@ -67,8 +68,21 @@ struct Runner {
         if (ToLowerAscii(url) == "fscommand:quit") rt.quitRequested = true;
     }
     Flow With(std::size_t& pc, Payload& p, std::size_t end);
-    // SWF 4's arithmetic, string, property and sprite actions; false for any other code.
-    bool Swf4Action(std::uint8_t code);
+
+    // The actions by family, each in its own file, which Step asks in turn; nothing for a code
+    // of another family.
+    // SWF 4's arithmetic, string, property and sprite actions.
+    std::optional<Flow> Swf4Action(std::uint8_t code);
+    // Stack, registers, constants, variables and the operators of SWF 5.
+    std::optional<Flow> ValueAction(std::uint8_t code, Payload& p);
+    // Objects and their members, function and method calls.
+    std::optional<Flow> ObjectAction(std::uint8_t code);
+    // Jumps, returns, function definitions, try and with blocks, frame calls.
+    std::optional<Flow> ControlAction(std::uint8_t code, Payload& p, std::size_t& pc,
+                                      std::size_t end);
+    // Playhead, frame loading, the timeline target and links out.
+    std::optional<Flow> TimelineAction(std::uint8_t code, Payload& p, std::size_t& pc,
+                                       std::size_t end);
 };
 
 }  // namespace swf::avm1::actions

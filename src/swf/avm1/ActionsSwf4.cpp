@@ -10,7 +10,7 @@
 
 namespace swf::avm1::actions {
 
-bool Runner::Swf4Action(std::uint8_t code) {
+std::optional<Flow> Runner::Swf4Action(std::uint8_t code) {
     auto num = [&](const Value& v) { return rt.ToNumber(v); };
     auto str = [&](const Value& v) { return rt.ToString(v); };
     switch (code) {
@@ -234,9 +234,9 @@ bool Runner::Swf4Action(std::uint8_t code) {
             act.Push(Value(std::floor(rt.clockMs)));
             break;
         default:
-            return false;
+            return std::nullopt;
     }
-    return true;
+    return Flow::Continue;
 }
 
 }  // namespace swf::avm1::actions
