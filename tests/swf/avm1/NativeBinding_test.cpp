@@ -41,6 +41,7 @@ std::string CallOnO(const std::string& name) {
 }
 
 const std::string kDate = "push \"Date\"; getVariable";
+const std::string kFilters = "push \"flash\"; getVariable; push \"filters\"; getMember;";
 
 TEST(NativeBinding, SuperMakesAPlainObjectItsBuiltInsKind) {
     struct Case {
@@ -69,6 +70,17 @@ TEST(NativeBinding, SuperMakesAPlainObjectItsBuiltInsKind) {
          {"(redMultiplier=2, greenMultiplier=1, blueMultiplier=1, alphaMultiplier=1, "
           "redOffset=0, greenOffset=0, blueOffset=0, alphaOffset=0)",
           "2"}},
+        // A filter gives back the object, now a filter with the arguments given and the
+        // defaults for the rest; it is no date afterwards.
+        {BecomeO(kFilters + "push \"BlurFilter\"; getMember", "push 10") +
+             "push \"o\"; getVariable; push \"blurX\"; getMember; trace;"
+             "push \"o\"; getVariable; push \"blurY\"; getMember; trace;" +
+             thenDate + CallOnO("getTime"),
+         {"[object Object]", "10", "4", "undefined"}},
+        {BecomeO(kFilters + "push \"DisplacementMapFilter\"; getMember", "push undefined") +
+             "push \"o\"; getVariable; push \"mapPoint\"; getMember; trace;"
+             "push \"o\"; getVariable; push \"mode\"; getMember; trace;",
+         {"[object Object]", "(x=0, y=0)", "wrap"}},
         // An object is bound once: Date leaves the number alone.
         {BecomeO("push \"Number\"; getVariable", "push 5") + thenDate + CallOnO("getTime") +
              "push \"o\"; getVariable; push 1, \"Number\"; getVariable;"
