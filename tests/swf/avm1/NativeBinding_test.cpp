@@ -158,6 +158,31 @@ TEST(NativeBinding, NewOfAClassBuiltOnABuiltInBindsOnlyThroughSuper) {
     EXPECT_EQ(TraceOf(ScriptMovie(8, {script})), (Lines{"undefined", "3", "true", "1-2-3"}));
 }
 
+// Classes built on BitmapData and on a filter: super() with the constructor's arguments makes
+// the new object a bitmap of that size, a filter with those settings, and gives it back.
+TEST(NativeBinding, ClassesBuiltOnBitmapsAndFiltersBindThroughSuper) {
+    const std::string script =
+        "function Picture() { push 30, 20, 2, \"super\"; getVariable; push undefined;"
+        "  callMethod; push \"this\"; getVariable; strictEquals; trace }"
+        "push \"Picture\"; getVariable; push \"flash\"; getVariable; push \"display\";"
+        "getMember; push \"BitmapData\"; getMember; extends;"
+        "function Blur() { push 7, 1, \"super\"; getVariable; push undefined; callMethod; pop }"
+        "push \"Blur\"; getVariable; push \"flash\"; getVariable; push \"filters\";"
+        "getMember; push \"BlurFilter\"; getMember; extends;"
+        "push \"p\", 0, \"Picture\"; newObject; setVariable;"
+        "push \"p\"; getVariable; push \"width\"; getMember; trace;"
+        "push \"p\"; getVariable; push \"height\"; getMember; trace;"
+        "push 3, 2, 2, \"p\"; getVariable; push \"getPixel\"; callMethod; trace;"
+        "push \"b\", 0, \"Blur\"; newObject; setVariable;"
+        "push \"b\"; getVariable; push \"blurX\"; getMember; trace;"
+        "push \"b\"; getVariable; push \"quality\"; getMember; trace;"
+        "push 0, \"b\"; getVariable; push \"clone\"; callMethod; push \"blurX\"; getMember;"
+        "trace";
+    // getPixel of the default fill, opaque white, gives its colour without alpha.
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})),
+              (Lines{"true", "20", "30", "16777215", "7", "1", "7"}));
+}
+
 TEST(NativeBinding, NullProtoCutsTheChainAndReadsBack) {
     const std::string script =
         "push \"o\", 0; initObject; setVariable;"
