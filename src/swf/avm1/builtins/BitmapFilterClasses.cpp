@@ -470,6 +470,8 @@ void RegisterClass(Runtime& machine, Object* package, Object* baseProto, const C
     Object* proto = machine.NewObject();
     proto->proto = baseProto;
     FunctionObject* ctor = machine.NewFunction(nullptr, proto);
+    // As a class built on BitmapFilter: the prototype names no constructor of its own.
+    proto->DeleteOwn("constructor");
     // Run on a plain object (a subclass's super()), it makes that object a filter of this kind
     // and returns it, as `new` returns the filter it makes.
     ctor->construct = [&c, proto](Runtime& rt, Object* self, Args& args) -> Value {

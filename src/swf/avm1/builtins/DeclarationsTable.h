@@ -124,33 +124,40 @@ inline constexpr Entry kEntries[] = {
      "ColorMatrixFilter+ DisplacementMapFilter+"},
     {"flash.filters.DisplacementMapFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.DisplacementMapFilter.prototype", "r",
-     "__proto__/hp __constructor__/h mapBitmap? mapPoint? componentX? componentY? scaleX? "
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h mapBitmap? mapPoint? componentX? "
+     "componentY? scaleX? "
      "scaleY? mode? color? alpha?"},
     {"flash.filters.ColorMatrixFilter", "hp", "prototype constructor __proto__"},
-    {"flash.filters.ColorMatrixFilter.prototype", "h", "__proto__/hp __constructor__ matrix?/r"},
+    {"flash.filters.ColorMatrixFilter.prototype", "h",
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter matrix?/r"},
     {"flash.filters.ConvolutionFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.ConvolutionFilter.prototype", "r",
-     "__proto__/hp __constructor__/h matrixX? matrixY? matrix? divisor? bias? preserveAlpha? "
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h matrixX? matrixY? matrix? divisor? "
+     "bias? preserveAlpha? "
      "clamp? color? alpha?"},
     {"flash.filters.GradientBevelFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.GradientBevelFilter.prototype", "r",
-     "__proto__/hp __constructor__/h distance? angle? colors? alphas? ratios? blurX? blurY? "
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h distance? angle? colors? alphas? "
+     "ratios? blurX? blurY? "
      "quality? strength? knockout? type?"},
     {"flash.filters.GradientGlowFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.GradientGlowFilter.prototype", "r",
-     "__proto__/hp __constructor__/h distance? angle? colors? alphas? ratios? blurX? blurY? "
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h distance? angle? colors? alphas? "
+     "ratios? blurX? blurY? "
      "quality? strength? knockout? type?"},
     {"flash.filters.BevelFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.BevelFilter.prototype", "r",
-     "__proto__/hp __constructor__/h distance? angle? highlightColor? highlightAlpha? "
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h distance? angle? highlightColor? "
+     "highlightAlpha? "
      "shadowColor? shadowAlpha? quality? strength? knockout? blurX? blurY? type?"},
     {"flash.filters.GlowFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.GlowFilter.prototype", "r",
-     "__proto__/hp __constructor__/h color? alpha? quality? inner? knockout? blurX? blurY? "
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h color? alpha? quality? inner? "
+     "knockout? blurX? blurY? "
      "strength?"},
     {"flash.filters.BlurFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.BlurFilter.prototype", "r",
-     "__proto__/hp __constructor__/h blurX? blurY? quality?"},
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h blurX? blurY? quality?"},
     {"flash.filters.DropShadowFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.DropShadowFilter.prototype", "r",
      "__proto__/hp __constructor__/h distance? angle? color? alpha? quality? inner? "

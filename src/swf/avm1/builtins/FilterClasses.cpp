@@ -94,6 +94,8 @@ void RegisterDisplacementMapFilter(Runtime& machine, Object* filters, Object* ba
     Object* proto = machine.NewObject();
     proto->proto = baseProto;
     FunctionObject* ctor = machine.NewFunction(nullptr, proto);
+    // As a class built on BitmapFilter: the prototype names no constructor of its own.
+    proto->DeleteOwn("constructor");
     // Run on a plain object (a subclass's super()), it makes that object the filter.
     ctor->construct = [proto, ctor](Runtime& rt, Object* self, Args& args) -> Value {
         Object* f = self;
@@ -164,8 +166,9 @@ void RegisterDisplacementMapFilter(Runtime& machine, Object* filters, Object* ba
             const double d = rt.ToNumber(v);
             f.alpha = std::isnan(d) ? 0 : std::clamp(d, 0.0, 1.0);
         });
-    machine.Method(proto, "clone", [ctor](Runtime& rt, Object* self, Args&) -> Value {
-        if (!AsFilter(self)) return {};
+    // The clone all filters inherit, taught this kind.
+    machine.Method(baseProto, "clone", [ctor](Runtime& rt, Object* self, Args&) -> Value {
+        if (!AsFilter(self)) return CloneScriptFilter(rt, self);
         Args args;
         for (const char* name : kFields) args.push_back(rt.Get(self, name));
         return rt.Construct(Value(ctor), args);
