@@ -2,6 +2,7 @@
 // its code ends the code, a jump outside it ends it too.
 #include "swf/avm1/Interpreter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -249,6 +250,7 @@ void Runner::SkipActions(std::size_t& pc, unsigned count, std::size_t end) const
 
 Flow Runner::Step(std::size_t& pc, std::size_t end) {
     rt.Spend();
+    act.actionsSinceRead = std::min(act.actionsSinceRead + 1, 3u);
     const std::uint8_t code = bytes[pc++];
     std::size_t length = 0;
     if (code >= 0x80) {
@@ -414,8 +416,12 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             break;
         }
         case 0x4E: {  // GetMember
+            const bool readJustBefore =
+                act.actionsSinceRead == 2 && act.stack.size() == act.readDepth + 1;
             const Value name = act.Pop();
             const Value object = FollowClip(rt, act.Pop());
+            if (readJustBefore && object.type == Type::Null)
+                rt.PlayerWarning("'" + act.readVariable + "' has no property '" + str(name) + "'");
             act.Push(rt.GetMember(object, str(name)));
             break;
         }
