@@ -121,6 +121,21 @@ TEST(Xml, IgnoreWhiteDropsTextOfSpacesOnly) {
           {"<a><b> x </b></a>", "1"}}});
 }
 
+// XML.prototype is an empty element itself, without a constructor, ignoreWhite or content
+// type of its own: ignoreWhite set on it reaches every document, and each document has the
+// default content type.
+TEST(Xml, PrototypeIsAnElementWithoutMembersOfItsOwn) {
+    const std::string own =
+        "push \"constructor\", 1, \"XML\"; getVariable; push \"prototype\";"
+        "getMember; push \"hasOwnProperty\"; callMethod; trace;";
+    RunCases({{Trace("XML.prototype.nodeType") + Trace("XML.prototype.childNodes.length") + own +
+                   Path("XML.prototype.constructor") + Path("XMLNode") + "strictEquals; trace;" +
+                   "push \"XML\"; getVariable; push \"prototype\"; getMember;"
+                   "push \"ignoreWhite\", true; setMember;" +
+                   NewXml("<a> <b/> </a>") + "push r:1; trace;" + Trace("r:1.contentType"),
+               {"1", "0", "false", "true", "<a><b /></a>", "application/x-www-form-urlencoded"}}});
+}
+
 TEST(Xml, NodePropertiesOfDocumentElementAndText) {
     RunCases({
         {NewXml("<p:a>t</p:a>") +
