@@ -183,6 +183,21 @@ TEST(NativeBinding, ClassesBuiltOnBitmapsAndFiltersBindThroughSuper) {
               (Lines{"true", "20", "30", "16777215", "7", "1", "7"}));
 }
 
+// A Color keeps its prototype against writes until ASSetPropFlags clears the lock.
+TEST(NativeBinding, ColorObjectsHaveAReadOnlyProto) {
+    const std::string script =
+        "push \"c\", 0, \"Color\"; newObject; setVariable;"
+        "push \"c\"; getVariable; push \"__proto__\", null; setMember;"
+        "push \"c\"; getVariable; push \"__proto__\"; getMember;"
+        "push \"Color\"; getVariable; push \"prototype\"; getMember; strictEquals; trace;"
+        "push 4, 0, \"__proto__\", \"c\"; getVariable; push 4, \"ASSetPropFlags\";"
+        "callFunction; pop;"
+        "push \"c\"; getVariable; push \"__proto__\", null; setMember;"
+        "push \"c\"; getVariable; push \"__proto__\"; getMember; trace;"
+        "push \"c\"; getVariable; push \"getRGB\"; getMember; typeOf; trace";
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})), (Lines{"true", "null", "undefined"}));
+}
+
 TEST(NativeBinding, NullProtoCutsTheChainAndReadsBack) {
     const std::string script =
         "push \"o\", 0; initObject; setVariable;"
