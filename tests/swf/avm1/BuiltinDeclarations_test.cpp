@@ -91,6 +91,17 @@ TEST(BuiltinDeclarations, FilterPrototypesAreBuiltOnBitmapFilter) {
     EXPECT_EQ(TraceOf(ScriptMovie(15, {listing})), (Lines{"3", "2", "9"}));
 }
 
+// flash.text.TextRenderer is a class scripts cannot make: `new` gives undefined, while its
+// prototype and static members are there.
+TEST(BuiltinDeclarations, NewOfTextRendererGivesUndefined) {
+    const std::string renderer =
+        "push \"flash\"; getVariable; push \"text\"; getMember; push \"TextRenderer\";";
+    const std::string listing = "push 0;" + renderer + "newMethod; typeOf; trace;" + renderer +
+                                "getMember; push \"prototype\"; getMember; typeOf; trace;" +
+                                renderer + "getMember; push \"maxLevel\"; getMember; trace";
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {listing})), (Lines{"undefined", "object", "4"}));
+}
+
 TEST(BuiltinDeclarations, ForInListsUnhiddenMembersNewestFirst) {
     // ASSetPropFlags(Function.prototype, null, 0, 1); for (k in Function.prototype) trace(k)
     // The members' order is the player's; own __proto__ and constructor are real members.

@@ -9,6 +9,7 @@
 // made from its mark:
 //     name          a method that does nothing and returns undefined
 //     name+         a class: such a constructor with a prototype of its own
+//     name!         a class scripts cannot make: `new` of it gives undefined
 //     name{}        a plain object          name[]   an array
 //     name=text     a string                name#lit a number, true, false, null or undefined
 //     name?         a property the player works out for each object: undefined here
@@ -173,7 +174,7 @@ inline constexpr Entry kEntries[] = {
      "getPixel setPixel fillRect copyPixels applyFilter scroll threshold draw pixelDissolve "
      "getPixel32 setPixel32 floodFill getColorBoundsRect perlinNoise colorTransform hitTest "
      "paletteMap merge noise copyChannel clone dispose generateFilterRect compare"},
-    {"flash.text", "", "constructor/hp __proto__/hp TextRenderer+"},
+    {"flash.text", "", "constructor/hp __proto__/hp TextRenderer!"},
     {"flash.text.TextRenderer", "r",
      "prototype/p constructor/hp __proto__/hp setAdvancedAntialiasingTable/- maxLevel#4 "
      "displayMode=default"},
