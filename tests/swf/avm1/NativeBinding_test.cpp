@@ -127,6 +127,11 @@ TEST(NativeBinding, WhichObjectsAreBound) {
          "4"},
         {"push 0, \"LoadVars\"; newObject", "undefined"},
         {"push 0, \"TextField\"; newObject", "undefined"},
+        // Player objects that do nothing here are bound all the same.
+        {"push 0, \"Button\"; newObject", "undefined"},
+        {"push 0, \"flash\"; getVariable; push \"net\"; getMember; push \"FileReference\";"
+         "newMethod",
+         "undefined"},
         // A text snapshot is the player's own only when made of one movie clip.
         {"push \"_root\"; getVariable; push 1, \"TextSnapshot\"; newObject", "undefined"},
         {"push 4, \"_root\"; getVariable; push 2, \"TextSnapshot\"; newObject", "4"},

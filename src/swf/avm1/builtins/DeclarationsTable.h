@@ -9,6 +9,7 @@
 // made from its mark:
 //     name          a method that does nothing and returns undefined
 //     name+         a class: such a constructor with a prototype of its own
+//     name*         a class whose constructor makes the object it runs on one of its kind
 //     name!         a class scripts cannot make: `new` of it gives undefined
 //     name{}        a plain object          name[]   an array
 //     name=text     a string                name#lit a number, true, false, null or undefined
@@ -42,7 +43,7 @@ inline constexpr Entry kEntries[] = {
      "ASSetNativeAccessor escape unescape parseInt parseFloat trace updateAfterEvent isNaN "
      "isFinite setInterval clearTimeout clearInterval setTimeout showRedrawRegions "
      "addRequestHeader+ clearRequestHeaders+ o#null Number+ Boolean+ Date+ String+ Array+ "
-     "Math{} Sound+ XMLNode+ XML+ LoadVars+ Selection{} Mouse{} Key{} Button+ TextField+ "
+     "Math{} Sound+ XMLNode+ XML+ LoadVars+ Selection{} Mouse{} Key{} Button* TextField+ "
      "TextFormat+ Stage{} Video+ Accessibility{} SoundCodec{} System{} flash{} textRenderer+ "
      "LocalConnection+ MovieClipLoader+ PrintJob+ TextSnapshot+"},
     {"TextSnapshot", "hp", "prototype constructor __proto__"},
@@ -84,7 +85,7 @@ inline constexpr Entry kEntries[] = {
      "_escapeXML _unescapeXML _jsQuoteString _useSetReturnValueHack available#false "
      "addCallback call _callIn _arrayToXML _argumentsToXML _objectToXML _toXML _objectToAS "
      "_arrayToAS _toAS _argumentsToAS _arrayToJS _objectToJS _toJS"},
-    {"flash.net", "", "constructor/hp __proto__/hp FileReference+ FileReferenceList+"},
+    {"flash.net", "", "constructor/hp __proto__/hp FileReference* FileReferenceList+"},
     {"flash.net.FileReferenceList", "hp", "constructor __proto__ prototype"},
     {"flash.net.FileReferenceList.prototype", "hp",
      "constructor __proto__ broadcastMessage addListener@AsBroadcaster.addListener "
