@@ -11,8 +11,12 @@ std::optional<Flow> Runner::ObjectAction(std::uint8_t code) {
     auto str = [&](const Value& v) { return rt.ToString(v); };
     switch (code) {
         case 0x4E: {  // GetMember
+            const bool readJustBefore =
+                act.actionsSinceRead == 2 && act.stack.size() == act.readDepth + 1;
             const Value name = act.Pop();
             const Value object = FollowClip(rt, act.Pop());
+            if (readJustBefore && object.type == Type::Null)
+                rt.PlayerWarning("'" + act.readVariable + "' has no property '" + str(name) + "'");
             act.Push(rt.GetMember(object, str(name)));
             break;
         }

@@ -109,6 +109,9 @@ std::optional<Flow> Runner::Swf4Action(std::uint8_t code) {
             // SWF 4 has no clip values: a name that finds a clip reads as undefined.
             if (act.version < 5 && v.IsObject() && v.object->Kind() == ObjectKind::Clip) v = {};
             act.Push(std::move(v));
+            act.readVariable = str(name);
+            act.readDepth = act.stack.size();
+            act.actionsSinceRead = 0;
             break;
         }
         case 0x1D: {

@@ -20,6 +20,7 @@ Flow Runner::Block(std::size_t& pc, std::size_t start, std::size_t end) {
 
 Flow Runner::Step(std::size_t& pc, std::size_t end) {
     rt.Spend();
+    act.actionsSinceRead = std::min(act.actionsSinceRead + 1, 3u);
     const std::uint8_t code = bytes[pc++];
     std::size_t length = 0;
     if (code >= 0x80) {

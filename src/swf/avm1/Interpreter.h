@@ -44,6 +44,12 @@ struct Activation {
     // declared are its caller's.
     Activation* caller;
     std::uint8_t version = 0;
+    // The variable GetVariable last read, the stack depth its value took and the actions run
+    // since: a member read from null straight after (only the member's name pushed between) is
+    // one the player names in its warning.
+    std::string readVariable;
+    std::size_t readDepth = 0;
+    std::uint32_t actionsSinceRead = 3;  // none read yet
 
     Value* Register(std::size_t r) {
         for (Activation* a = this; a; a = a->caller)

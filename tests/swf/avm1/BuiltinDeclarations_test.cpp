@@ -64,6 +64,44 @@ TEST(BuiltinDeclarations, MembersInThePlayersOrderWithItsFlags) {
     EXPECT_EQ(pow->OwnKeys(false), (std::vector<std::string>{"constructor", "__proto__"}));
 }
 
+// The filter classes are built on BitmapFilter: each prototype names BitmapFilter as the class
+// above and no constructor of its own, and every filter inherits BitmapFilter's clone.
+TEST(BuiltinDeclarations, FilterPrototypesAreBuiltOnBitmapFilter) {
+    Runtime rt(15);
+    Object* base = OwnPath(rt.global, "flash.filters.BitmapFilter");
+    ASSERT_NE(base, nullptr);
+    for (const char* name : {"BlurFilter", "ColorMatrixFilter", "DisplacementMapFilter"}) {
+        Object* proto = OwnPath(rt.global, std::string("flash.filters.") + name + ".prototype");
+        ASSERT_NE(proto, nullptr) << name;
+        EXPECT_EQ(proto->FindOwn("constructor"), nullptr) << name;
+        EXPECT_EQ(proto->FindOwn("clone"), nullptr) << name;
+        EXPECT_EQ(rt.Get(proto, "__constructor__").AsObject(), base) << name;
+    }
+    // new DisplacementMapFilter(undefined, undefined, 1, 2, 3).clone() keeps the settings;
+    // a blur's clone is a blur.
+    const std::string listing =
+        "push 3, 2, 1, undefined, undefined, 5, \"flash\"; getVariable; push \"filters\";"
+        "getMember; push \"DisplacementMapFilter\"; newMethod; storeRegister 1; pop;"
+        "push 0, r:1, \"clone\"; callMethod; storeRegister 0; push \"scaleX\"; getMember; trace;"
+        "push r:0, \"componentY\"; getMember; trace;"
+        "push 9, 1, \"flash\"; getVariable; push \"filters\"; getMember;"
+        "push \"BlurFilter\"; newMethod; storeRegister 1; pop; push 0, r:1, \"clone\";"
+        "callMethod;"
+        "push \"blurX\"; getMember; trace";
+    EXPECT_EQ(TraceOf(ScriptMovie(15, {listing})), (Lines{"3", "2", "9"}));
+}
+
+// flash.text.TextRenderer is a class scripts cannot make: `new` gives undefined, while its
+// prototype and static members are there.
+TEST(BuiltinDeclarations, NewOfTextRendererGivesUndefined) {
+    const std::string renderer =
+        "push \"flash\"; getVariable; push \"text\"; getMember; push \"TextRenderer\";";
+    const std::string listing = "push 0;" + renderer + "newMethod; typeOf; trace;" + renderer +
+                                "getMember; push \"prototype\"; getMember; typeOf; trace;" +
+                                renderer + "getMember; push \"maxLevel\"; getMember; trace";
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {listing})), (Lines{"undefined", "object", "4"}));
+}
+
 TEST(BuiltinDeclarations, ForInListsUnhiddenMembersNewestFirst) {
     // ASSetPropFlags(Function.prototype, null, 0, 1); for (k in Function.prototype) trace(k)
     // The members' order is the player's; own __proto__ and constructor are real members.

@@ -41,6 +41,7 @@ std::string CallOnO(const std::string& name) {
 }
 
 const std::string kDate = "push \"Date\"; getVariable";
+const std::string kFilters = "push \"flash\"; getVariable; push \"filters\"; getMember;";
 
 TEST(NativeBinding, SuperMakesAPlainObjectItsBuiltInsKind) {
     struct Case {
@@ -69,6 +70,17 @@ TEST(NativeBinding, SuperMakesAPlainObjectItsBuiltInsKind) {
          {"(redMultiplier=2, greenMultiplier=1, blueMultiplier=1, alphaMultiplier=1, "
           "redOffset=0, greenOffset=0, blueOffset=0, alphaOffset=0)",
           "2"}},
+        // A filter gives back the object, now a filter with the arguments given and the
+        // defaults for the rest; it is no date afterwards.
+        {BecomeO(kFilters + "push \"BlurFilter\"; getMember", "push 10") +
+             "push \"o\"; getVariable; push \"blurX\"; getMember; trace;"
+             "push \"o\"; getVariable; push \"blurY\"; getMember; trace;" +
+             thenDate + CallOnO("getTime"),
+         {"[object Object]", "10", "4", "undefined"}},
+        {BecomeO(kFilters + "push \"DisplacementMapFilter\"; getMember", "push undefined") +
+             "push \"o\"; getVariable; push \"mapPoint\"; getMember; trace;"
+             "push \"o\"; getVariable; push \"mode\"; getMember; trace;",
+         {"[object Object]", "(x=0, y=0)", "wrap"}},
         // An object is bound once: Date leaves the number alone.
         {BecomeO("push \"Number\"; getVariable", "push 5") + thenDate + CallOnO("getTime") +
              "push \"o\"; getVariable; push 1, \"Number\"; getVariable;"
@@ -115,6 +127,11 @@ TEST(NativeBinding, WhichObjectsAreBound) {
          "4"},
         {"push 0, \"LoadVars\"; newObject", "undefined"},
         {"push 0, \"TextField\"; newObject", "undefined"},
+        // Player objects that do nothing here are bound all the same.
+        {"push 0, \"Button\"; newObject", "undefined"},
+        {"push 0, \"flash\"; getVariable; push \"net\"; getMember; push \"FileReference\";"
+         "newMethod",
+         "undefined"},
         // A text snapshot is the player's own only when made of one movie clip.
         {"push \"_root\"; getVariable; push 1, \"TextSnapshot\"; newObject", "undefined"},
         {"push 4, \"_root\"; getVariable; push 2, \"TextSnapshot\"; newObject", "4"},
@@ -144,6 +161,46 @@ TEST(NativeBinding, NewOfAClassBuiltOnABuiltInBindsOnlyThroughSuper) {
         "push \"Listed\"; getVariable; push \"Array\"; getVariable; extends;"
         "push \"-\", 1, 0, \"Listed\"; newObject; push \"join\"; callMethod; trace";
     EXPECT_EQ(TraceOf(ScriptMovie(8, {script})), (Lines{"undefined", "3", "true", "1-2-3"}));
+}
+
+// Classes built on BitmapData and on a filter: super() with the constructor's arguments makes
+// the new object a bitmap of that size, a filter with those settings, and gives it back.
+TEST(NativeBinding, ClassesBuiltOnBitmapsAndFiltersBindThroughSuper) {
+    const std::string script =
+        "function Picture() { push 30, 20, 2, \"super\"; getVariable; push undefined;"
+        "  callMethod; push \"this\"; getVariable; strictEquals; trace }"
+        "push \"Picture\"; getVariable; push \"flash\"; getVariable; push \"display\";"
+        "getMember; push \"BitmapData\"; getMember; extends;"
+        "function Blur() { push 7, 1, \"super\"; getVariable; push undefined; callMethod; pop }"
+        "push \"Blur\"; getVariable; push \"flash\"; getVariable; push \"filters\";"
+        "getMember; push \"BlurFilter\"; getMember; extends;"
+        "push \"p\", 0, \"Picture\"; newObject; setVariable;"
+        "push \"p\"; getVariable; push \"width\"; getMember; trace;"
+        "push \"p\"; getVariable; push \"height\"; getMember; trace;"
+        "push 3, 2, 2, \"p\"; getVariable; push \"getPixel\"; callMethod; trace;"
+        "push \"b\", 0, \"Blur\"; newObject; setVariable;"
+        "push \"b\"; getVariable; push \"blurX\"; getMember; trace;"
+        "push \"b\"; getVariable; push \"quality\"; getMember; trace;"
+        "push 0, \"b\"; getVariable; push \"clone\"; callMethod; push \"blurX\"; getMember;"
+        "trace";
+    // getPixel of the default fill, opaque white, gives its colour without alpha.
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})),
+              (Lines{"true", "20", "30", "16777215", "7", "1", "7"}));
+}
+
+// A Color keeps its prototype against writes until ASSetPropFlags clears the lock.
+TEST(NativeBinding, ColorObjectsHaveAReadOnlyProto) {
+    const std::string script =
+        "push \"c\", 0, \"Color\"; newObject; setVariable;"
+        "push \"c\"; getVariable; push \"__proto__\", null; setMember;"
+        "push \"c\"; getVariable; push \"__proto__\"; getMember;"
+        "push \"Color\"; getVariable; push \"prototype\"; getMember; strictEquals; trace;"
+        "push 4, 0, \"__proto__\", \"c\"; getVariable; push 4, \"ASSetPropFlags\";"
+        "callFunction; pop;"
+        "push \"c\"; getVariable; push \"__proto__\", null; setMember;"
+        "push \"c\"; getVariable; push \"__proto__\"; getMember; trace;"
+        "push \"c\"; getVariable; push \"getRGB\"; getMember; typeOf; trace";
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})), (Lines{"true", "null", "undefined"}));
 }
 
 TEST(NativeBinding, NullProtoCutsTheChainAndReadsBack) {

@@ -281,6 +281,23 @@ TEST(PathsProperties, NewOfNoFunctionWarnsAmongTracesUpToTheLimit) {
     EXPECT_EQ(TraceOf(movie), expected);
 }
 
+// A member read from a variable holding null, right after the variable is read, warns with the
+// variable's name. Undefined does not warn; null reached without a variable read just before
+// has no name to give and reads quietly.
+TEST(PathsProperties, MemberOfANullVariableWarnsWithItsName) {
+    const auto movie = ScriptMovie(
+        8, {"push \"i\", null; setVariable; push \"u\", undefined; setVariable;"
+            "push \"i\"; getVariable; push \"prototype\"; getMember; trace;"
+            "push \"u\"; getVariable; push \"prototype\"; getMember; trace;"
+            "push null, \"x\"; getMember; trace;"
+            "push \"i\"; getVariable; push 1; pop; push \"x\"; getMember; trace;"
+            "push \"o\", 0; initObject; setVariable;"
+            "push \"o\"; getVariable; push \"a\", null; setMember;"
+            "push \"o\"; getVariable; push \"a\"; getMember; push \"y\"; getMember; trace"});
+    EXPECT_EQ(TraceOf(movie), (Lines{"Warning: 'i' has no property 'prototype'", "undefined",
+                                     "undefined", "undefined", "undefined", "undefined"}));
+}
+
 TEST(PathsProperties, MethodCallWithoutNameCallsTheObjectWithoutThis) {
     const std::string define =
         "function f() { push \"this\"; getVariable; typeOf; trace }"

@@ -123,6 +123,26 @@ TEST(TextFieldScripts, TextFormatRangesAndNewTextFormat) {
               (Lines{"Arial", "20", "null", "20", "null", "null", "left", "12", "", "block"}));
 }
 
+// A format's properties are its own, the prototype has none; they still convert what is
+// written. A plain object that TextFormat's constructor runs on (a subclass's super()) gets
+// them too.
+TEST(TextFieldScripts, TextFormatPropertiesAreEachFormatsOwn) {
+    const std::string script =
+        "push \"f\", \"Arial\", 1, \"TextFormat\"; newObject; setVariable; " +
+        Trace(Call("f", "hasOwnProperty", {"\"font\""})) + "push \"p\"; " +
+        Member("TextFormat", "prototype") + "; setVariable; " +
+        Trace(Call("p", "hasOwnProperty", {"\"font\""})) + Trace(Member("p", "font")) +
+        SetMember("f", "size", "2.5") + Trace(Member("f", "size")) +
+        "function Sized() { push 4, 1, \"super\"; getVariable; push undefined; callMethod;"
+        "  pop }"
+        "push \"Sized\"; getVariable; push \"TextFormat\"; getVariable; extends;"
+        "push \"o\", 0, \"Sized\"; newObject; setVariable; " +
+        Trace(Call("o", "hasOwnProperty", {"\"size\""})) + Trace(Member("o", "font")) +
+        Trace(Member("o", "size"));
+    EXPECT_EQ(TraceOf(ScriptMovie(8, {script})),
+              (Lines{"true", "false", "undefined", "2", "true", "4", "null"}));
+}
+
 TEST(TextFieldScripts, TextFormatConstructorCutsAndSettersRoundHalfToEven) {
     struct Case {
         std::string value;

@@ -121,6 +121,21 @@ TEST(Xml, IgnoreWhiteDropsTextOfSpacesOnly) {
           {"<a><b> x </b></a>", "1"}}});
 }
 
+// XML.prototype is an empty element itself, without a constructor, ignoreWhite or content
+// type of its own: ignoreWhite set on it reaches every document, and each document has the
+// default content type.
+TEST(Xml, PrototypeIsAnElementWithoutMembersOfItsOwn) {
+    const std::string own =
+        "push \"constructor\", 1, \"XML\"; getVariable; push \"prototype\";"
+        "getMember; push \"hasOwnProperty\"; callMethod; trace;";
+    RunCases({{Trace("XML.prototype.nodeType") + Trace("XML.prototype.childNodes.length") + own +
+                   Path("XML.prototype.constructor") + Path("XMLNode") + "strictEquals; trace;" +
+                   "push \"XML\"; getVariable; push \"prototype\"; getMember;"
+                   "push \"ignoreWhite\", true; setMember;" +
+                   NewXml("<a> <b/> </a>") + "push r:1; trace;" + Trace("r:1.contentType"),
+               {"1", "0", "false", "true", "<a><b /></a>", "application/x-www-form-urlencoded"}}});
+}
+
 TEST(Xml, NodePropertiesOfDocumentElementAndText) {
     RunCases({
         {NewXml("<p:a>t</p:a>") +
@@ -232,14 +247,21 @@ TEST(PlayerObjects, SandboxCapabilitiesAndPrintJob) {
     RunCases({
         {Trace("System.security.sandboxType") + Trace("System.capabilities.screenResolutionX"),
          {"localWithNetwork", "1536"}},
-        // The job's sizes read 0 and cannot be set; a for-in loop lists them.
-        {"push 0, \"PrintJob\"; newObject; storeRegister 1; pop;"
-         "push r:1, \"pageWidth\", 5; setMember;" +
-             Trace("r:1.pageWidth") +
-             "push r:1; enumerate2; loop: storeRegister 2; push null; equals2; if done; push r:2; "
-             "trace; jump loop; done:",
-         {"0", "orientation", "pageWidth", "pageHeight", "paperWidth", "paperHeight"}},
     });
+    // Before SWF 7 the job's sizes read 0 and cannot be set; a for-in loop lists them. From
+    // SWF 7 the prototype holds the methods alone, on top of Object's.
+    const std::string job =
+        "push 0, \"PrintJob\"; newObject; storeRegister 1; pop;"
+        "push r:1, \"pageWidth\", 5; setMember;" +
+        Trace("r:1.pageWidth") +
+        "push r:1; enumerate2; loop: storeRegister 2; push null; equals2; if done; push r:2; "
+        "trace; jump loop; done:" +
+        Path("PrintJob.prototype.__proto__") + Path("Object.prototype") + "strictEquals; trace;";
+    RunCases(
+        {{job,
+          {"0", "orientation", "pageWidth", "pageHeight", "paperWidth", "paperHeight", "false"}}},
+        6);
+    RunCases({{job, {"5", "pageWidth", "true"}}});
 }
 
 // flash.external.ExternalInterface's writers of values as XML.

@@ -192,7 +192,7 @@ Value Compare(Runtime& rt, Object* self, Args& args) {
 }  // namespace
 
 BitmapDataObject* AsBitmapData(Object* o) {
-    return o && o->Kind() == ObjectKind::Other ? dynamic_cast<BitmapDataObject*>(o) : nullptr;
+    return NativeAs<BitmapDataObject>(o);
 }
 
 BitmapSurface* SurfaceOf(const Value& v) {
@@ -263,11 +263,17 @@ void BitmapDataObject::Dispose() {
 
 namespace {
 
+// A new bitmap, or `existing` made one (a subclass's super()): it stays as it is when it is of
+// some kind already.
 Value MakeBitmapData(Runtime& rt, Object* proto, const std::shared_ptr<PixelBudget>& budget,
-                     std::unique_ptr<BitmapSurface> surface) {
-    auto* b = rt.Make<BitmapDataObject>(proto, rt.Caseless(), budget);
+                     std::unique_ptr<BitmapSurface> surface, Object* existing = nullptr) {
+    BitmapDataObject* b = existing
+                              ? rt.Bind<BitmapDataObject>(existing, proto, rt.Caseless(), budget)
+                              : rt.Make<BitmapDataObject>(proto, rt.Caseless(), budget);
+    if (!b) return Value(existing);
     b->className = "BitmapData";
-    if (Property* ctor = proto->FindOwn("constructor")) {
+    Property* ctor = existing ? nullptr : proto->FindOwn("constructor");
+    if (ctor) {
         b->Define("__constructor__", ctor->value, flag::DontEnum);
         if (rt.Version() < 7) b->Define("constructor", ctor->value, flag::DontEnum);
     }
@@ -275,7 +281,7 @@ Value MakeBitmapData(Runtime& rt, Object* proto, const std::shared_ptr<PixelBudg
         rt.Warn("BitmapData: the movie's bitmaps would take too much memory; one was refused");
         return {};
     }
-    return Value(b);
+    return existing ? Value(existing) : Value(b);
 }
 
 }  // namespace
@@ -321,7 +327,7 @@ CopyArea ClipCopy(const PixelRect& r, std::int32_t dx, std::int32_t dy, const Bi
 void RegisterBitmapData(Runtime& machine) {
     Object* proto = machine.NewObject();
     FunctionObject* ctor = machine.NewFunction(nullptr, proto);
-    ctor->construct = [proto, budget = std::make_shared<PixelBudget>()](Runtime& rt, Object*,
+    ctor->construct = [proto, budget = std::make_shared<PixelBudget>()](Runtime& rt, Object* self,
                                                                         Args& args) -> Value {
         if (args.size() < 2) return {};
         const double w = std::trunc(rt.ToNumber(args[0])), h = std::trunc(rt.ToNumber(args[1]));
@@ -330,8 +336,10 @@ void RegisterBitmapData(Runtime& machine) {
         const std::uint32_t fill = args.size() < 4 ? 0xFFFFFFFFu : Colour(rt, args[3]);
         return MakeBitmapData(
             rt, proto, budget,
-            BitmapSurface::Create(static_cast<int>(w), static_cast<int>(h), transparent, fill));
+            BitmapSurface::Create(static_cast<int>(w), static_cast<int>(h), transparent, fill),
+            self);
     };
+    ctor->constructsExisting = true;
     const std::pair<const char*, int> channels[] = {
         {"RED_CHANNEL", 1}, {"GREEN_CHANNEL", 2}, {"BLUE_CHANNEL", 4}, {"ALPHA_CHANNEL", 8}};
     for (const auto& [name, value] : channels) ctor->Define(name, Value(value), 0);

@@ -166,7 +166,7 @@ class FilterObject : public Object {
 };
 
 FilterObject* AsFilter(Object* o) {
-    return o && o->Kind() == ObjectKind::Other ? dynamic_cast<FilterObject*>(o) : nullptr;
+    return NativeAs<FilterObject>(o);
 }
 
 FilterObject* MakeFilter(Runtime& rt, Settings s) {
@@ -469,21 +469,19 @@ void Configure(Runtime& rt, Settings& s, const ClassDecl& c, const Args& args) {
 void RegisterClass(Runtime& machine, Object* package, Object* baseProto, const ClassDecl& c) {
     Object* proto = machine.NewObject();
     proto->proto = baseProto;
-    // Called on an object (a subclass's super()), it sets that object up when it is a filter
-    // of this kind.
-    FunctionObject* ctor = machine.NewFunction(
-        [&c](Runtime& rt, Object* self, Args& args) -> Value {
-            FilterObject* f = AsFilter(self);
-            if (!f || f->settings.kind != c.kind) return {};
-            Configure(rt, f->settings, c, args);
-            return Value(f);
-        },
-        proto);
-    ctor->construct = [&c](Runtime& rt, Object*, Args& args) -> Value {
+    FunctionObject* ctor = machine.NewFunction(nullptr, proto);
+    // As a class built on BitmapFilter: the prototype names no constructor of its own.
+    proto->DeleteOwn("constructor");
+    // Run on a plain object (a subclass's super()), it makes that object a filter of this kind
+    // and returns it, as `new` returns the filter it makes.
+    ctor->construct = [&c, proto](Runtime& rt, Object* self, Args& args) -> Value {
         Settings s;
         Configure(rt, s, c, args);
-        return Value(MakeFilter(rt, std::move(s)));
+        if (!self) return Value(MakeFilter(rt, std::move(s)));
+        rt.Bind<FilterObject>(self, proto, rt.Caseless(), std::move(s));
+        return Value(self);
     };
+    ctor->constructsExisting = true;
     machine.filterClasses[static_cast<std::size_t>(c.kind)] = {ctor, proto};
     for (Field field : c.properties) {
         Property& p = proto->Define(FieldName(field), Value(), 0);

@@ -35,7 +35,12 @@ void RegisterColor(Runtime& machine) {
     Object* proto = machine.NewObject();
     FunctionObject* ctor = machine.NewFunction(
         [](Runtime&, Object* self, Args& args) -> Value {
-            if (self) self->Define(kTargetKey, Arg(args, 0), flag::DontEnum);
+            if (!self) return {};
+            self->Define(kTargetKey, Arg(args, 0), flag::DontEnum);
+            // The player's Color objects keep their prototype: writing __proto__ does nothing
+            // until ASSetPropFlags lifts the lock.
+            self->Define("__proto__", self->proto ? Value(self->proto) : Value(),
+                         flag::DontEnum | flag::ReadOnly);
             return {};
         },
         proto);

@@ -50,7 +50,7 @@ Member ParseMember(std::string_view token, std::uint16_t defaultFlags) {
         m.flags = ParseFlags(token.substr(slash + 1));
         token = token.substr(0, slash);
     }
-    const std::size_t mark = token.find_first_of("=#+{[?@");
+    const std::size_t mark = token.find_first_of("=#+*!{[?@");
     m.name = token.substr(0, mark);
     if (mark != std::string_view::npos) {
         m.mark = token[mark];
@@ -79,6 +79,22 @@ void MakeMember(Runtime& rt, Object* target, const Member& m) {
         case '+':
             target->Define(m.name, Value(rt.NewFunction(Nothing, rt.NewObject())), m.flags);
             return;
+        case '*': {
+            FunctionObject* f = rt.NewFunction(
+                [](Runtime& r, Object* self, Args&) -> Value {
+                    r.BindAsItself(self);
+                    return {};
+                },
+                rt.NewObject());
+            target->Define(m.name, Value(f), m.flags);
+            return;
+        }
+        case '!': {
+            FunctionObject* f = rt.NewFunction(Nothing, rt.NewObject());
+            f->construct = [](Runtime&, Object*, Args&) -> Value { return {}; };
+            target->Define(m.name, Value(f), m.flags);
+            return;
+        }
         case '{':
             target->Define(m.name, Value(rt.NewObject()), m.flags);
             return;

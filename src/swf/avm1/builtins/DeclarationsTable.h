@@ -9,6 +9,8 @@
 // made from its mark:
 //     name          a method that does nothing and returns undefined
 //     name+         a class: such a constructor with a prototype of its own
+//     name*         a class whose constructor makes the object it runs on one of its kind
+//     name!         a class scripts cannot make: `new` of it gives undefined
 //     name{}        a plain object          name[]   an array
 //     name=text     a string                name#lit a number, true, false, null or undefined
 //     name?         a property the player works out for each object: undefined here
@@ -41,7 +43,7 @@ inline constexpr Entry kEntries[] = {
      "ASSetNativeAccessor escape unescape parseInt parseFloat trace updateAfterEvent isNaN "
      "isFinite setInterval clearTimeout clearInterval setTimeout showRedrawRegions "
      "addRequestHeader+ clearRequestHeaders+ o#null Number+ Boolean+ Date+ String+ Array+ "
-     "Math{} Sound+ XMLNode+ XML+ LoadVars+ Selection{} Mouse{} Key{} Button+ TextField+ "
+     "Math{} Sound+ XMLNode+ XML+ LoadVars+ Selection{} Mouse{} Key{} Button* TextField+ "
      "TextFormat+ Stage{} Video+ Accessibility{} SoundCodec{} System{} flash{} textRenderer+ "
      "LocalConnection+ MovieClipLoader+ PrintJob+ TextSnapshot+"},
     {"TextSnapshot", "hp", "prototype constructor __proto__"},
@@ -83,7 +85,7 @@ inline constexpr Entry kEntries[] = {
      "_escapeXML _unescapeXML _jsQuoteString _useSetReturnValueHack available#false "
      "addCallback call _callIn _arrayToXML _argumentsToXML _objectToXML _toXML _objectToAS "
      "_arrayToAS _toAS _argumentsToAS _arrayToJS _objectToJS _toJS"},
-    {"flash.net", "", "constructor/hp __proto__/hp FileReference+ FileReferenceList+"},
+    {"flash.net", "", "constructor/hp __proto__/hp FileReference* FileReferenceList+"},
     {"flash.net.FileReferenceList", "hp", "constructor __proto__ prototype"},
     {"flash.net.FileReferenceList.prototype", "hp",
      "constructor __proto__ broadcastMessage addListener@AsBroadcaster.addListener "
@@ -124,33 +126,40 @@ inline constexpr Entry kEntries[] = {
      "ColorMatrixFilter+ DisplacementMapFilter+"},
     {"flash.filters.DisplacementMapFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.DisplacementMapFilter.prototype", "r",
-     "__proto__/hp __constructor__/h mapBitmap? mapPoint? componentX? componentY? scaleX? "
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h mapBitmap? mapPoint? componentX? "
+     "componentY? scaleX? "
      "scaleY? mode? color? alpha?"},
     {"flash.filters.ColorMatrixFilter", "hp", "prototype constructor __proto__"},
-    {"flash.filters.ColorMatrixFilter.prototype", "h", "__proto__/hp __constructor__ matrix?/r"},
+    {"flash.filters.ColorMatrixFilter.prototype", "h",
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter matrix?/r"},
     {"flash.filters.ConvolutionFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.ConvolutionFilter.prototype", "r",
-     "__proto__/hp __constructor__/h matrixX? matrixY? matrix? divisor? bias? preserveAlpha? "
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h matrixX? matrixY? matrix? divisor? "
+     "bias? preserveAlpha? "
      "clamp? color? alpha?"},
     {"flash.filters.GradientBevelFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.GradientBevelFilter.prototype", "r",
-     "__proto__/hp __constructor__/h distance? angle? colors? alphas? ratios? blurX? blurY? "
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h distance? angle? colors? alphas? "
+     "ratios? blurX? blurY? "
      "quality? strength? knockout? type?"},
     {"flash.filters.GradientGlowFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.GradientGlowFilter.prototype", "r",
-     "__proto__/hp __constructor__/h distance? angle? colors? alphas? ratios? blurX? blurY? "
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h distance? angle? colors? alphas? "
+     "ratios? blurX? blurY? "
      "quality? strength? knockout? type?"},
     {"flash.filters.BevelFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.BevelFilter.prototype", "r",
-     "__proto__/hp __constructor__/h distance? angle? highlightColor? highlightAlpha? "
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h distance? angle? highlightColor? "
+     "highlightAlpha? "
      "shadowColor? shadowAlpha? quality? strength? knockout? blurX? blurY? type?"},
     {"flash.filters.GlowFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.GlowFilter.prototype", "r",
-     "__proto__/hp __constructor__/h color? alpha? quality? inner? knockout? blurX? blurY? "
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h color? alpha? quality? inner? "
+     "knockout? blurX? blurY? "
      "strength?"},
     {"flash.filters.BlurFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.BlurFilter.prototype", "r",
-     "__proto__/hp __constructor__/h blurX? blurY? quality?"},
+     "__proto__/hp __constructor__@flash.filters.BitmapFilter/h blurX? blurY? quality?"},
     {"flash.filters.DropShadowFilter", "hp", "prototype constructor __proto__"},
     {"flash.filters.DropShadowFilter.prototype", "r",
      "__proto__/hp __constructor__/h distance? angle? color? alpha? quality? inner? "
@@ -166,7 +175,7 @@ inline constexpr Entry kEntries[] = {
      "getPixel setPixel fillRect copyPixels applyFilter scroll threshold draw pixelDissolve "
      "getPixel32 setPixel32 floodFill getColorBoundsRect perlinNoise colorTransform hitTest "
      "paletteMap merge noise copyChannel clone dispose generateFilterRect compare"},
-    {"flash.text", "", "constructor/hp __proto__/hp TextRenderer+"},
+    {"flash.text", "", "constructor/hp __proto__/hp TextRenderer!"},
     {"flash.text.TextRenderer", "r",
      "prototype/p constructor/hp __proto__/hp setAdvancedAntialiasingTable/- maxLevel#4 "
      "displayMode=default"},

@@ -31,8 +31,7 @@ class DisplacementFilterObject : public Object {
 };
 
 DisplacementFilterObject* AsFilter(Object* o) {
-    return o && o->Kind() == ObjectKind::Other ? dynamic_cast<DisplacementFilterObject*>(o)
-                                               : nullptr;
+    return NativeAs<DisplacementFilterObject>(o);
 }
 
 std::int32_t ToIntOrInvalid(double d) {
@@ -95,13 +94,22 @@ void RegisterDisplacementMapFilter(Runtime& machine, Object* filters, Object* ba
     Object* proto = machine.NewObject();
     proto->proto = baseProto;
     FunctionObject* ctor = machine.NewFunction(nullptr, proto);
-    ctor->construct = [proto, ctor](Runtime& rt, Object*, Args& args) -> Value {
-        auto* f = rt.Make<DisplacementFilterObject>(proto, rt.Caseless());
-        f->Define("__constructor__", Value(ctor), flag::DontEnum);
+    // As a class built on BitmapFilter: the prototype names no constructor of its own.
+    proto->DeleteOwn("constructor");
+    // Run on a plain object (a subclass's super()), it makes that object the filter.
+    ctor->construct = [proto, ctor](Runtime& rt, Object* self, Args& args) -> Value {
+        Object* f = self;
+        if (!self) {
+            f = rt.Make<DisplacementFilterObject>(proto, rt.Caseless());
+            f->Define("__constructor__", Value(ctor), flag::DontEnum);
+        } else if (!rt.Bind<DisplacementFilterObject>(self, proto, rt.Caseless())) {
+            return Value(self);
+        }
         for (std::size_t i = 0; i < args.size() && i < std::size(kFields); ++i)
             rt.Set(f, kFields[i], args[i]);
         return Value(f);
     };
+    ctor->constructsExisting = true;
     Accessor(
         machine, proto, "mapBitmap",
         [](Runtime&, DisplacementFilterObject& f) { return f.mapBitmap; },
@@ -158,8 +166,9 @@ void RegisterDisplacementMapFilter(Runtime& machine, Object* filters, Object* ba
             const double d = rt.ToNumber(v);
             f.alpha = std::isnan(d) ? 0 : std::clamp(d, 0.0, 1.0);
         });
-    machine.Method(proto, "clone", [ctor](Runtime& rt, Object* self, Args&) -> Value {
-        if (!AsFilter(self)) return {};
+    // The clone all filters inherit, taught this kind.
+    machine.Method(baseProto, "clone", [ctor](Runtime& rt, Object* self, Args&) -> Value {
+        if (!AsFilter(self)) return CloneScriptFilter(rt, self);
         Args args;
         for (const char* name : kFields) args.push_back(rt.Get(self, name));
         return rt.Construct(Value(ctor), args);

@@ -1,10 +1,12 @@
 // TextFormat: a bag of optional text settings, null where it says nothing. Its properties are
-// accessors on the prototype that convert what is stored: the constructor cuts numbers towards
-// zero, the setters round them half to even, margins set later never go below zero, colours keep
-// the 32 bits of an integer, and an unknown alignment is ignored. Text fields read a TextFormat
-// into the formats of their characters, and describe a range of text with one.
+// accessors each format gets of its own (the prototype holds none) that convert what is stored: the
+// constructor cuts numbers towards zero, the setters round them half to even, margins set later
+// never go below zero, colours keep the 32 bits of an integer, and an unknown alignment is ignored.
+// Text fields read a TextFormat into the formats of their characters, and describe a range of text
+// with one.
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "swf/avm1/Builtins.h"
 #include "swf/avm1/Strings.h"
@@ -54,6 +56,14 @@ class TextFormatObject : public Object {
 TextFormatObject* AsFormat(Object* o) {
     return NativeAs<TextFormatObject>(o);
 }
+
+// TextFormat.prototype, keeping the accessors every format gets: one getter and setter per
+// field, made once.
+class FormatPrototype : public Object {
+  public:
+    using Object::Object;
+    std::array<std::pair<FunctionObject*, FunctionObject*>, kFields.size()> accessors{};
+};
 
 const char* AlignName(TextAlign a) {
     switch (a) {
@@ -233,6 +243,14 @@ TextFormatObject* MakeFormat(Runtime& rt, Object* prototype, Object* existing = 
                             : rt.Make<TextFormatObject>(prototype, rt.Caseless());
     if (!format) return nullptr;
     format->className = "TextFormat";
+    if (auto* kind = dynamic_cast<FormatPrototype*>(prototype)) {
+        Object* face = existing ? existing : format;
+        for (std::size_t f = 0; f < kFields.size(); ++f) {
+            Property& p = face->Define(kFields[f].name, Value(), 0);
+            p.getter = kind->accessors[f].first;
+            p.setter = kind->accessors[f].second;
+        }
+    }
     for (Value& v : format->values) v = Value::Null();
     format->values[kDisplay] = Value("block");
     return format;
@@ -279,7 +297,7 @@ void ApplyTextFormat(Runtime& rt, Object* format, TextAttrs& attrs) {
 }
 
 Object* RegisterTextFormat(Runtime& machine) {
-    Object* proto = machine.NewObject();
+    auto* proto = machine.Make<FormatPrototype>(machine.objectProto, machine.Caseless());
     for (std::size_t f = 0; f < kFields.size(); ++f) {
         FunctionObject* getter = machine.NewFunction([f](Runtime&, Object* self, Args&) -> Value {
             TextFormatObject* format = AsFormat(self);
@@ -296,9 +314,7 @@ Object* RegisterTextFormat(Runtime& machine) {
                 format->values[f] = v;
                 return {};
             });
-        Property& p = proto->Define(kFields[f].name, Value(), flag::DontEnum | flag::DontDelete);
-        p.getter = getter;
-        p.setter = setter;
+        proto->accessors[f] = {getter, setter};
     }
     FunctionObject* ctor =
         machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return {}; }, proto);

@@ -33,20 +33,22 @@ void DefineMethods(Runtime& machine, Object* proto, Object* nodeProto) {
             static_cast<Object*>(NewXmlNode(rt, nodeProto, Value(XmlNode::kText), Arg(args, 0))));
     });
     AddDataLoaderMethods(machine, proto, "XML", "parseXML");
-    proto->Define("contentType", Value("application/x-www-form-urlencoded"), flag::DontEnum);
-    proto->Define("ignoreWhite", Value(false), flag::DontEnum);
 }
 
 }  // namespace
 
+// XML.prototype is itself an empty element, with no constructor of its own (it finds
+// XMLNode's). Whitespace is kept unless a document or the prototype sets ignoreWhite; each
+// document has its own content type.
 void RegisterXml(Runtime& machine, Object* nodeProto) {
-    Object* proto = machine.NewObject();
-    proto->proto = nodeProto;
+    auto* proto = machine.Make<XmlNode>(machine, nodeProto, XmlNode::kElement);
     DefineMethods(machine, proto, nodeProto);
     FunctionObject* ctor =
         machine.NewFunction([](Runtime&, Object*, Args&) -> Value { return {}; }, proto);
+    proto->DeleteOwn("constructor");
     ctor->construct = [proto, nodeProto](Runtime& rt, Object*, Args& args) -> Value {
         auto* document = rt.Make<XmlNode>(rt, proto, XmlNode::kElement);
+        document->Define("contentType", Value("application/x-www-form-urlencoded"), flag::DontEnum);
         const Value text = Arg(args, 0);
         if (!text.IsNullish()) ParseInto(rt, *document, rt.ToString(text), nodeProto);
         return Value(static_cast<Object*>(document));
