@@ -1,5 +1,6 @@
 // The action loop. Every read of the action bytes is bounds-checked: a record that runs past
-// its code ends the code, a jump outside it ends it too.
+// its code ends the code. A jump outside it goes on in the bytes around it (the rest of the
+// movie, for a tag's actions) until an End action; outside those bytes it ends the code.
 #include "swf/avm1/Interpreter.h"
 
 #include <cmath>
@@ -302,6 +303,10 @@ Flow Runner::Step(std::size_t& pc, std::size_t end) {
             Args args = PopArgs(act);
             Object* self = nullptr;
             const Value f = LookupFunction(act, name, self);
+            // Some compilers write fscommand(...) as a call by name; with no such function
+            // defined, the player takes it as the command it names.
+            if (name == "fscommand" && !(f.IsObject() && f.object->IsFunction()))
+                NoteQuit("FSCommand:" + (args.empty() ? std::string() : str(args[0])));
             act.Push(rt.Call(f, self ? Value(self) : Value(), args));
             return AfterCall();
         }
@@ -607,6 +612,11 @@ Value Execute(Activation& act) {
     act.rt.running = &act;
     std::size_t pc = act.code.begin;
     if (r.Block(pc, act.code.begin, end) == actions::Flow::Return) return r.returned;
+    // The player steps through the movie's bytes, not through a copy of the tag: a jump that
+    // left the block runs the records it landed on, in a neighbouring tag too.
+    if (pc == end) return {};
+    while (pc < data.size())
+        if (r.Step(pc, data.size()) == actions::Flow::Return) return r.returned;
     return {};
 }
 

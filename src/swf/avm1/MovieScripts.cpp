@@ -89,8 +89,9 @@ void MovieScripts::SetTraceSink(std::function<void(const std::string&)> sink) {
 Code MovieScripts::CodeOf(const ActionBlock& block) const {
     Code code;
     code.bytes = block.bytes;
-    code.begin = 0;
-    code.end = block.bytes ? block.bytes->size() : 0;
+    const std::size_t size = block.bytes ? block.bytes->size() : 0;
+    code.end = std::min(block.end, size);
+    code.begin = std::min(block.begin, code.end);
     code.version = movie_->header.version;
     return code;
 }
