@@ -38,9 +38,12 @@ struct Filter {
 };
 
 // Action records of one DoAction or DoInitAction tag, or of one clip event, kept as the file
-// holds them; the script engine reads them when they run.
+// holds them; the script engine reads them when they run. A tag's records are the span
+// [begin, end) of the whole movie's bytes: a jump may leave the tag and run what lies around it.
 struct ActionBlock {
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::size_t begin = 0;
+    std::size_t end = SIZE_MAX;  // past the records (clamped to the bytes)
     // Display commands of its frame that come before it in the file: a frame's tags take
     // effect in file order.
     std::size_t afterCommands = 0;

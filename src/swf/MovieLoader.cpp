@@ -92,7 +92,8 @@ MovieHeader ParseHeader(const Head& head, BitReader& body) {
 
 class Loader {
   public:
-    explicit Loader(Movie& movie) : movie_(movie) {}
+    Loader(Movie& movie, std::shared_ptr<const std::vector<std::uint8_t>> file)
+        : movie_(movie), file_(std::move(file)) {}
 
     // Reads control and definition tags until End or the end of the data. Sprites read their
     // own control tags through the same loop with definitions ignored.
@@ -288,10 +289,15 @@ class Loader {
         }
     }
 
+    // Every tag body is a view of the movie's bytes, so its place there is known.
     ActionBlock Actions(BitReader& body) {
         const auto bytes = body.Rest();
         movie_.hasScripts = true;
-        return {std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), 0};
+        ActionBlock block;
+        block.bytes = file_;
+        block.begin = static_cast<std::size_t>(bytes.data() - file_->data());
+        block.end = block.begin + bytes.size();
+        return block;
     }
 
     // Frames of a stream may come in the root timeline or a sprite's, any time after its
@@ -321,6 +327,7 @@ class Loader {
     }
 
     Movie& movie_;
+    std::shared_ptr<const std::vector<std::uint8_t>> file_;  // the body all tags are read from
     std::shared_ptr<const std::vector<std::uint8_t>> jpegTables_;
     std::unordered_map<std::uint16_t, std::shared_ptr<VideoStreamCharacter>> videos_;
     bool backgroundSet_ = false;
@@ -341,11 +348,12 @@ std::shared_ptr<const Movie> LoadMovie(std::span<const std::uint8_t> file,
     const Head head = ReadSignature(file);
     // Tools write 0 or a wrong number into the stored length, so the body is all that the file
     // holds, not what the length says.
-    const auto body = Body(head, file, limits.maxBodyBytes);
-    BitReader reader(body);
+    const auto body =
+        std::make_shared<const std::vector<std::uint8_t>>(Body(head, file, limits.maxBodyBytes));
+    BitReader reader(*body);
     auto movie = std::make_shared<Movie>();
     movie->header = ParseHeader(head, reader);
-    Loader loader(*movie);
+    Loader loader(*movie, body);
     movie->root = loader.ReadTimeline(reader, false);
     return movie;
 }

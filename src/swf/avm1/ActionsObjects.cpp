@@ -49,6 +49,10 @@ std::optional<Flow> Runner::ObjectAction(std::uint8_t code) {
             Args args = PopArgs(act);
             Object* self = nullptr;
             const Value f = LookupFunction(act, name, self);
+            // Some compilers write fscommand(...) as a call by name; with no such function
+            // defined, the player takes it as the command it names.
+            if (name == "fscommand" && !(f.IsObject() && f.object->IsFunction()))
+                NoteQuit("FSCommand:" + (args.empty() ? std::string() : str(args[0])));
             act.Push(rt.Call(f, self ? Value(self) : Value(), args));
             return AfterCall();
         }

@@ -54,10 +54,13 @@ class ClipObject : public Object {
     // but no timeline or clip events of its own.
     bool video = false;
     // Scale and rotation as a script last set them, read back as they were set (signs and
-    // all) while the clip's matrix is still the one they made.
+    // all) while the clip's matrix still turns and scales as they made it (a move keeps them).
     struct SetByScript {
         Matrix matrix;
         double xscale, yscale, rotation;
+        bool Made(const Matrix& m) const {
+            return matrix.a == m.a && matrix.b == m.b && matrix.c == m.c && matrix.d == m.d;
+        }
     };
     std::optional<SetByScript> setByScript;
     // Filters as a script last set them: copies of its filter objects, read back as they were

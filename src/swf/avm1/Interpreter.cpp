@@ -1,5 +1,6 @@
 // The action loop. Every read of the action bytes is bounds-checked: a record that runs past
-// its code ends the code, a jump outside it ends it too.
+// its code ends the code. A jump outside it goes on in the bytes around it (the rest of the
+// movie, for a tag's actions) until an End action; outside those bytes it ends the code.
 #include "swf/avm1/Interpreter.h"
 
 #include <algorithm>
@@ -59,6 +60,11 @@ Value Execute(Activation& act) {
     act.rt.running = &act;
     std::size_t pc = act.code.begin;
     if (r.Block(pc, act.code.begin, end) == actions::Flow::Return) return r.returned;
+    // The player steps through the movie's bytes, not through a copy of the tag: a jump that
+    // left the block runs the records it landed on, in a neighbouring tag too.
+    if (pc == end) return {};
+    while (pc < data.size())
+        if (r.Step(pc, data.size()) == actions::Flow::Return) return r.returned;
     return {};
 }
 

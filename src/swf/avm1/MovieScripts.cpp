@@ -82,8 +82,9 @@ void MovieScripts::SetTraceSink(std::function<void(const std::string&)> sink) {
 Code MovieScripts::CodeOf(const ActionBlock& block) const {
     Code code;
     code.bytes = block.bytes;
-    code.begin = 0;
-    code.end = block.bytes ? block.bytes->size() : 0;
+    const std::size_t size = block.bytes ? block.bytes->size() : 0;
+    code.end = std::min(block.end, size);
+    code.begin = std::min(block.begin, code.end);
     code.version = movie_->header.version;
     return code;
 }
@@ -356,11 +357,11 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
         // SWF 4 reads scales and turns from the matrix alone, scales without their sign;
         // later versions give back what the script set while the matrix stays as it made it.
         case ClipProperty::XScale:
-            if (clip.setByScript && clip.setByScript->matrix == m && !swf4)
+            if (clip.setByScript && clip.setByScript->Made(m) && !swf4)
                 return Value(clip.setByScript->xscale);
             return Value(ScaleX(m) * 100);
         case ClipProperty::YScale:
-            if (clip.setByScript && clip.setByScript->matrix == m && !swf4)
+            if (clip.setByScript && clip.setByScript->Made(m) && !swf4)
                 return Value(clip.setByScript->yscale);
             return Value(ScaleY(m) * 100);
         case ClipProperty::CurrentFrame:
@@ -382,7 +383,7 @@ Value MovieScripts::GetProperty(ClipObject& clip, ClipProperty property) {
             return Size(clip, property == ClipProperty::Height);
         case ClipProperty::Rotation:
             if (swf4) return Value(Swf4RotationDegrees(m));
-            if (clip.setByScript && clip.setByScript->matrix == m)
+            if (clip.setByScript && clip.setByScript->Made(m))
                 return Value(clip.setByScript->rotation);
             return Value(RotationDegrees(m));
         case ClipProperty::Target:
@@ -435,7 +436,7 @@ void MovieScripts::SetProperty(ClipObject& clip, ClipProperty property, const Va
         case ClipProperty::XScale:
         case ClipProperty::YScale:
         case ClipProperty::Rotation: {
-            auto set = clip.setByScript && clip.setByScript->matrix == m
+            auto set = clip.setByScript && clip.setByScript->Made(m)
                            ? *clip.setByScript
                            : ClipObject::SetByScript{m, ScaleX(m) * 100, ScaleY(m) * 100,
                                                      RotationDegrees(m)};

@@ -181,6 +181,72 @@ TEST(Actions, RunawayScriptsAreAbandoned) {
     EXPECT_EQ(TraceOf(recursion, 1), (Lines{"next"}));
 }
 
+// A Jump record with a raw offset, for jumps that leave their block.
+tesmarin::test::Bytes JumpBy(std::int16_t offset) {
+    const auto o = static_cast<std::uint16_t>(offset);
+    return {0x99, 2, 0, static_cast<std::uint8_t>(o), static_cast<std::uint8_t>(o >> 8)};
+}
+
+TEST(Actions, JumpOutOfABlockRunsTheMovieBytesItLandsOn) {
+    using tesmarin::test::Assemble;
+    using tesmarin::test::Bytes;
+    using tesmarin::test::SwfBuilder;
+    const Bytes appendA = Assemble("push \"v\", \"v\"; getVariable; push \"A\"; add2; setVariable");
+    Bytes appendB = Assemble("push \"v\", \"v\"; getVariable; push \"B\"; add2; setVariable");
+    // Back over appendB and this jump, the third tag's 2-byte header, and the second tag's
+    // records with their End: onto the second tag's first record.
+    const auto back = static_cast<std::int16_t>(
+        -(static_cast<int>(appendB.size()) + 5 + 2 + static_cast<int>(appendA.size()) + 1));
+    const Bytes jump = JumpBy(back);
+    appendB.insert(appendB.end(), jump.begin(), jump.end());
+    // The jumped-to records run up to their End, then the frame goes on after the third tag.
+    SwfBuilder b(7, {0, 2000, 0, 2000}, 12, 1);
+    b.DoAction(Assemble("push \"v\", \"\"; setVariable"));
+    b.DoAction(appendA);
+    b.DoAction(appendB);
+    b.DoAction(Assemble("push \"v\"; getVariable; trace"));
+    b.ShowFrame();
+    b.End();
+    EXPECT_EQ(TraceOf(b.Build()), (Lines{"ABA"}));
+
+    // A jump to before the movie's bytes ends its code; the next block still runs.
+    Bytes lost = Assemble("push \"a\"; trace");
+    const Bytes far = JumpBy(-30000);
+    lost.insert(lost.end(), far.begin(), far.end());
+    const Bytes rest = Assemble("push \"unreached\"; trace");
+    lost.insert(lost.end(), rest.begin(), rest.end());
+    SwfBuilder c(7, {0, 2000, 0, 2000}, 12, 1);
+    c.DoAction(lost);
+    c.DoAction(Assemble("push \"b\"; trace"));
+    c.ShowFrame();
+    c.End();
+    EXPECT_EQ(TraceOf(c.Build()), (Lines{"a", "b"}));
+}
+
+TEST(Actions, FscommandCalledByNameQuitsUnlessDefined) {
+    // Quitting waits for the frame to end: the rest of its code still runs.
+    struct QuitCase {
+        const char* listing;
+        bool quits;
+    };
+    const std::vector<QuitCase> cases = {
+        {"push \"quit\", 1, \"fscommand\"; callFunction; pop; push \"after\"; trace", true},
+        {"push \"QUIT\", 1, \"fscommand\"; callFunction; pop; push \"after\"; trace", true},
+        {"push \"fullscreen\", 1, \"fscommand\"; callFunction; pop; push \"after\"; trace", false},
+        {"function fscommand(c) { push \"own\"; trace }"
+         "push \"quit\", 1, \"fscommand\"; callFunction; pop; push \"after\"; trace",
+         false},
+    };
+    for (const QuitCase& c : cases) {
+        swf::TimelinePlayer player(swf::LoadMovie(ScriptMovie(7, {c.listing})));
+        Lines lines;
+        player.SetTraceSink([&](const std::string& line) { lines.push_back(line); });
+        player.Reset();
+        EXPECT_EQ(player.ScriptsQuit(), c.quits) << c.listing;
+        EXPECT_EQ(lines.back(), "after") << c.listing;
+    }
+}
+
 TEST(Actions, ClockAndRandomAreDeterministic) {
     const auto movie =
         ScriptMovie(7, {"getTime; trace", "getTime; trace; push 1000; randomNumber; trace"});

@@ -143,6 +143,20 @@ TEST(ClipHitTest, PropertyValuesAsTheReferenceKeepsThem) {
     EXPECT_EQ(TraceOf(ScriptMovie(7, {listing})), expected);
 }
 
+TEST(ClipHitTest, ScaleAndTurnSetByScriptSurviveAMove) {
+    // The matrix keeps the turn only to 1/65536: what a script set reads back as it was set,
+    // and moving the clip afterwards leaves that so; a later scale builds on the kept turn.
+    const std::string listing =
+        "push \"c\", 1, \"c\", 2, \"createEmptyMovieClip\"; callFunction; defineLocal;"
+        "push \"c\"; getVariable; push \"_rotation\", 5; setMember;"
+        "push \"c\"; getVariable; push \"_x\", 5; setMember;"
+        "push \"c\"; getVariable; push \"_rotation\"; getMember; trace;"
+        "push \"c\"; getVariable; push \"_xscale\", 200; setMember;"
+        "push \"c\"; getVariable; push \"_rotation\"; getMember; trace;"
+        "push \"c\"; getVariable; push \"_xscale\"; getMember; trace;";
+    EXPECT_EQ(TraceOf(ScriptMovie(7, {listing})), (Lines{"5", "5", "200"}));
+}
+
 TEST(ClipHitTest, MasksCutTheShapesTheyCover) {
     // Sprite "c": a 50 x 150 pixel mask layer over a 100 x 100 pixel square.
     SwfBuilder b(7, {0, 4000, 0, 4000}, 12, 1);
