@@ -434,7 +434,9 @@ void DrawStrokes(const ShapeLayer& layer, const DrawContext& dc, Canvas& canvas,
         cairo_set_line_width(cr, pen.width);
         cairo_set_line_cap(cr, CairoCap(style.startCap));
         cairo_set_line_join(cr, CairoJoin(style.join));
-        cairo_set_miter_limit(cr, std::max(1.0, style.miterLimit));
+        // The player's limit is how far the miter may reach past the corner in line widths;
+        // cairo's is the whole miter's length, corner to corner, over the width.
+        cairo_set_miter_limit(cr, 2 * std::max(1.0, style.miterLimit));
         const DeviceBox box = StrokeBox(cr, pen.width / 2);
         if (shaded) {
             scratch.Reset(canvas.Width(), canvas.Height());

@@ -192,6 +192,46 @@ TEST(Strokes, NoCloseCapsAClosedPath) {
     }
 }
 
+struct MiterCase {
+    std::int32_t baseHalf;  // half the base of the triangle, in twips
+    double limit;
+    swf::Rgba probe;  // pixel (50, probeRow) above the apex
+    int probeRow;
+};
+
+// The miter limit counts line widths from the corner to the miter's tip. A triangle with its
+// apex at (50, 30) pixels and its base 20 pixels lower, stroked 10 pixels wide (half-width 5):
+// - base 40 pixels wide, a right angle: the tip reaches 5 / sin 45° = 7.07 pixels above the
+//   apex, to y = 22.93, within one line width. At a limit of 1 it is drawn in full: at pixel
+//   row 24's centre the miter is 1.57 pixels to either side of x = 50, while a bevel would
+//   stop at y = 30 - 5 cos 45° = 26.46.
+// - base 20 pixels wide, half-angle atan(1/2): the tip reaches 5 / sin 26.57° = 11.18 pixels
+//   above, to y = 18.82, more than one width (10) but within two. At a limit of 1 the miter is
+//   cut short of row 22 (7.5 pixels above the apex); at a limit of 2 it covers x = 50 +- 1.84
+//   there.
+TEST(Strokes, MiterLimitIsInLineWidthsPastTheCorner) {
+    const MiterCase cases[] = {{400, 1, kBlack, 24}, {200, 1, kWhite, 22}, {200, 2, kBlack, 22}};
+    for (const auto& c : cases) {
+        LineStyle2 style;
+        style.width = 200;
+        style.join = 2;
+        style.miterLimit = c.limit;
+        Scene scene;
+        scene.Define(
+            83, DefineShapeRawBody(
+                    1, 4, {0, 2000, 0, 2000}, {}, {LineStyle2Bytes(style)},
+                    Polygon({{1000, 600}, {1000 + c.baseHalf, 1000}, {1000 - c.baseHalf, 1000}}, 0,
+                            0, 1)));
+        scene.Place(1, 1);
+        const Image img = scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit,
+                                       swf::RenderQuality::Low);
+        EXPECT_TRUE(ColorNear(img.At(50, c.probeRow), c.probe, 0)) << c.baseHalf << " " << c.limit;
+        EXPECT_TRUE(ColorNear(img.At(49, c.probeRow), c.probe, 0)) << c.baseHalf << " " << c.limit;
+        // Beyond every tip.
+        EXPECT_TRUE(ColorNear(img.At(50, 17), kWhite, 0)) << c.baseHalf << " " << c.limit;
+    }
+}
+
 TEST(Strokes, GradientFilledLine) {
     LineStyle2 style;
     style.width = 200;
