@@ -12,18 +12,51 @@ const swf::Rect kStage{0, 2000, 0, 2000};
 const swf::Rgba kWhite{255, 255, 255, 255};
 const swf::Rgba kBlack{0, 0, 0, 255};
 
-// A horizontal line at y = 1010 twips (pixel row 50's centre) from x = 500 to 1500.
-std::vector<ShapeOp> HorizontalLine() {
+// A path in line style 1 from (x0, y0): a straight line to (x, y), or a curve through (cx, cy).
+std::vector<ShapeOp> Segment(std::int32_t x0, std::int32_t y0, std::int32_t x, std::int32_t y) {
     ShapeOp move;
     move.type = ShapeOp::Type::Move;
-    move.x = 500;
-    move.y = 1010;
+    move.x = x0;
+    move.y = y0;
     move.line = 1;
     ShapeOp line;
     line.type = ShapeOp::Type::Line;
-    line.x = 1500;
-    line.y = 1010;
+    line.x = x;
+    line.y = y;
     return {move, line};
+}
+
+std::vector<ShapeOp> CurvedSegment(std::int32_t cx, std::int32_t cy, std::int32_t x,
+                                   std::int32_t y) {
+    std::vector<ShapeOp> path = Segment(0, 0, x, y);
+    path[1].type = ShapeOp::Type::Curve;
+    path[1].cx = cx;
+    path[1].cy = cy;
+    return path;
+}
+
+// A horizontal line at y = 1010 twips (pixel row 50's centre) from x = 500 to 1500.
+std::vector<ShapeOp> HorizontalLine() {
+    return Segment(500, 1010, 1500, 1010);
+}
+
+// One aliased frame of a stage 100 x 100 pixels holding a shape (DefineShape3, or 4 for a
+// LineStyle2) with one line style, placed with m.
+Image RenderAliased(int version, const TwipsRect& bounds, const Bytes& lineStyle,
+                    const std::vector<ShapeOp>& path, const swf::Matrix& m = {}) {
+    Scene scene;
+    scene.Define(version == 4 ? 83 : 32,
+                 DefineShapeRawBody(1, version, bounds, {}, {lineStyle}, path));
+    scene.Place(1, 1, m);
+    return scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit,
+                        swf::RenderQuality::Low);
+}
+
+// Pixels x0..x1-1 of row y: '#' where black, '.' elsewhere.
+std::string InkRow(const Image& img, int y, int x0, int x1) {
+    std::string row;
+    for (int x = x0; x < x1; ++x) row += img.At(x, y).r == 0 ? '#' : '.';
+    return row;
 }
 
 Image RenderLine(int version, const Bytes& lineStyle, swf::Matrix m = {}) {
@@ -119,18 +152,14 @@ TEST(Strokes, NoScaleLinesKeepTheirWidth) {
 TEST(Strokes, PenScalesWithTheObjectPerAxis) {
     LineStyle2 style;
     style.width = 40;
-    Scene scene;
-    scene.Define(83, DefineShapeRawBody(
-                         1, 4, {0, 2000, 0, 2000}, {}, {LineStyle2Bytes(style)},
-                         Polygon({{200, 500}, {600, 500}, {600, 1500}, {200, 1500}}, 0, 0, 1)));
-    scene.Place(1, 1, {3, 0, 0, 1, 0, 0});
-    const Image img =
-        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
-    std::string row, column;
-    for (int x = 20; x < 100; ++x) row += img.At(x, 50).r == 0 ? '#' : '.';
+    const Image img = RenderAliased(
+        4, {0, 2000, 0, 2000}, LineStyle2Bytes(style),
+        Polygon({{200, 500}, {600, 500}, {600, 1500}, {200, 1500}}, 0, 0, 1), {3, 0, 0, 1, 0, 0});
+    std::string column;
     for (int y = 20; y < 80; ++y) column += img.At(60, y).r == 0 ? '#' : '.';
-    EXPECT_EQ(row, std::string(7, '.') + std::string(6, '#') + std::string(54, '.') +
-                       std::string(6, '#') + std::string(7, '.'));
+    EXPECT_EQ(InkRow(img, 50, 20, 100), std::string(7, '.') + std::string(6, '#') +
+                                            std::string(54, '.') + std::string(6, '#') +
+                                            std::string(7, '.'));
     EXPECT_EQ(column,
               std::string(4, '.') + "##" + std::string(48, '.') + "##" + std::string(4, '.'));
 }
@@ -177,14 +206,9 @@ TEST(Strokes, NoCloseCapsAClosedPath) {
         style.join = 1;  // bevel: a joined corner leaves its outer tip empty
         style.startCap = style.endCap = 2;
         style.noClose = noClose;
-        Scene scene;
-        scene.Define(83,
-                     DefineShapeRawBody(
-                         1, 4, {0, 2000, 0, 2000}, {}, {LineStyle2Bytes(style)},
-                         Polygon({{600, 600}, {1400, 600}, {1400, 1400}, {600, 1400}}, 0, 0, 1)));
-        scene.Place(1, 1);
-        const Image img = scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit,
-                                       swf::RenderQuality::Low);
+        const Image img =
+            RenderAliased(4, {0, 2000, 0, 2000}, LineStyle2Bytes(style),
+                          Polygon({{600, 600}, {1400, 600}, {1400, 1400}, {600, 1400}}, 0, 0, 1));
         // The start corner (30, 30): its outer tip, pixel (25, 25), lies in both square caps.
         EXPECT_TRUE(ColorNear(img.At(25, 25), noClose ? kBlack : kWhite, 0)) << noClose;
         // Another corner is joined either way.
@@ -216,15 +240,9 @@ TEST(Strokes, MiterLimitIsInLineWidthsPastTheCorner) {
         style.width = 200;
         style.join = 2;
         style.miterLimit = c.limit;
-        Scene scene;
-        scene.Define(
-            83, DefineShapeRawBody(
-                    1, 4, {0, 2000, 0, 2000}, {}, {LineStyle2Bytes(style)},
-                    Polygon({{1000, 600}, {1000 + c.baseHalf, 1000}, {1000 - c.baseHalf, 1000}}, 0,
-                            0, 1)));
-        scene.Place(1, 1);
-        const Image img = scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit,
-                                       swf::RenderQuality::Low);
+        const Image img = RenderAliased(
+            4, {0, 2000, 0, 2000}, LineStyle2Bytes(style),
+            Polygon({{1000, 600}, {1000 + c.baseHalf, 1000}, {1000 - c.baseHalf, 1000}}, 0, 0, 1));
         EXPECT_TRUE(ColorNear(img.At(50, c.probeRow), c.probe, 0)) << c.baseHalf << " " << c.limit;
         EXPECT_TRUE(ColorNear(img.At(49, c.probeRow), c.probe, 0)) << c.baseHalf << " " << c.limit;
         // Beyond every tip.
@@ -291,21 +309,9 @@ TEST(Strokes, AliasedRoundCapBulgesAsQuadraticArcs) {
 // height) but past that step, which crosses y = -4 at x = 39.204. Steps counted along the
 // stretched side (13 of them), or to within a fiftieth of a pixel (3), would take it.
 TEST(Strokes, StretchedPenTipsAreFlattenedAtTheirNarrowest) {
-    ShapeOp move;
-    move.type = ShapeOp::Type::Move;
-    move.line = 1;
-    ShapeOp line;
-    line.type = ShapeOp::Type::Line;
-    line.x = 50;
-    Scene scene;
-    scene.Define(32, DefineShapeRawBody(1, 3, {-40, 90, -40, 40}, {},
-                                        {LineStyleBytes(80, {0, 0, 0}, 3)}, {move, line}));
-    scene.Place(1, 1, swf::Matrix{8, 0, 0, 1, 213, 1014});
-    const Image img =
-        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
-    std::string row;
-    for (int x = 0; x < 50; ++x) row += img.At(x, 50).r == 0 ? '#' : '.';
-    EXPECT_EQ(row, std::string(46, '#') + std::string(4, '.'));
+    const Image img = RenderAliased(3, {-40, 90, -40, 40}, LineStyleBytes(80, {0, 0, 0}, 3),
+                                    Segment(0, 0, 50, 0), swf::Matrix{8, 0, 0, 1, 213, 1014});
+    EXPECT_EQ(InkRow(img, 50, 0, 50), std::string(46, '#') + std::string(4, '.'));
 }
 
 // A curved line drawn with a pen the object's matrix stretches unevenly is drawn as its chords:
@@ -323,23 +329,10 @@ TEST(Strokes, UnevenlyStretchedCurvesAreDrawnAsChords) {
     style.width = 120;
     style.startCap = style.endCap = 1;
     style.color = {0, 0, 0, 255};
-    ShapeOp move;
-    move.type = ShapeOp::Type::Move;
-    move.line = 1;
-    ShapeOp curve;
-    curve.type = ShapeOp::Type::Curve;
-    curve.cx = 16;
-    curve.cy = 40;
-    curve.y = 80;
-    Scene scene;
-    scene.Define(83, DefineShapeRawBody(1, 4, {-60, 80, -60, 140}, {}, {LineStyle2Bytes(style)},
-                                        {move, curve}));
-    scene.Place(1, 1, swf::Matrix{8, 0, 0, 1, 812, 390});
     const Image img =
-        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
-    std::string row;
-    for (int x = 60; x < 71; ++x) row += img.At(x, 20).r == 0 ? '#' : '.';
-    EXPECT_EQ(row, std::string(7, '#') + std::string(4, '.'));
+        RenderAliased(4, {-60, 80, -60, 140}, LineStyle2Bytes(style), CurvedSegment(16, 40, 0, 80),
+                      swf::Matrix{8, 0, 0, 1, 812, 390});
+    EXPECT_EQ(InkRow(img, 20, 60, 71), std::string(7, '#') + std::string(4, '.'));
 }
 // A small tip's steps end on the circle itself, not on the quadratic arcs' bulge. A line 100
 // twips wide from (0, 0) to (50, 0), x scaled 16 times and moved to (10.45, 50.5) pixels: the
@@ -347,21 +340,9 @@ TEST(Strokes, UnevenlyStretchedCurvesAreDrawnAsChords) {
 // middle one on the axis, 50 twips (40 pixels) past the end: at 90.45 pixels, which leaves
 // pixel 90's centre out. The arc's bulge there, 50.157 twips, would reach 90.576 and take it.
 TEST(Strokes, SmallPenTipsEndTheirStepsOnTheCircle) {
-    ShapeOp move;
-    move.type = ShapeOp::Type::Move;
-    move.line = 1;
-    ShapeOp line;
-    line.type = ShapeOp::Type::Line;
-    line.x = 50;
-    Scene scene;
-    scene.Define(32, DefineShapeRawBody(1, 3, {-50, 100, -50, 50}, {},
-                                        {LineStyleBytes(100, {0, 0, 0}, 3)}, {move, line}));
-    scene.Place(1, 1, swf::Matrix{16, 0, 0, 1, 209, 1010});
-    const Image img =
-        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
-    std::string row;
-    for (int x = 0; x < 100; ++x) row += img.At(x, 50).r == 0 ? '#' : '.';
-    EXPECT_EQ(row, std::string(90, '#') + std::string(10, '.'));
+    const Image img = RenderAliased(3, {-50, 100, -50, 50}, LineStyleBytes(100, {0, 0, 0}, 3),
+                                    Segment(0, 0, 50, 0), swf::Matrix{16, 0, 0, 1, 209, 1010});
+    EXPECT_EQ(InkRow(img, 50, 0, 100), std::string(90, '#') + std::string(10, '.'));
 }
 
 // A straight body's corners go to the rasteriser as a fill's edges do, not first to a coarser
@@ -370,19 +351,8 @@ TEST(Strokes, SmallPenTipsEndTheirStepsOnTheCircle) {
 // are at (970 ∓ 39.75) / 20 = 46.5125 and 50.4875 pixels, so rows 47..49 are taken and the
 // centres of rows 46 and 50 lie 0.0125 pixels outside.
 TEST(Strokes, StraightBodiesKeepTheirEdgesNearPixelCentres) {
-    ShapeOp move;
-    move.type = ShapeOp::Type::Move;
-    move.x = 500;
-    move.line = 1;
-    ShapeOp line;
-    line.type = ShapeOp::Type::Line;
-    line.x = 1500;
-    Scene scene;
-    scene.Define(32, DefineShapeRawBody(1, 3, {0, 2000, -160, 160}, {},
-                                        {LineStyleBytes(318, {0, 0, 0}, 3)}, {move, line}));
-    scene.Place(1, 1, swf::Matrix{1, 0, 0, 0.25, 0, 970});
-    const Image img =
-        scene.Render(100, 100, kStage, kWhite, swf::ScaleMode::ExactFit, swf::RenderQuality::Low);
+    const Image img = RenderAliased(3, {0, 2000, -160, 160}, LineStyleBytes(318, {0, 0, 0}, 3),
+                                    Segment(500, 0, 1500, 0), swf::Matrix{1, 0, 0, 0.25, 0, 970});
     EXPECT_EQ(DarkRows(img), std::make_pair(47, 49));
 }
 
