@@ -212,7 +212,14 @@ TEST(Golden, BitmapsAtHighAndLowQuality) {
     const double a = 0.5;
     scene.Place(1, 1, {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 1100, 1500});
     scene.Place(2, 2, {0.6, 0, 0.2, 0.6, 3000, 1500});
-    CompareWithGolden(scene.Render(120, 90, {0, 4000, 0, 3000}), "bitmaps_high");
+    const Image high = scene.Render(120, 90, {0, 4000, 0, 3000});
+    CompareWithGolden(high, "bitmaps_high");
+    // Worked by hand (0.03 pixels per twip). The clipped image's texel (1, 1) covers shape x and
+    // y from -750 to -500; at pixel row 33 (shape y -667 to -611) it spans x 72.7 to 77.2 pixels,
+    // so pixel (75, 33) is that opaque texel alone, hard-edged: 0x2040A0. Pixel (118, 88) lies
+    // beyond both shapes (the sheared one ends at x 114 and y 70 pixels): the background.
+    EXPECT_TRUE(ColorNear(high.At(75, 33), {0x20, 0x40, 0xA0, 255}, 0));
+    EXPECT_TRUE(ColorNear(high.At(118, 88), {255, 255, 255, 255}, 0));
     CompareWithGolden(scene.Render(120, 90, {0, 4000, 0, 3000}, {255, 255, 255, 255},
                                    swf::ScaleMode::ExactFit, swf::RenderQuality::Low),
                       "bitmaps_low");
